@@ -1,0 +1,23 @@
+#pragma once
+#include <QStringList>
+#include <functional>
+
+namespace tessivo::cli {
+
+// One sub-command of tessivo-cli. Each cmd_*.cpp registers its own with a static Registration.
+struct Command {
+    QString name;
+    QString synopsis;  // one line for the usage text
+    std::function<int(const QStringList& args)> run;  // args without the program and command name
+};
+
+struct Registration {
+    explicit Registration(Command command);
+};
+
+const QList<Command>& commands();
+
+// Prints "tessivo-cli: <message>" to stderr and returns the exit code 1 (or `code`).
+int fail(const QString& message, int code = 1);
+
+}  // namespace tessivo::cli

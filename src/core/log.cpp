@@ -1,0 +1,95 @@
+#include "log.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+namespace tessivo {
+
+namespace {
+
+QByteArray channelName() {
+    QByteArray bundle = QCoreApplication::organizationDomain().toUtf8();
+    if (bundle.isEmpty()) bundle = "com.tessivo.app";
+    return bundle + ".PhotoPipeline";
+}
+
+qint64 nowMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Chrome trace events, collected in memory and written as one JSON array.
+class TraceSink {
+public:
+    static TraceSink& instance() {
+        static TraceSink sink;
+        return sink;
+    }
+    bool enabled() const { return !path_.isEmpty(); }
+    void add(const char* name, char phase, qint64 start, qint64 duration) {
+        if (!enabled()) return;
+        const auto tid = reinterpret_cast<quintptr>(QThread::currentThreadId());
+        QByteArray event = "{\"name\":\"" + QByteArray(name) + "\",\"cat\":\"PhotoPipeline\",\"ph\":\"" + phase +
+                           "\",\"ts\":" + QByteArray::number(start) + ",\"pid\":1,\"tid\":" +
+                           QByteArray::number(tid % 100000);
+        if (phase == 'X') event += ",\"dur\":" + QByteArray::number(duration);
+        if (phase == 'i') event += ",\"s\":\"p\"";
+        event += "}";
+        QMutexLocker lock(&mutex_);
+        events_.push_back(std::move(event));
+    }
+    void flush() {
+        QMutexLocker lock(&mutex_);
+        if (!enabled()) return;
+        QFile file(path_);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+        file.write("[\n");
+        for (size_t i = 0; i < events_.size(); ++i) {
+            file.write(events_[i]);
+            file.write(i + 1 < events_.size() ? ",\n" : "\n");
+        }
+        file.write("]\n");
+    }
+
+private:
+    TraceSink() : path_(qEnvironmentVariable("TESSIVO_TRACE")) {
+        if (enabled()) std::atexit([] { TraceSink::instance().flush(); });
+    }
+    QString path_;
+    QMutex mutex_;
+    std::vector<QByteArray> events_;
+};
+
+}  // namespace
+
+const QLoggingCategory& pipelineLog() {
+    static const QByteArray name = channelName();
+    static const QLoggingCategory category(name.constData(), QtWarningMsg);
+    return category;
+}
+
+NamedInterval::NamedInterval(const char* name) : name_(name), startMicros_(nowMicros()) {}
+
+NamedInterval::~NamedInterval() { end(); }
+
+void NamedInterval::end() {
+    if (!open_) return;
+    open_ = false;
+    const qint64 duration = nowMicros() - startMicros_;
+    qCDebug(pipelineLog).noquote() << name_ << QString::number(duration / 1000.0, 'f', 2) + " ms";
+    TraceSink::instance().add(name_, 'X', startMicros_, duration);
+}
+
+void signpostEvent(const char* name) {
+    qCDebug(pipelineLog).noquote() << "event" << name;
+    TraceSink::instance().add(name, 'i', nowMicros(), 0);
+}
+
+void flushTrace() { TraceSink::instance().flush(); }
+
+}  // namespace tessivo

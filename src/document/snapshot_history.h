@@ -1,0 +1,61 @@
+#pragma once
+#include "types.h"
+
+#include <functional>
+
+namespace tessivo {
+
+// A whole-document snapshot for undo and redo. Images are shared, not copied.
+struct EditorSnapshot {
+    QList<ColorRegion> colorRegions;
+    QList<PhotoSticker> stickers;
+    PhotoFrameStyle selectedFrameStyle = PhotoFrameStyle::none;
+    PhotoAdjustments photoAdjustments;
+    QList<DetectedSubject> detectedSubjects;
+    QSet<QUuid> selectedSubjectIDs;
+    QImage subjectMask;
+    QImage subjectStrokeOverlay;  // always recorded as none
+    bool showStroke = false;
+    EditorStrokeStyle strokeStyle = EditorStrokeStyle::solid;
+    double strokeWidth = 0.32;
+    NubraStyle nubraStyle = NubraStyle::none;
+    QString nubraText;
+    bool nubraTextIsVisible = true;
+    TextOverlayColor nubraTextColor;
+    NubraTextFont nubraTextFont = NubraTextFont::reenie;
+    double nubraTextScale = 1.0;
+    double nubraTextLayoutWidth = 0.36;
+    TextOverlayAlignment nubraTextAlignment = TextOverlayAlignment::center;
+    std::optional<QPointF> nubraTextPosition;
+    bool regionShowStroke = true;
+    EditorStrokeStyle regionStrokeStyle = EditorStrokeStyle::dash;
+    double regionStrokeWidth = 0.32;
+};
+
+// The undo and redo stacks, oldest first, each capped at `capacity` snapshots.
+class SnapshotHistory {
+public:
+    static constexpr int capacity = 40;
+
+    const QList<EditorSnapshot>& undoStack() const { return undo_; }
+    const QList<EditorSnapshot>& redoStack() const { return redo_; }
+    bool canUndo() const { return !undo_.isEmpty(); }
+    bool canRedo() const { return !redo_.isEmpty(); }
+
+    // Records the current document before a change: empties redo, appends to undo.
+    void push(EditorSnapshot current);
+    // Moves one step: returns the snapshot to restore, after recording `current` on the other
+    // stack; none (and no change) when the stack is empty.
+    std::optional<EditorSnapshot> undo(const std::function<EditorSnapshot()>& current);
+    std::optional<EditorSnapshot> redo(const std::function<EditorSnapshot()>& current);
+    void clear();
+
+private:
+    static void appendTrimmed(QList<EditorSnapshot>& stack, EditorSnapshot snapshot);
+    static std::optional<EditorSnapshot> move(QList<EditorSnapshot>& from, QList<EditorSnapshot>& to,
+                                              const std::function<EditorSnapshot()>& current);
+    QList<EditorSnapshot> undo_;
+    QList<EditorSnapshot> redo_;
+};
+
+}  // namespace tessivo

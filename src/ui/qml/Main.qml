@@ -1,0 +1,2 @@
+import QtQuick
+Window { width: 393; height: 852; visible: true; color: "black" }

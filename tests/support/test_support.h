@@ -1,0 +1,25 @@
+#pragma once
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace tessivo::test {
+
+// Spins the event loop until the predicate holds or the time-out passes; returns the predicate.
+bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Spins the event loop for the given time (delayed steps and queued results run meanwhile).
+void spin(std::chrono::milliseconds duration);
+
+// A horizontal rainbow over a vertical light ramp: every hue, light and dark, no flat areas.
+QImage gradientPhoto(int width, int height);
+
+// An 8-bit grey mask, white inside the disc.
+QImage discMask(int width, int height, double cx, double cy, double radius);
+
+// A solid RGB image of one colour.
+QImage solidImage(int width, int height, QColor color);
+
+}  // namespace tessivo::test
