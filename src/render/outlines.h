@@ -1,0 +1,20 @@
+#pragma once
+#include "core/tasks.h"
+#include "document/enums.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tessivo {
+
+// The subject outline in the given style, as a transparent image the size of the mask; null when
+// nothing is drawn (style none, empty mask, cancelled).
+QImage renderSubjectStrokeOverlay(const QImage& mask, EditorStrokeStyle style, double width,
+                                  const CancellationToken& cancel = CancellationToken::none());
+
+// Draws a region outline along `path` into the painter.
+void drawRegionStroke(const QPainterPath& path, EditorStrokeStyle style, QPainter& painter, double width,
+                      double canvasWidth, double canvasHeight);
+
+}  // namespace tessivo
