@@ -22,7 +22,7 @@ QList<StickerKind> kinds(const QStringList& names) {
 const QList<StickerCategory>& builtInStickerCategories() {
     static const QList<StickerCategory> categories = [] {
         QStringList letters;
-        for (char c = 'A'; c <= 'Z'; ++c) letters << QStringLiteral("letter_%11").arg(QLatin1Char(c));
+        for (char c = 'A'; c <= 'Z'; ++c) letters << QStringLiteral("letter_") + QLatin1Char(c) + QLatin1Char('1');
         QStringList symbols = builtInStickerNames("Symbol", 27, true);
         for (int d = 0; d <= 9; ++d) symbols << QStringLiteral("number_%1").arg(d);
         return QList<StickerCategory>{

@@ -72,7 +72,8 @@ QString PhotoAdjustments::displayText(PhotoAdjustmentKind kind) const {
 }
 
 bool PhotoAdjustments::isChanged(PhotoAdjustmentKind kind) const {
-    return std::abs(value(kind) - range(kind).neutral) >= changeTolerance;
+    // The tiny slack keeps decimal inputs such as 1.001 on the changed side despite binary rounding.
+    return std::abs(value(kind) - range(kind).neutral) >= changeTolerance - 1e-12;
 }
 
 bool PhotoAdjustments::isNeutral() const {

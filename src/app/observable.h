@@ -1,0 +1,42 @@
+#pragma once
+#include <QImage>
+#include <QList>
+#include <type_traits>
+
+// Field declarations for observable objects: a getter, a change signal per field and a private
+// setter that signals only on a real change. OBSERVABLE also exposes the field to QML.
+#define TESSIVO_FIELD_BODY(Type, name, Setter)                        \
+public:                                                               \
+    const Type& name() const { return m_##name; }                     \
+    Q_SIGNAL void name##Changed();                                    \
+                                                                      \
+private:                                                              \
+    bool Setter(const Type& value) {                                  \
+        if (tessivo::sameValue(m_##name, value)) return false;        \
+        m_##name = value;                                             \
+        emit name##Changed();                                         \
+        return true;                                                  \
+    }                                                                 \
+    Type m_##name
+
+#define OBSERVABLE(Type, name, Setter)                        \
+    Q_PROPERTY(Type name READ name NOTIFY name##Changed)      \
+    TESSIVO_FIELD_BODY(Type, name, Setter)
+
+// Observable from C++ only (types QML cannot read directly).
+#define OBSERVABLE_CPP(Type, name, Setter) TESSIVO_FIELD_BODY(Type, name, Setter)
+
+namespace tessivo {
+
+// Images are equal when they share pixel data (comparing pixels would be slow and wrong for
+// identity-keyed caches).
+inline bool sameValue(const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey() && a.isNull() == b.isNull(); }
+inline bool sameValue(const QList<QImage>& a, const QList<QImage>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i])) return false;
+    return true;
+}
+template <typename T> bool sameValue(const T& a, const T& b) { return a == b; }
+
+}  // namespace tessivo

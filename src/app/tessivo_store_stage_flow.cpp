@@ -1,0 +1,254 @@
+// Stage transitions and capture bookkeeping of the store.
+#include "tessivo_store.h"
+
+#include "core/log.h"
+#include "preferences.h"
+#include "render/assets.h"
+#include "render/image_composer.h"
+
+namespace tessivo {
+
+namespace {
+constexpr int previewSourceLongestSide = 1300;
+constexpr int transitionLongestSide = 1000;
+}  // namespace
+
+QUuid TessivoStore::beginCapture(bool waitsForCapturedPhoto) {
+    captureTransitionToken = freshToken();
+    pendingCaptureWaitsForCapturedPhoto = waitsForCapturedPhoto;
+    setShowFilterTrayField(false);
+    waitsForCapturedTransitionImage = waitsForCapturedPhoto;
+    setPreviewSourceImage({});
+    setFinalImage({});
+    setIsSavingImage(false);
+    setIsSaveShrinking(false);
+    setShouldAnimateSavedPreviewField(false);
+    setSaveAbsorbImage({});
+    saveStartedAt.reset();
+    setIsCaptureProcessing(true);
+    return captureTransitionToken;
+}
+
+QUuid TessivoStore::beginCaptureAndDevelop(const QImage& transitionImage, bool waitsForCapturedPhoto) {
+    const QUuid token = beginCapture(waitsForCapturedPhoto);
+    setTransitionImage(transitionImage.isNull() ? fallbackTransitionImage() : transitionImage);
+    setStageField(AppStage::developing);
+    return token;
+}
+
+std::optional<QUuid> TessivoStore::beginDeveloping(const QImage& transitionImage) {
+    if (!m_isCaptureProcessing || m_stage != AppStage::camera) return std::nullopt;
+    waitsForCapturedTransitionImage = pendingCaptureWaitsForCapturedPhoto;
+    setTransitionImage(transitionImage.isNull() ? fallbackTransitionImage() : transitionImage);
+    setPreviewSourceImage({});
+    setFinalImage({});
+    setStageField(AppStage::developing);
+    return captureTransitionToken;
+}
+
+QImage TessivoStore::fallbackTransitionImage() const {
+    QImage image = Assets::image("img_photo_example");
+    if (image.isNull()) image = samplePhoto();
+    if (image.isNull()) return image;
+    return ImageComposer::renderFilteredImage(m_selectedFilter, PhotoAdjustments::neutral(), image);
+}
+
+void TessivoStore::clearDerivedEditorImages() {
+    setEditorPreviewImage({});
+    renderedEditorPreviewSignature.reset();
+    setEditorFilteredSourceImage({});
+    editorFilteredSourceSignature.reset();
+    subjectStrokePreviewBaseCache = QImage();
+    subjectStrokePreviewBaseCacheSignature.reset();
+    cachedEntityRecognitionImage = QImage();
+    cachedEntityRecognitionSourceSignature.reset();
+}
+
+void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
+    // 1–3: token, filter, first-capture flag, transition handling.
+    const Token token = freshToken();
+    const PhotoFilter filter = m_selectedFilter;
+    if (fromCamera) preferences_->setBool(Preferences::completedFirstCaptureKey, true);
+    if (!m_isCaptureProcessing && m_stage != AppStage::developing) setTransitionImage({});
+    const bool replaceTransition = m_transitionImage.isNull() ? true : waitsForCapturedTransitionImage;
+
+    // 4–5: tokens and save flags.
+    developingToken = token;
+    captureTransitionToken = freshToken();
+    pendingCaptureWaitsForCapturedPhoto = false;
+    setIsCaptureProcessing(false);
+    setIsSavingImage(false);
+    setIsSaveShrinking(false);
+    setShouldAnimateSavedPreviewField(false);
+    setSaveAbsorbImage({});
+    saveStartedAt.reset();
+
+    // 6: the new source; every derived image goes.
+    setSourceImage(image);
+    waitsForCapturedTransitionImage = false;
+    setPreviewSourceImage({});
+    setFinalImage({});
+    clearDerivedEditorImages();
+
+    // 7: running work is void.
+    setSelectedShapeField(SelectiveShape::shape2);
+    cancelSubjectOutputRender();
+    previewRenderToken = freshToken();
+    cancelRecognitionWork(true);
+    hasAttemptedEntityRecognition = false;
+
+    // 8: the document.
+    setDetectedSubjects({});
+    persistedSubjectStickerIDs.clear();
+    setSelectedSubjectIDs({});
+    setSubjectMask({});
+    setSelectedSubjectBounds(std::nullopt);
+    setSubjectStrokeOverlay({});
+    subjectStrokeOverlayCacheSignature.reset();
+    setIsIdentifyingEntity(false);
+    setShowShapeFallbackGuide(false);
+    setColorRegions({});
+    setSelectedRegionIDs({});
+    setSelectedStickerID(std::nullopt);
+    setSelectedFrameStyleField(PhotoFrameStyle::none);
+    setPhotoAdjustments(PhotoAdjustments::neutral());
+    setStickers({});
+    ++stickerCollectionGeneration;
+    history_.clear();
+    emit historyStacksChanged();
+
+    // 9: outline, style, caption and tool settings.
+    setShowStrokeField(false);
+    setStrokeStyleField(EditorStrokeStyle::solid);
+    setStrokeWidthField(0.32);
+    setNubraStyleField(NubraStyle::none);
+    resetCaption();
+    setIsNubraTextEditing(false);
+    setIsNubraTextSelected(false);
+    clearCaptionCoalescingFlags();
+    setRegionShowStrokeField(true);
+    setRegionStrokeStyleField(EditorStrokeStyle::dash);
+    setRegionStrokeWidthField(0.32);
+    setShowOriginalImageField(false);
+    setShowFilterTrayField(false);
+    setEditorToolField(EditorTool::entity);
+    setStageField(AppStage::developing);
+
+    // 10: the developing preparation.
+    startDevelopingPreparation(image, filter, token, replaceTransition);
+}
+
+void TessivoStore::startDevelopingPreparation(const QImage& image, PhotoFilter filter, Token token, bool replaceTransition) {
+    QPointer<TessivoStore> weak(this);
+    runDetached(TaskPriority::userInitiated, [weak, image, filter, token, replaceTransition] {
+        const QImage preview = ImageComposer::downscaled(previewSourceLongestSide, image);
+        const QImage small = ImageComposer::downscaled(transitionLongestSide, preview);
+        const QImage transition = ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), small);
+        if (!weak) return;
+        applyOn(weak.data(), [weak, preview, transition, token, replaceTransition] {
+            TessivoStore* store = weak.data();
+            if (!store || store->developingToken != token) return;
+            store->setPreviewSourceImage(preview);
+            if (replaceTransition || store->m_transitionImage.isNull()) store->setTransitionImage(transition);
+            store->waitsForCapturedTransitionImage = false;
+            store->requestEditorPreviewRender();
+            emit store->developingPrepared();
+        });
+    });
+}
+
+void TessivoStore::ensureTransitionImage() {
+    if (m_stage != AppStage::developing || !m_transitionImage.isNull()) return;
+    QImage image = m_previewSourceImage;
+    for (const char* name : {"img_photo_example", "sample_photo", "img2"}) {
+        if (!image.isNull()) break;
+        image = Assets::image(name);
+    }
+    if (image.isNull()) {
+        // An empty picture, so that developing stops waiting for one.
+        image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    setTransitionImage(image);
+    waitsForCapturedTransitionImage = false;
+}
+
+bool TessivoStore::isEditorReady() const { return !m_sourceImage.isNull() && !m_previewSourceImage.isNull(); }
+
+void TessivoStore::openEditor() {
+    if (!isEditorReady()) return;
+    requestEditorPreviewRender();
+    setStageField(AppStage::editor);
+    startAutomaticEntityRecognition();
+}
+
+void TessivoStore::openSettings() {
+    setIsCaptureProcessing(false);
+    setShowFilterTrayField(false);
+    setStageField(AppStage::settings);
+}
+
+void TessivoStore::setStage(AppStage stage) { setStageField(stage); }
+
+void TessivoStore::captureFailed(std::optional<QUuid> token) {
+    if (token && *token != captureTransitionToken) return;
+    if (!m_isCaptureProcessing) return;
+    resetToCamera();
+    showToast(QStringLiteral("camera.capture.failed"));
+}
+
+void TessivoStore::captureTimedOut(std::optional<QUuid> token) {
+    if (token && *token != captureTransitionToken) return;
+    if (!m_isCaptureProcessing || m_stage != AppStage::camera) return;
+    resetToCamera();
+    showToast(QStringLiteral("camera.capture.failed"));
+}
+
+void TessivoStore::resetToCamera() {
+    developingToken = freshToken();
+    captureTransitionToken = freshToken();
+    pendingCaptureWaitsForCapturedPhoto = false;
+    setIsCaptureProcessing(false);
+    setIsSavingImage(false);
+    setIsSaveShrinking(false);
+    setShouldAnimateSavedPreviewField(false);
+    setSaveAbsorbImage({});
+    saveStartedAt.reset();
+    waitsForCapturedTransitionImage = false;
+    setPreviewSourceImage({});
+    setTransitionImage({});
+    clearDerivedEditorImages();
+    setPhotoAdjustments(PhotoAdjustments::neutral());
+    cancelSubjectOutputRender();
+    previewRenderToken = freshToken();
+    cancelRecognitionWork(true);
+    hasAttemptedEntityRecognition = false;
+    setDetectedSubjects({});
+    persistedSubjectStickerIDs.clear();
+    setSelectedSubjectIDs({});
+    setSubjectMask({});
+    setSelectedSubjectBounds(std::nullopt);
+    setSubjectStrokeOverlay({});
+    subjectStrokeOverlayCacheSignature.reset();
+    setSelectedRegionIDs({});
+    setSelectedStickerID(std::nullopt);
+    setIsIdentifyingEntity(false);
+    setShowShapeFallbackGuide(false);
+    setNubraStyleField(NubraStyle::none);
+    resetCaption();
+    setIsNubraTextEditing(false);
+    setIsNubraTextSelected(false);
+    clearCaptionCoalescingFlags();
+    history_.clear();
+    emit historyStacksChanged();
+    // The screens animate the change with a spring (response 0.45 s, damping fraction 0.88).
+    setStageField(AppStage::camera);
+}
+
+void TessivoStore::selectFilter(PhotoFilter filter) {
+    if (rawValue(filter) == rawValue(m_selectedFilter)) return;
+    setSelectedFilter(filter);
+    if (m_stage == AppStage::editor) requestEditorPreviewRender();
+}
+
+}  // namespace tessivo
