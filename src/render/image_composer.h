@@ -3,11 +3,17 @@
 #include "core/tasks.h"
 
 #include <QImage>
+#include <functional>
 #include <optional>
 
 namespace tessivo {
 
 // Stateless rendering operations; the only state is a set of process-wide caches.
+//
+// Pixel formats: photos and every colour result are Format_RGB32 (opaque 0xffRRGGBB; the filter
+// engine also accepts ARGB32 and keeps its alpha). Masks are Format_Grayscale8, white = selected;
+// any other format is accepted and converted as if drawn over black. An image's scale is its
+// devicePixelRatio and its point size is its pixel size divided by it. A null QImage means "none".
 namespace ImageComposer {
 
 struct PreviewResult {
@@ -33,6 +39,8 @@ QImage renderSubjectStrokePreviewBase(const EditorCompositionInput& input, const
 QImage renderFilteredImage(PhotoFilter filter, const PhotoAdjustments& adjustments, const QImage& image);
 
 QImage monochromeImage(const QImage& image);
+// blendWithMask(mask, image, monochromeImage(image)) in one pass: the subject in colour over mono.
+QImage colourKeepBlend(const QImage& mask, const QImage& image);
 // Foreground where the mask is white, background where it is black; background when mask is null.
 QImage blendWithMask(const QImage& mask, const QImage& foreground, const QImage& background);
 // Per-pixel maximum of the masks of the first mask's size; null for an empty list.
@@ -52,8 +60,21 @@ std::optional<MaskPixels> maskPixels(const QImage& mask);
 // "<hash of the bitmap identity>-<w>x<h>": keys every mask-derived cache.
 QString maskIdentityKey(const QImage& mask);
 
-// Empties every process-wide cache.
+// The mask as Format_Grayscale8 (same scale); null for a null mask.
+QImage greyMask(const QImage& mask);
+// The mask at most longestSide pixels long (area resampling), cached by mask key plus side.
+QImage downscaledMask(const QImage& mask, int longestSide);
+// The mask stretched to exactly `size` pixels, grey (cached like downscaledMask).
+QImage maskScaledTo(const QImage& mask, QSize size);
+// Area-resampled copy at exactly `size` pixels (bilinear when enlarging).
+QImage resizedArea(const QImage& image, QSize size);
+
+// Empties every process-wide cache: the composer's own, the filter engine's, and every cache
+// registered with registerCacheReleaser.
 void releaseCaches();
+// Layers that keep their own process-wide caches (contours, outlines, stickers, grown masks,
+// style images) register a function that empties them; releaseCaches calls each one.
+void registerCacheReleaser(std::function<void()> releaser);
 
 }  // namespace ImageComposer
 }  // namespace tessivo

@@ -1,0 +1,137 @@
+#include "color_pass.h"
+
+#include "parallel.h"
+
+#include <array>
+
+namespace tessivo::engine {
+
+namespace {
+
+// 8-bit level → kOne fixed point, exactly round(v × 4096 / 255).
+const std::array<int32_t, 256>& toFixed() {
+    static const std::array<int32_t, 256> table = [] {
+        std::array<int32_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = (v * kOne * 2 + 255) / 510;
+        return t;
+    }();
+    return table;
+}
+
+inline uint32_t toByte(int v) {
+    v = std::clamp(v, 0, kOne);
+    return uint32_t((v * 255 + kOne / 2) >> 12);
+}
+
+inline uint32_t pack(uint32_t alpha, int r, int g, int b) { return alpha | (toByte(r) << 16) | (toByte(g) << 8) | toByte(b); }
+
+// The single-table pass: 8-bit in, one interpolation, 8-bit out.
+void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begin, int end) {
+    const auto& fx = toFixed();
+    const int w = src.width();
+    for (int y = begin; y < end; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = in[x];
+            int r, g, b;
+            table.lookup(fx[(p >> 16) & 0xff], fx[(p >> 8) & 0xff], fx[p & 0xff], r, g, b);
+            out[x] = pack(p & 0xff000000u, r, g, b);
+        }
+    }
+}
+
+// The general pass: a row at a time in planes of fixed-point channels, each operation in turn.
+void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops, int begin, int end) {
+    const auto& fx = toFixed();
+    const int w = src.width(), h = src.height();
+    std::vector<int32_t> R(static_cast<size_t>(w)), G(static_cast<size_t>(w)), B(static_cast<size_t>(w));
+    std::vector<float> dx2(static_cast<size_t>(w));
+    const float cx = w * 0.5f, cy = h * 0.5f;
+    for (int x = 0; x < w; ++x) dx2[size_t(x)] = (x + 0.5f - cx) * (x + 0.5f - cx);
+    // Vignette multiplier by squared relative distance, in kOne fixed point.
+    constexpr int kVignetteSteps = 4096;
+    constexpr float kVignetteMax = 1.1f * 1.1f;
+    std::vector<std::vector<int32_t>> vignetteTables;
+    for (const auto& op : ops) {
+        if (op.kind != PassOp::Kind::vignette) continue;
+        std::vector<int32_t> t(kVignetteSteps + 1);
+        for (int i = 0; i <= kVignetteSteps; ++i)
+            t[size_t(i)] = int32_t(std::lround(vignetteFactor(op.intensity, std::sqrt(kVignetteMax * i / kVignetteSteps)) * kOne));
+        vignetteTables.push_back(std::move(t));
+    }
+    for (int y = begin; y < end; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = in[x];
+            R[size_t(x)] = fx[(p >> 16) & 0xff], G[size_t(x)] = fx[(p >> 8) & 0xff], B[size_t(x)] = fx[p & 0xff];
+        }
+        const float dy2 = (y + 0.5f - cy) * (y + 0.5f - cy);
+        size_t vignetteIndex = 0;
+        for (const auto& op : ops) {
+            switch (op.kind) {
+            case PassOp::Kind::table: {
+                const ColorTable& t = *op.table;
+                for (int x = 0; x < w; ++x) {
+                    const size_t i = size_t(x);
+                    t.lookup(std::clamp(R[i], 0, kOne), std::clamp(G[i], 0, kOne), std::clamp(B[i], 0, kOne), R[i], G[i], B[i]);
+                }
+                break;
+            }
+            case PassOp::Kind::palette: {
+                const Palette& pal = *op.palette;
+                const int n = pal.levels - 1;
+                auto q = [n](int v) { return (std::clamp(v, 0, kOne) * n + kOne / 2) >> 12; };
+                for (int x = 0; x < w; ++x) {
+                    const size_t i = size_t(x);
+                    const int16_t* e = pal.entries.data() + size_t((q(R[i]) * pal.levels + q(G[i])) * pal.levels + q(B[i])) * 4;
+                    R[i] = e[0], G[i] = e[1], B[i] = e[2];
+                }
+                break;
+            }
+            case PassOp::Kind::vignette: {
+                const auto& t = vignetteTables[vignetteIndex++];
+                const float scale = kVignetteSteps / (kVignetteMax * op.radius * op.radius);
+                for (int x = 0; x < w; ++x) {
+                    const size_t i = size_t(x);
+                    const int k = int(std::min((dx2[i] + dy2) * scale, float(kVignetteSteps)));
+                    const int f = t[size_t(k)];
+                    R[i] = (R[i] * f + kOne / 2) >> 12, G[i] = (G[i] * f + kOne / 2) >> 12, B[i] = (B[i] * f + kOne / 2) >> 12;
+                }
+                break;
+            }
+            }
+        }
+        for (int x = 0; x < w; ++x) out[x] = pack(in[x] & 0xff000000u, R[size_t(x)], G[size_t(x)], B[size_t(x)]);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const Palette> Palette::build(int levels, const std::vector<const Step*>& run) {
+    auto palette = std::make_shared<Palette>();
+    palette->levels = levels;
+    palette->entries.resize(size_t(levels) * levels * levels * 4);
+    const float n = float(levels - 1);
+    for (int r = 0; r < levels; ++r)
+        for (int g = 0; g < levels; ++g)
+            for (int b = 0; b < levels; ++b) {
+                const Rgb c = applyColorSteps(run, Rgb{r / n, g / n, b / n});
+                int16_t* e = palette->entries.data() + size_t((r * levels + g) * levels + b) * 4;
+                auto fix = [](float v) { return int16_t(std::lround(std::clamp(v, -7.99f, 7.99f) * kOne)); };
+                e[0] = fix(c.r), e[1] = fix(c.g), e[2] = fix(c.b), e[3] = 0;
+            }
+    return palette;
+}
+
+void runColorPass(const QImage& src, QImage& dst, const std::vector<PassOp>& ops) {
+    if (ops.size() == 1 && ops.front().kind == PassOp::Kind::table) {
+        const ColorTable& table = *ops.front().table;
+        parallelRows(src.height(), [&](int b, int e) { tableRows(src, dst, table, b, e); });
+        return;
+    }
+    parallelRows(src.height(), [&](int b, int e) { generalRows(src, dst, ops, b, e); });
+}
+
+}  // namespace tessivo::engine
