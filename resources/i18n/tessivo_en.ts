@@ -1,0 +1,311 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="Nubra %1">
+        <source>Nubra %1</source>
+        <translation>Nubra %1</translation>
+    </message>
+    <message id="Nubra 功能介绍">
+        <source>About Nubra</source>
+        <translation>About Nubra</translation>
+    </message>
+    <message id="adjust.brightness">
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message id="adjust.contrast">
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message id="adjust.exposure">
+        <source>Exposure</source>
+        <translation>Exposure</translation>
+    </message>
+    <message id="adjust.saturation">
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message id="adjust.tint">
+        <source>Tint</source>
+        <translation>Tint</translation>
+    </message>
+    <message id="adjust.vibrance">
+        <source>Vibrance</source>
+        <translation>Vibrance</translation>
+    </message>
+    <message id="adjust.warmth">
+        <source>Warmth</source>
+        <translation>Warmth</translation>
+    </message>
+    <message id="camera.capture.failed">
+        <source>Couldn't take the photo. Please try again.</source>
+        <translation>Couldn't take the photo. Please try again.</translation>
+    </message>
+    <message id="common.cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="common.confirm">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="common.reset">
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message id="editor.alert.retake.confirm">
+        <source>Retake</source>
+        <translation>Retake</translation>
+    </message>
+    <message id="editor.alert.retake.message">
+        <source>Your edits to this photo will be discarded.</source>
+        <translation>Your edits to this photo will be discarded.</translation>
+    </message>
+    <message id="editor.alert.retake.title">
+        <source>Retake the photo?</source>
+        <translation>Retake the photo?</translation>
+    </message>
+    <message id="editor.tool.adjust">
+        <source>Adjust</source>
+        <translation>Adjust</translation>
+    </message>
+    <message id="editor.tool.colourRange">
+        <source>Colour Range</source>
+        <translation>Colour Range</translation>
+    </message>
+    <message id="editor.tool.entity">
+        <source>Subject</source>
+        <translation>Subject</translation>
+    </message>
+    <message id="editor.tool.frame">
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message id="editor.tool.nubra">
+        <source>Nubra</source>
+        <translation>Nubra</translation>
+    </message>
+    <message id="editor.tool.shape">
+        <source>Shape</source>
+        <translation>Shape</translation>
+    </message>
+    <message id="editor.tool.sticker">
+        <source>Stickers</source>
+        <translation>Stickers</translation>
+    </message>
+    <message id="editor.tool.stroke">
+        <source>Outline</source>
+        <translation>Outline</translation>
+    </message>
+    <message id="editor.tool.text">
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message id="entity.brush.hint">
+        <source>Brush over a subject to select it</source>
+        <translation>Brush over a subject to select it</translation>
+    </message>
+    <message id="entity.selection.delete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="entity.selection.none">
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message id="filter.ccdDiary">
+        <source>CCD Diary</source>
+        <translation>CCD Diary</translation>
+    </message>
+    <message id="filter.comic">
+        <source>Comic</source>
+        <translation>Comic</translation>
+    </message>
+    <message id="filter.fade">
+        <source>Fade</source>
+        <translation>Fade</translation>
+    </message>
+    <message id="filter.filmLeak">
+        <source>Film Leak</source>
+        <translation>Film Leak</translation>
+    </message>
+    <message id="filter.livehouse">
+        <source>Livehouse</source>
+        <translation>Livehouse</translation>
+    </message>
+    <message id="filter.mono">
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message id="filter.none">
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message id="filter.oldNewspaper">
+        <source>Old Newspaper</source>
+        <translation>Old Newspaper</translation>
+    </message>
+    <message id="filter.polaroid">
+        <source>Polaroid</source>
+        <translation>Polaroid</translation>
+    </message>
+    <message id="filter.posterize">
+        <source>Posterize</source>
+        <translation>Posterize</translation>
+    </message>
+    <message id="filter.summer">
+        <source>Summer</source>
+        <translation>Summer</translation>
+    </message>
+    <message id="filter.tonal">
+        <source>Tonal</source>
+        <translation>Tonal</translation>
+    </message>
+    <message id="history.takePhoto">
+        <source>Take a photo</source>
+        <translation>Take a photo</translation>
+    </message>
+    <message id="media.import.failed">
+        <source>Couldn't open that photo</source>
+        <translation>Couldn't open that photo</translation>
+    </message>
+    <message id="nubra.help.closing">
+        <source>Add a caption in your own words to finish it off.</source>
+        <translation>Add a caption in your own words to finish it off.</translation>
+    </message>
+    <message id="nubra.help.description">
+        <source>Pick a subject, choose a Nubra style, and its silhouette fills with artwork while the rest of your photo stays just as it was.</source>
+        <translation>Pick a subject, choose a Nubra style, and its silhouette fills with artwork while the rest of your photo stays just as it was.</translation>
+    </message>
+    <message id="nubra.help.headline">
+        <source>Turn your subject into art</source>
+        <translation>Turn your subject into art</translation>
+    </message>
+    <message id="nubra.style.none">
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message id="nubra.subject.required">
+        <source>Select a subject first to use Nubra</source>
+        <translation>Select a subject first to use Nubra</translation>
+    </message>
+    <message id="nubra.subject.select">
+        <source>Select subject</source>
+        <translation>Select subject</translation>
+    </message>
+    <message id="nubra.text.placeholder">
+        <source>Write something…</source>
+        <translation>Write something…</translation>
+    </message>
+    <message id="save.toast.photoAccessDenied">
+        <source>No access to your photos folder</source>
+        <translation>No access to your photos folder</translation>
+    </message>
+    <message id="save.toast.saveFailed">
+        <source>Couldn't save the photo</source>
+        <translation>Couldn't save the photo</translation>
+    </message>
+    <message id="save.toast.saved">
+        <source>Saved to your photos</source>
+        <translation>Saved to your photos</translation>
+    </message>
+    <message id="settings.contact.prompt">
+        <source>Tell us what you like, what's broken, or what you'd love to see next.</source>
+        <translation>Tell us what you like, what's broken, or what you'd love to see next.</translation>
+    </message>
+    <message id="settings.contact.submit">
+        <source>Write an email</source>
+        <translation>Write an email</translation>
+    </message>
+    <message id="settings.contact.title">
+        <source>Contact us</source>
+        <translation>Contact us</translation>
+    </message>
+    <message id="settings.feedback.email.emptyBody">
+        <source>Hi Tessivo team,
+
+</source>
+        <translation>Hi Tessivo team,
+
+</translation>
+    </message>
+    <message id="settings.feedback.email.subject">
+        <source>Tessivo feedback</source>
+        <translation>Tessivo feedback</translation>
+    </message>
+    <message id="settings.privacy.title">
+        <source>Privacy policy</source>
+        <translation>Privacy policy</translation>
+    </message>
+    <message id="settings.support.title">
+        <source>Help &amp; support</source>
+        <translation>Help &amp; support</translation>
+    </message>
+    <message id="settings.title">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="settings.version.withNumber">
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="sticker.category.mine">
+        <source>Mine</source>
+        <translation>Mine</translation>
+    </message>
+    <message id="text.colorPicker.title">
+        <source>Text colour</source>
+        <translation>Text colour</translation>
+    </message>
+    <message id="text.content.placeholder">
+        <source>Tap to add a caption</source>
+        <translation>Tap to add a caption</translation>
+    </message>
+    <message id="text.mode.content">
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message id="text.mode.style">
+        <source>Style</source>
+        <translation>Style</translation>
+    </message>
+    <message id="text.style.alignment.center">
+        <source>Centre</source>
+        <translation>Centre</translation>
+    </message>
+    <message id="text.style.alignment.left">
+        <source>Align left</source>
+        <translation>Align left</translation>
+    </message>
+    <message id="text.style.alignment.right">
+        <source>Align right</source>
+        <translation>Align right</translation>
+    </message>
+    <message id="text.style.size">
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message id="updatePrompt.close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="updatePrompt.message">
+        <source>Update now for new looks, fixes and a smoother camera.</source>
+        <translation>Update now for new looks, fixes and a smoother camera.</translation>
+    </message>
+    <message id="updatePrompt.title">
+        <source>A new version is here</source>
+        <translation>A new version is here</translation>
+    </message>
+    <message id="updatePrompt.updateNow">
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+    <message id="隐藏文案">
+        <source>Hide caption</source>
+        <translation>Hide caption</translation>
+    </message>
+</context>
+</TS>

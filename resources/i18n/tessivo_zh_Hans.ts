@@ -1,0 +1,311 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="Nubra %1">
+        <source>Nubra %1</source>
+        <translation>Nubra %1</translation>
+    </message>
+    <message id="Nubra 功能介绍">
+        <source>About Nubra</source>
+        <translation>Nubra 功能介绍</translation>
+    </message>
+    <message id="adjust.brightness">
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message id="adjust.contrast">
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message id="adjust.exposure">
+        <source>Exposure</source>
+        <translation>曝光</translation>
+    </message>
+    <message id="adjust.saturation">
+        <source>Saturation</source>
+        <translation>饱和度</translation>
+    </message>
+    <message id="adjust.tint">
+        <source>Tint</source>
+        <translation>色调</translation>
+    </message>
+    <message id="adjust.vibrance">
+        <source>Vibrance</source>
+        <translation>自然饱和度</translation>
+    </message>
+    <message id="adjust.warmth">
+        <source>Warmth</source>
+        <translation>色温</translation>
+    </message>
+    <message id="camera.capture.failed">
+        <source>Couldn't take the photo. Please try again.</source>
+        <translation>拍摄失败，请再试一次</translation>
+    </message>
+    <message id="common.cancel">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="common.confirm">
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message id="common.reset">
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message id="editor.alert.retake.confirm">
+        <source>Retake</source>
+        <translation>重新拍摄</translation>
+    </message>
+    <message id="editor.alert.retake.message">
+        <source>Your edits to this photo will be discarded.</source>
+        <translation>这张照片的编辑内容将被舍弃。</translation>
+    </message>
+    <message id="editor.alert.retake.title">
+        <source>Retake the photo?</source>
+        <translation>要重新拍摄吗？</translation>
+    </message>
+    <message id="editor.tool.adjust">
+        <source>Adjust</source>
+        <translation>调节</translation>
+    </message>
+    <message id="editor.tool.colourRange">
+        <source>Colour Range</source>
+        <translation>色彩范围</translation>
+    </message>
+    <message id="editor.tool.entity">
+        <source>Subject</source>
+        <translation>主体</translation>
+    </message>
+    <message id="editor.tool.frame">
+        <source>Frame</source>
+        <translation>相框</translation>
+    </message>
+    <message id="editor.tool.nubra">
+        <source>Nubra</source>
+        <translation>Nubra</translation>
+    </message>
+    <message id="editor.tool.shape">
+        <source>Shape</source>
+        <translation>形状</translation>
+    </message>
+    <message id="editor.tool.sticker">
+        <source>Stickers</source>
+        <translation>贴纸</translation>
+    </message>
+    <message id="editor.tool.stroke">
+        <source>Outline</source>
+        <translation>描边</translation>
+    </message>
+    <message id="editor.tool.text">
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message id="entity.brush.hint">
+        <source>Brush over a subject to select it</source>
+        <translation>涂抹照片中的主体来选中它</translation>
+    </message>
+    <message id="entity.selection.delete">
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message id="entity.selection.none">
+        <source>None</source>
+        <translation>不选</translation>
+    </message>
+    <message id="filter.ccdDiary">
+        <source>CCD Diary</source>
+        <translation>CCD 日记</translation>
+    </message>
+    <message id="filter.comic">
+        <source>Comic</source>
+        <translation>漫画</translation>
+    </message>
+    <message id="filter.fade">
+        <source>Fade</source>
+        <translation>褪色</translation>
+    </message>
+    <message id="filter.filmLeak">
+        <source>Film Leak</source>
+        <translation>漏光胶片</translation>
+    </message>
+    <message id="filter.livehouse">
+        <source>Livehouse</source>
+        <translation>Livehouse</translation>
+    </message>
+    <message id="filter.mono">
+        <source>Mono</source>
+        <translation>黑白</translation>
+    </message>
+    <message id="filter.none">
+        <source>Original</source>
+        <translation>无滤镜</translation>
+    </message>
+    <message id="filter.oldNewspaper">
+        <source>Old Newspaper</source>
+        <translation>旧报纸</translation>
+    </message>
+    <message id="filter.polaroid">
+        <source>Polaroid</source>
+        <translation>宝丽来</translation>
+    </message>
+    <message id="filter.posterize">
+        <source>Posterize</source>
+        <translation>色调分离</translation>
+    </message>
+    <message id="filter.summer">
+        <source>Summer</source>
+        <translation>盛夏</translation>
+    </message>
+    <message id="filter.tonal">
+        <source>Tonal</source>
+        <translation>影调</translation>
+    </message>
+    <message id="history.takePhoto">
+        <source>Take a photo</source>
+        <translation>去拍照</translation>
+    </message>
+    <message id="media.import.failed">
+        <source>Couldn't open that photo</source>
+        <translation>无法打开这张照片</translation>
+    </message>
+    <message id="nubra.help.closing">
+        <source>Add a caption in your own words to finish it off.</source>
+        <translation>最后配上一句文案，作品就完成啦。</translation>
+    </message>
+    <message id="nubra.help.description">
+        <source>Pick a subject, choose a Nubra style, and its silhouette fills with artwork while the rest of your photo stays just as it was.</source>
+        <translation>选中照片里的主体，再挑一种 Nubra 风格，它的轮廓就会被图案填满，照片的其余部分保持原样。</translation>
+    </message>
+    <message id="nubra.help.headline">
+        <source>Turn your subject into art</source>
+        <translation>把主体变成一幅画</translation>
+    </message>
+    <message id="nubra.style.none">
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message id="nubra.subject.required">
+        <source>Select a subject first to use Nubra</source>
+        <translation>先选中一个主体，才能使用 Nubra</translation>
+    </message>
+    <message id="nubra.subject.select">
+        <source>Select subject</source>
+        <translation>去选主体</translation>
+    </message>
+    <message id="nubra.text.placeholder">
+        <source>Write something…</source>
+        <translation>写点什么…</translation>
+    </message>
+    <message id="save.toast.photoAccessDenied">
+        <source>No access to your photos folder</source>
+        <translation>没有访问相册的权限</translation>
+    </message>
+    <message id="save.toast.saveFailed">
+        <source>Couldn't save the photo</source>
+        <translation>保存失败</translation>
+    </message>
+    <message id="save.toast.saved">
+        <source>Saved to your photos</source>
+        <translation>已保存到相册</translation>
+    </message>
+    <message id="settings.contact.prompt">
+        <source>Tell us what you like, what's broken, or what you'd love to see next.</source>
+        <translation>喜欢什么、遇到了问题，或者想要什么新功能，都可以告诉我们。</translation>
+    </message>
+    <message id="settings.contact.submit">
+        <source>Write an email</source>
+        <translation>写邮件给我们</translation>
+    </message>
+    <message id="settings.contact.title">
+        <source>Contact us</source>
+        <translation>联系我们</translation>
+    </message>
+    <message id="settings.feedback.email.emptyBody">
+        <source>Hi Tessivo team,
+
+</source>
+        <translation>Tessivo 团队你好：
+
+</translation>
+    </message>
+    <message id="settings.feedback.email.subject">
+        <source>Tessivo feedback</source>
+        <translation>Tessivo 意见反馈</translation>
+    </message>
+    <message id="settings.privacy.title">
+        <source>Privacy policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message id="settings.support.title">
+        <source>Help &amp; support</source>
+        <translation>帮助与支持</translation>
+    </message>
+    <message id="settings.title">
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message id="settings.version.withNumber">
+        <source>Version %1</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message id="sticker.category.mine">
+        <source>Mine</source>
+        <translation>我的</translation>
+    </message>
+    <message id="text.colorPicker.title">
+        <source>Text colour</source>
+        <translation>文字颜色</translation>
+    </message>
+    <message id="text.content.placeholder">
+        <source>Tap to add a caption</source>
+        <translation>点击输入文案</translation>
+    </message>
+    <message id="text.mode.content">
+        <source>Text</source>
+        <translation>文案</translation>
+    </message>
+    <message id="text.mode.style">
+        <source>Style</source>
+        <translation>样式</translation>
+    </message>
+    <message id="text.style.alignment.center">
+        <source>Centre</source>
+        <translation>居中</translation>
+    </message>
+    <message id="text.style.alignment.left">
+        <source>Align left</source>
+        <translation>左对齐</translation>
+    </message>
+    <message id="text.style.alignment.right">
+        <source>Align right</source>
+        <translation>右对齐</translation>
+    </message>
+    <message id="text.style.size">
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message id="updatePrompt.close">
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message id="updatePrompt.message">
+        <source>Update now for new looks, fixes and a smoother camera.</source>
+        <translation>立即更新，体验新玩法与更流畅的相机。</translation>
+    </message>
+    <message id="updatePrompt.title">
+        <source>A new version is here</source>
+        <translation>新版本来啦</translation>
+    </message>
+    <message id="updatePrompt.updateNow">
+        <source>Update now</source>
+        <translation>立即更新</translation>
+    </message>
+    <message id="隐藏文案">
+        <source>Hide caption</source>
+        <translation>隐藏文案</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,311 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="Nubra %1">
+        <source>Nubra %1</source>
+        <translation>Nubra %1</translation>
+    </message>
+    <message id="Nubra 功能介绍">
+        <source>About Nubra</source>
+        <translation>Nubra 功能介紹</translation>
+    </message>
+    <message id="adjust.brightness">
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message id="adjust.contrast">
+        <source>Contrast</source>
+        <translation>對比度</translation>
+    </message>
+    <message id="adjust.exposure">
+        <source>Exposure</source>
+        <translation>曝光</translation>
+    </message>
+    <message id="adjust.saturation">
+        <source>Saturation</source>
+        <translation>飽和度</translation>
+    </message>
+    <message id="adjust.tint">
+        <source>Tint</source>
+        <translation>色調</translation>
+    </message>
+    <message id="adjust.vibrance">
+        <source>Vibrance</source>
+        <translation>自然飽和度</translation>
+    </message>
+    <message id="adjust.warmth">
+        <source>Warmth</source>
+        <translation>色溫</translation>
+    </message>
+    <message id="camera.capture.failed">
+        <source>Couldn't take the photo. Please try again.</source>
+        <translation>拍攝失敗，請再試一次</translation>
+    </message>
+    <message id="common.cancel">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="common.confirm">
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message id="common.reset">
+        <source>Reset</source>
+        <translation>重設</translation>
+    </message>
+    <message id="editor.alert.retake.confirm">
+        <source>Retake</source>
+        <translation>重新拍攝</translation>
+    </message>
+    <message id="editor.alert.retake.message">
+        <source>Your edits to this photo will be discarded.</source>
+        <translation>這張照片的編輯內容將被捨棄。</translation>
+    </message>
+    <message id="editor.alert.retake.title">
+        <source>Retake the photo?</source>
+        <translation>要重新拍攝嗎？</translation>
+    </message>
+    <message id="editor.tool.adjust">
+        <source>Adjust</source>
+        <translation>調整</translation>
+    </message>
+    <message id="editor.tool.colourRange">
+        <source>Colour Range</source>
+        <translation>色彩範圍</translation>
+    </message>
+    <message id="editor.tool.entity">
+        <source>Subject</source>
+        <translation>主體</translation>
+    </message>
+    <message id="editor.tool.frame">
+        <source>Frame</source>
+        <translation>相框</translation>
+    </message>
+    <message id="editor.tool.nubra">
+        <source>Nubra</source>
+        <translation>Nubra</translation>
+    </message>
+    <message id="editor.tool.shape">
+        <source>Shape</source>
+        <translation>形狀</translation>
+    </message>
+    <message id="editor.tool.sticker">
+        <source>Stickers</source>
+        <translation>貼紙</translation>
+    </message>
+    <message id="editor.tool.stroke">
+        <source>Outline</source>
+        <translation>描邊</translation>
+    </message>
+    <message id="editor.tool.text">
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message id="entity.brush.hint">
+        <source>Brush over a subject to select it</source>
+        <translation>塗抹照片中的主體來選取它</translation>
+    </message>
+    <message id="entity.selection.delete">
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message id="entity.selection.none">
+        <source>None</source>
+        <translation>不選</translation>
+    </message>
+    <message id="filter.ccdDiary">
+        <source>CCD Diary</source>
+        <translation>CCD 日記</translation>
+    </message>
+    <message id="filter.comic">
+        <source>Comic</source>
+        <translation>漫畫</translation>
+    </message>
+    <message id="filter.fade">
+        <source>Fade</source>
+        <translation>褪色</translation>
+    </message>
+    <message id="filter.filmLeak">
+        <source>Film Leak</source>
+        <translation>漏光膠片</translation>
+    </message>
+    <message id="filter.livehouse">
+        <source>Livehouse</source>
+        <translation>Livehouse</translation>
+    </message>
+    <message id="filter.mono">
+        <source>Mono</source>
+        <translation>黑白</translation>
+    </message>
+    <message id="filter.none">
+        <source>Original</source>
+        <translation>無濾鏡</translation>
+    </message>
+    <message id="filter.oldNewspaper">
+        <source>Old Newspaper</source>
+        <translation>舊報紙</translation>
+    </message>
+    <message id="filter.polaroid">
+        <source>Polaroid</source>
+        <translation>寶麗來</translation>
+    </message>
+    <message id="filter.posterize">
+        <source>Posterize</source>
+        <translation>色調分離</translation>
+    </message>
+    <message id="filter.summer">
+        <source>Summer</source>
+        <translation>盛夏</translation>
+    </message>
+    <message id="filter.tonal">
+        <source>Tonal</source>
+        <translation>影調</translation>
+    </message>
+    <message id="history.takePhoto">
+        <source>Take a photo</source>
+        <translation>去拍照</translation>
+    </message>
+    <message id="media.import.failed">
+        <source>Couldn't open that photo</source>
+        <translation>無法打開這張照片</translation>
+    </message>
+    <message id="nubra.help.closing">
+        <source>Add a caption in your own words to finish it off.</source>
+        <translation>最後配上一句文案，作品就完成囉。</translation>
+    </message>
+    <message id="nubra.help.description">
+        <source>Pick a subject, choose a Nubra style, and its silhouette fills with artwork while the rest of your photo stays just as it was.</source>
+        <translation>選取照片裡的主體，再挑一種 Nubra 風格，它的輪廓就會被圖案填滿，照片的其餘部分保持原樣。</translation>
+    </message>
+    <message id="nubra.help.headline">
+        <source>Turn your subject into art</source>
+        <translation>把主體變成一幅畫</translation>
+    </message>
+    <message id="nubra.style.none">
+        <source>None</source>
+        <translation>無</translation>
+    </message>
+    <message id="nubra.subject.required">
+        <source>Select a subject first to use Nubra</source>
+        <translation>先選取一個主體，才能使用 Nubra</translation>
+    </message>
+    <message id="nubra.subject.select">
+        <source>Select subject</source>
+        <translation>去選主體</translation>
+    </message>
+    <message id="nubra.text.placeholder">
+        <source>Write something…</source>
+        <translation>寫點什麼…</translation>
+    </message>
+    <message id="save.toast.photoAccessDenied">
+        <source>No access to your photos folder</source>
+        <translation>沒有取用相簿的權限</translation>
+    </message>
+    <message id="save.toast.saveFailed">
+        <source>Couldn't save the photo</source>
+        <translation>儲存失敗</translation>
+    </message>
+    <message id="save.toast.saved">
+        <source>Saved to your photos</source>
+        <translation>已儲存到相簿</translation>
+    </message>
+    <message id="settings.contact.prompt">
+        <source>Tell us what you like, what's broken, or what you'd love to see next.</source>
+        <translation>喜歡什麼、遇到了問題，或者想要什麼新功能，都可以告訴我們。</translation>
+    </message>
+    <message id="settings.contact.submit">
+        <source>Write an email</source>
+        <translation>寫郵件給我們</translation>
+    </message>
+    <message id="settings.contact.title">
+        <source>Contact us</source>
+        <translation>聯絡我們</translation>
+    </message>
+    <message id="settings.feedback.email.emptyBody">
+        <source>Hi Tessivo team,
+
+</source>
+        <translation>Tessivo 團隊你好：
+
+</translation>
+    </message>
+    <message id="settings.feedback.email.subject">
+        <source>Tessivo feedback</source>
+        <translation>Tessivo 意見回饋</translation>
+    </message>
+    <message id="settings.privacy.title">
+        <source>Privacy policy</source>
+        <translation>隱私權政策</translation>
+    </message>
+    <message id="settings.support.title">
+        <source>Help &amp; support</source>
+        <translation>幫助與支援</translation>
+    </message>
+    <message id="settings.title">
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message id="settings.version.withNumber">
+        <source>Version %1</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message id="sticker.category.mine">
+        <source>Mine</source>
+        <translation>我的</translation>
+    </message>
+    <message id="text.colorPicker.title">
+        <source>Text colour</source>
+        <translation>文字顏色</translation>
+    </message>
+    <message id="text.content.placeholder">
+        <source>Tap to add a caption</source>
+        <translation>點擊輸入文案</translation>
+    </message>
+    <message id="text.mode.content">
+        <source>Text</source>
+        <translation>文案</translation>
+    </message>
+    <message id="text.mode.style">
+        <source>Style</source>
+        <translation>樣式</translation>
+    </message>
+    <message id="text.style.alignment.center">
+        <source>Centre</source>
+        <translation>置中</translation>
+    </message>
+    <message id="text.style.alignment.left">
+        <source>Align left</source>
+        <translation>靠左對齊</translation>
+    </message>
+    <message id="text.style.alignment.right">
+        <source>Align right</source>
+        <translation>靠右對齊</translation>
+    </message>
+    <message id="text.style.size">
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message id="updatePrompt.close">
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message id="updatePrompt.message">
+        <source>Update now for new looks, fixes and a smoother camera.</source>
+        <translation>立即更新，體驗新玩法與更流暢的相機。</translation>
+    </message>
+    <message id="updatePrompt.title">
+        <source>A new version is here</source>
+        <translation>新版本來囉</translation>
+    </message>
+    <message id="updatePrompt.updateNow">
+        <source>Update now</source>
+        <translation>立即更新</translation>
+    </message>
+    <message id="隐藏文案">
+        <source>Hide caption</source>
+        <translation>隱藏文案</translation>
+    </message>
+</context>
+</TS>

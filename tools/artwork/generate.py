@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Writes every SVG of resources/artwork/ (run by developers; the build uses the committed files).
+
+    python3 tools/artwork/generate.py
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import stickers_type  # noqa: E402
+
+MODULES = [stickers_type]
+for optional in ("stickers_y2k", "stickers_deco", "stickers_pixel", "frames", "scenes", "ui_art", "symbols"):
+    try:
+        MODULES.append(__import__(optional))
+    except ImportError:
+        pass
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "artwork")
+    only = set(sys.argv[1:])
+    count = 0
+    for module in MODULES:
+        if only and module.__name__ not in only:
+            continue
+        for folder, name, svg in module.build():
+            target = os.path.join(root, folder)
+            os.makedirs(target, exist_ok=True)
+            with open(os.path.join(target, name + ".svg"), "w", encoding="utf-8") as f:
+                f.write(svg)
+            count += 1
+    print(f"wrote {count} files")
+
+
+if __name__ == "__main__":
+    main()
