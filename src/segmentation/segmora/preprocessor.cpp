@@ -1,0 +1,138 @@
+#include "segmentation/segmora/preprocessor.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace segmora {
+
+TransformParams Preprocessor::computeTransform(int width, int height) const {
+    TransformParams p;
+    const float longest = float(std::max(width, height));
+    p.scale = longest > 0 ? float(modelSize) / longest : 1.0f;
+    const int sw = int(p.scale * float(width));
+    const int sh = int(p.scale * float(height));
+    p.padX = float(modelSize - sw) * 0.5f;
+    p.padY = float(modelSize - sh) * 0.5f;
+    p.originalWidth = width;
+    p.originalHeight = height;
+    p.modelSize = modelSize;
+    return p;
+}
+
+QImage Preprocessor::resizeAndPad(const QImage& image, const TransformParams& params) const {
+    const int S = modelSize;
+    if (image.isNull() || S <= 0) return {};
+    QImage canvas(S, S, QImage::Format_RGBX8888);
+    if (canvas.isNull()) return {};
+    canvas.fill(Qt::black);
+    const int sw = int(params.scale * float(params.originalWidth));
+    const int sh = int(params.scale * float(params.originalHeight));
+    const int left = int(std::floor(params.padX));
+    const int top = int(std::floor(params.padY));
+    if (sw < 1 || sh < 1 || left < 0 || top < 0 || left + sw > S || top + sh > S) return canvas;
+
+    const QImage source = image.convertToFormat(QImage::Format_RGBX8888);
+    if (source.isNull()) return {};
+    const cv::Mat src(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
+                      size_t(source.bytesPerLine()));
+    cv::Mat dst(S, S, CV_8UC4, canvas.bits(), size_t(canvas.bytesPerLine()));
+    cv::Mat target = dst(cv::Rect(left, top, sw, sh));
+    const bool shrinking = sw < source.width() || sh < source.height();
+    cv::resize(src, target, target.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    return canvas;
+}
+
+MultiArray Preprocessor::imageToArray(const QImage& image) const {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBX8888);
+    if (rgba.isNull() || rgba.width() <= 0 || rgba.height() <= 0)
+        throw SamError::preprocessingFailed(QStringLiteral("Failed to create bitmap context"));
+    const int w = rgba.width(), h = rgba.height();
+    MultiArray array = MultiArray::zeros({3, h, w});
+    float* planes = array.floatData();
+    const size_t planeSize = size_t(w) * size_t(h);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = rgba.constScanLine(y);
+        float* r = planes + size_t(y) * w;
+        float* g = r + planeSize;
+        float* b = g + planeSize;
+        for (int x = 0; x < w; ++x) {
+            r[x] = row[4 * x];
+            g[x] = row[4 * x + 1];
+            b[x] = row[4 * x + 2];
+        }
+    }
+    return array;
+}
+
+void Preprocessor::normalize(MultiArray& array) const {
+    float* data = array.floatData();
+    if (!data || array.rank() < 3) return;
+    const int64_t channels = array.dim(array.rank() - 3);
+    const int64_t plane = array.dim(array.rank() - 2) * array.dim(array.rank() - 1);
+    const int64_t batches = array.count() / std::max<int64_t>(channels * plane, 1);
+    for (int64_t b = 0; b < batches; ++b) {
+        for (int64_t c = 0; c < channels && c < 3; ++c) {
+            float* p = data + (b * channels + c) * plane;
+            const float m = mean[c];
+            const float inv = 1.0f / std[c];
+            for (int64_t i = 0; i < plane; ++i) p[i] = (p[i] - m) * inv;
+        }
+    }
+}
+
+Preprocessor::Prepared Preprocessor::preprocess(const QImage& image) const {
+    Prepared prepared;
+    prepared.params = computeTransform(image.width(), image.height());
+    const QImage canvas = resizeAndPad(image, prepared.params);
+    if (canvas.isNull()) throw SamError::preprocessingFailed(QStringLiteral("Failed to resize and pad image"));
+    prepared.pixels = imageToArray(canvas);
+    normalize(prepared.pixels);
+    return prepared;
+}
+
+std::pair<MultiArray, MultiArray> Preprocessor::transformPoints(const std::vector<SamPoint>& points,
+                                                                const TransformParams& params) const {
+    const int64_t n = std::max<int64_t>(int64_t(points.size()), 1);
+    MultiArray coords = MultiArray::zeros({1, n, 2});
+    MultiArray labels = MultiArray::zeros({1, n});
+    float* c = coords.floatData();
+    float* l = labels.floatData();
+    if (points.empty()) {
+        c[0] = float(modelSize / 2);
+        c[1] = float(modelSize / 2);
+        l[0] = -1;
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        c[2 * i] = mapX(points[i].x, params);
+        c[2 * i + 1] = mapY(points[i].y, params);
+        l[i] = points[i].label == SamPointLabel::positive ? 1.0f : 0.0f;
+    }
+    return {coords, labels};
+}
+
+MultiArray Preprocessor::maskToInput(const SamMask& mask) const {
+    MultiArray input = MultiArray::zeros({1, 1, 256, 256});
+    float* out = input.floatData();
+    const float rowStep = float(mask.height) / 256.0f;
+    const float colStep = float(mask.width) / 256.0f;
+    const size_t total = size_t(std::max(mask.width, 0)) * size_t(std::max(mask.height, 0));
+    for (int r = 0; r < 256; ++r) {
+        const int sy = int(rowStep * float(r));
+        for (int col = 0; col < 256; ++col) {
+            const int sx = int(colStep * float(col));
+            const size_t index = size_t(sy) * size_t(mask.width) + size_t(sx);
+            float v = 0;
+            if (index < total && mask.logits && index < mask.logits->size())
+                v = (*mask.logits)[index];
+            else if (index < total && index < mask.alpha.size())
+                v = float(mask.alpha[index]) / 255.0f;
+            out[r * 256 + col] = v;
+        }
+    }
+    return input;
+}
+
+}  // namespace segmora

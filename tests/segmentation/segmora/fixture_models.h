@@ -1,0 +1,36 @@
+#pragma once
+// Small TorchScript models written to a temporary folder, standing in for the real exports.
+#include "segmentation/segmora/model_runtime.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <string>
+
+namespace segmora::test {
+
+class FixtureFolder {
+public:
+    FixtureFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    // Writes a model compiled from TorchScript source; returns its path.
+    QString model(const QString& name, const std::string& source, const QJsonObject& metadata = {}) const;
+    // Writes a text file; returns its path.
+    QString text(const QString& name, const QByteArray& contents) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// MobileSAM stand-ins (input size 1024). The encoder pools the image to [1, 3, 64, 64]; the raw-prompt
+// decoder returns four disc masks of model radius 50, 100, 200, 300 around the first point with IoU
+// [0.5, 0.9, 0.95, 0.95]; the embedded decoder returns the same discs around the model centre.
+std::string samEncoderSource();
+std::string samRawDecoderSource();
+std::string samEmbeddedDecoderSource();
+// Prompt encoder weights: embed_dim 8, two positional features (G = identity), embedding 4×4,
+// input 1024; point embeddings k hold the value 10·(k+1), not-a-point −1, no-mask c = c.
+QByteArray promptEncoderWeightsJson();
+
+}  // namespace segmora::test
