@@ -1,0 +1,29 @@
+#pragma once
+#include "document/enums.h"
+
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+namespace tessivo {
+
+// One region shape as SVG path data with its view box (origin always at 0, 0).
+struct ShapeVector {
+    QRectF viewBox;
+    QString pathData;
+
+    // Reference box for the process-wide path cache: one immutable parsed path.
+    struct CGPathBox {
+        QPainterPath path;
+    };
+
+    // The parsed path in view-box coordinates; each distinct path data is parsed once per process.
+    QPainterPath cgPath() const;
+
+    // The path scaled uniformly by its tight curve bounds and centred in `rect`.
+    QPainterPath path(const QRectF& rect) const;
+};
+
+ShapeVector shapeVector(SelectiveShape shape);
+
+}  // namespace tessivo
