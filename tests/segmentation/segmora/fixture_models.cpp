@@ -31,8 +31,8 @@ def forward(self, image):
 
 static const char* kDiscs = R"(
 def discs(self, px: float, py: float):
-    ys = torch.arange(256, dtype=torch.float32).view(1, 1, 256, 1) * 4.0 + 2.0
-    xs = torch.arange(256, dtype=torch.float32).view(1, 1, 1, 256) * 4.0 + 2.0
+    ys = torch.arange(0.0, 256.0).view(1, 1, 256, 1) * 4.0 + 2.0
+    xs = torch.arange(0.0, 256.0).view(1, 1, 1, 256) * 4.0 + 2.0
     d = torch.sqrt((xs - px) * (xs - px) + (ys - py) * (ys - py))
     radii = torch.tensor([50.0, 100.0, 200.0, 300.0]).view(1, 4, 1, 1)
     return (radii - d) / 10.0
