@@ -1,9 +1,21 @@
 #pragma once
+#include "caption_layout.h"
 #include "composition_input.h"
+#include "photo_frames.h"
+#include "sticker_images.h"
 
 #include <QPainter>
 
 namespace tessivo {
+
+// The caption's text and box in a canvas of the given size, before layout.
+struct CaptionPlacement {
+    QString text;       // trimmed
+    QRectF box;         // canvas points
+    double baseSize = 0;
+};
+// None when the trimmed text is empty or the box is too small to hold anything.
+std::optional<CaptionPlacement> placeCaption(const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter);
 
 // Lays out and draws the caption of `input` into a canvas of the given size; defaultCenter
 // (normalised) is used when the caption has no position.
