@@ -1,0 +1,20 @@
+#pragma once
+#include "render/composition_input.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace tessivo::cli {
+
+// The render command's decoration options: frame, stickers, caption, Nubra style and subject mask.
+struct DecorationOption {
+    QString name;       // "--frame"
+    QString valueName;  // "NAME"
+    // Applies the value to the composition; returns an error text, empty when fine.
+    std::function<QString(const QString& value, EditorCompositionInput& input)> apply;
+};
+
+const QList<DecorationOption>& decorationOptions();
+
+}  // namespace tessivo::cli
