@@ -68,4 +68,35 @@ QByteArray promptEncoderWeightsJson() {
 })";
 }
 
+std::string fastSamSource(const std::vector<FixtureAnchor>& anchors, const std::vector<ProtoRect>& rects,
+                          DetectorLayout layout, const std::string& inputName, int P) {
+    const size_t N = anchors.size();
+    const size_t C = anchors.empty() ? 1 : anchors.front().scores.size();
+    auto row = [&](auto get) {
+        std::string r = "[";
+        for (size_t i = 0; i < N; ++i) r += (i ? ", " : "") + std::to_string(get(anchors[i]));
+        return r + "]";
+    };
+    std::string s = "def forward(self, " + inputName + "):\n";
+    s += "    boxes = torch.tensor([" + row([](const FixtureAnchor& a) { return a.cx; }) + ", " +
+         row([](const FixtureAnchor& a) { return a.cy; }) + ", " + row([](const FixtureAnchor& a) { return a.w; }) + ", " +
+         row([](const FixtureAnchor& a) { return a.h; }) + "]).unsqueeze(0)\n";
+    s += "    scores = torch.zeros([1, " + std::to_string(C) + ", " + std::to_string(N) + "])\n";
+    s += "    coeffs = torch.zeros([1, 32, " + std::to_string(N) + "])\n";
+    for (size_t i = 0; i < N; ++i) {
+        for (size_t c = 0; c < C; ++c)
+            s += "    scores[0, " + std::to_string(c) + ", " + std::to_string(i) + "] = " + anchors[i].scores[c] + "\n";
+        s += "    coeffs[0, " + std::to_string(anchors[i].proto) + ", " + std::to_string(i) + "] = 1.0\n";
+    }
+    s += "    protos = torch.full([1, 32, " + std::to_string(P) + ", " + std::to_string(P) + "], -10.0)\n";
+    for (const ProtoRect& r : rects)
+        s += "    protos[0, " + std::to_string(r.channel) + ", " + std::to_string(r.y0) + ":" + std::to_string(r.y1) + ", " +
+             std::to_string(r.x0) + ":" + std::to_string(r.x1) + "] = 10.0\n";
+    if (layout == DetectorLayout::namedOutputs)
+        s += "    return {\"boxes\": boxes, \"scores\": scores, \"mask_coeffs\": coeffs, \"mask_protos\": protos}\n";
+    else
+        s += "    return (torch.cat([boxes, scores, coeffs], 1), protos)\n";
+    return s;
+}
+
 }  // namespace segmora::test

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 namespace segmora::test {
 
@@ -32,5 +33,19 @@ std::string samEmbeddedDecoderSource();
 // Prompt encoder weights: embed_dim 8, two positional features (G = identity), embedding 4×4,
 // input 1024; point embeddings k hold the value 10·(k+1), not-a-point −1, no-mask c = c.
 QByteArray promptEncoderWeightsJson();
+
+// FastSAM stand-ins: anchors with fixed boxes (model pixels) and score expressions (TorchScript, may
+// read the input), each selecting one prototype; prototypes are −10 with +10 rectangles.
+struct FixtureAnchor {
+    float cx, cy, w, h;
+    std::vector<std::string> scores;  // one expression per class
+    int proto;
+};
+struct ProtoRect {
+    int channel, y0, y1, x0, x1;  // prototype grid cells, exclusive ends
+};
+enum class DetectorLayout { namedOutputs, exportPair };
+std::string fastSamSource(const std::vector<FixtureAnchor>& anchors, const std::vector<ProtoRect>& rects,
+                          DetectorLayout layout, const std::string& inputName = "image", int protoSize = 160);
 
 }  // namespace segmora::test
