@@ -31,6 +31,7 @@ def gloss(st, cx, cy, rx, ry, rot=-25, opacity=0.55):
 
 
 def twinkle(st, cx, cy, r, colour=WHITE, opacity=1.0):
+    st.shape("path", d=sparkle_d(cx, cy, r))
     st.draw(path(sparkle_d(cx, cy, r), fill=colour, fill_opacity=opacity))
 
 

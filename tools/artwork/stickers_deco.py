@@ -120,6 +120,7 @@ def d_tag(st):
                    circle(70, 128, 12, fill="none", stroke=ORANGE_D, stroke_width=3),
                    path("M104 90 H186 M104 128 H176 M104 166 H160", stroke=WHITE, stroke_width=10, stroke_linecap="round")],
                   transform="rotate(-14 128 128)"))
+    st.line("M58 120 Q20 90 40 60", 4)
     st.draw(path("M58 120 Q20 90 40 60", fill="none", stroke=RED, stroke_width=4, stroke_linecap="round"))
 
 

@@ -192,6 +192,7 @@ def s_crown(st):
     for x, col in ((80, RED), (128, BLUE), (176, RED)):
         st.draw(circle(x, 150, 12, fill=col), circle(x - 4, 146, 4, fill=WHITE, fill_opacity=0.7))
     for x, y in ((30, 70), (128, 46), (226, 70)):
+        st.shape("circle", cx=x, cy=y, r=10)
         st.draw(circle(x, y, 10, fill=ORANGE_L, stroke=ORANGE_D, stroke_width=3))
 
 
