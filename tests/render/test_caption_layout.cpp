@@ -1,4 +1,5 @@
 #include "render/decorations.h"
+#include "render/image_composer.h"
 #include "support/test_support.h"
 #include "test_sticker_fixtures.h"
 
@@ -194,4 +195,33 @@ TEST(CaptionFonts, MissingFaceFallsBackToMediumSystemFont) {
     }
     EXPECT_EQ(captionFontName(std::nullopt), "ReenieBeanie");
     EXPECT_EQ(captionFontName(NubraTextFont::xiansheng), "XSGZMCHN");
+}
+
+TEST(CaptionComposition, DefaultCentreIsTheSubjectsCentre) {
+    struct Case {
+        QRect subject;     // in a 400 × 300 mask over an 800 × 600 photo; empty = no mask
+        QPointF expected;  // ink centre, ± 30
+    };
+    const Case cases[] = {
+        {QRect(20, 20, 100, 80), {140, 120}},
+        {QRect(), {400, 300}},
+    };
+    for (const auto& c : cases) {
+        EditorCompositionInput input = captionInput("ab");
+        input.source = test::solidImage(800, 600, QColor(128, 128, 128));
+        input.nubraTextColor = {1, 0, 0, 1};
+        if (!c.subject.isEmpty()) {
+            QImage mask(400, 300, QImage::Format_Grayscale8);
+            mask.fill(0);
+            QPainter painter(&mask);
+            painter.fillRect(c.subject, Qt::white);
+            painter.end();
+            input.subjectMask = mask;
+        }
+        const QImage composed = ImageComposer::composeEditedImage(input);
+        const QRect ink = test::inkBounds(composed, qRgb(128, 128, 128), 40);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.center().x(), c.expected.x(), 30) << c.subject.x();
+        EXPECT_NEAR(ink.center().y(), c.expected.y(), 30) << c.subject.x();
+    }
 }

@@ -114,3 +114,27 @@ TEST(GrownMask, KeepsTheMasksScaleAndIsCached) {
     ImageComposer::releaseCaches();
     EXPECT_NE(grownMask(mask).cacheKey(), first.cacheKey());
 }
+
+TEST(NubraComposition, StyleCoversOnlyTheGrownSilhouette) {
+    if (!Assets::exists("Nubra_style1")) GTEST_SKIP() << "Nubra artwork not built";
+    EditorCompositionInput input;
+    input.source = test::gradientPhoto(200, 100);
+    QImage mask(200, 100, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter painter(&mask);
+    painter.fillRect(QRect(100, 0, 100, 100), Qt::white);
+    painter.end();
+    input.subjectMask = mask;
+
+    input.nubraStyle = NubraStyle::style1;
+    const QImage styled = ImageComposer::renderEditorPreview(input).preview;
+    ASSERT_EQ(styled.size(), QSize(200, 100));
+    // Nubra switches colour keep off: the photo stays in colour left of the subject's grown edge.
+    const QImage photo = input.source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 100; y += 9) {
+        for (int x = 0; x < 98; x += 7) EXPECT_EQ(styled.pixel(x, y), photo.pixel(x, y)) << x << "," << y;
+        EXPECT_EQ(styled.pixel(150, y), nubraStyleImage(NubraStyle::style1, mask, 200, 100).pixel(150, y)) << y;
+    }
+    // The one-pixel growth: the column just left of the subject shows the artwork too.
+    EXPECT_EQ(styled.pixel(99, 50), nubraStyleImage(NubraStyle::style1, mask, 200, 100).pixel(99, 50));
+}
