@@ -38,6 +38,8 @@ def discs(self, px: float, py: float):
     return (radii - d) / 10.0
 )";
 
+std::string discsHelperSource() { return kDiscs; }
+
 std::string samRawDecoderSource() {
     return std::string(kDiscs) + R"(
 def forward(self, image_embeddings, point_coords, point_labels, mask_input, has_mask_input):

@@ -30,6 +30,8 @@ private:
 std::string samEncoderSource();
 std::string samRawDecoderSource();
 std::string samEmbeddedDecoderSource();
+// The disc masks as a helper method `discs(px, py)` for other fixture decoders.
+std::string discsHelperSource();
 // Prompt encoder weights: embed_dim 8, two positional features (G = identity), embedding 4×4,
 // input 1024; point embeddings k hold the value 10·(k+1), not-a-point −1, no-mask c = c.
 QByteArray promptEncoderWeightsJson();
