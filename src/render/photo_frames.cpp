@@ -154,10 +154,12 @@ QRectF frameWindow(PhotoFrameStyle style) {
     const QString name = frameOverlayName(style);
     if (name.isEmpty()) return fallbackFrameWindow(style);
     if (auto hit = frameWindowCache().find(name)) return *hit;
-    const auto detected = detectFrameWindow(frameImage(style));
-    if (!detected) return fallbackFrameWindow(style);
-    frameWindowCache().insert(name, *detected);
-    return *detected;
+    const QImage frame = frameImage(style);
+    if (frame.isNull()) return fallbackFrameWindow(style);
+    // The artwork does not change while the app runs: a failed detection is remembered as well.
+    const QRectF window = detectFrameWindow(frame).value_or(fallbackFrameWindow(style));
+    frameWindowCache().insert(name, window);
+    return window;
 }
 
 QImage applyFrame(const QImage& image, const QImage& frameArtwork, const QRectF& window) {

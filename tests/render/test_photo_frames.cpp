@@ -67,7 +67,7 @@ TEST(FrameWindow, RejectedDetectionsGiveNothing) {
     EXPECT_TRUE(detectFrameWindow(frameFixture({100, 100}, QRect(40, 40, 23, 23))));
 }
 
-TEST(FrameWindow, StyleWithoutDetectableArtworkUsesTheTable) {
+TEST(FrameWindow, StyleWindowsAgreeWithTheTable) {
     expectRectNear(frameWindow(PhotoFrameStyle::none),
                    QRectF(0.02373887240356083, 0.01603206412825651, 0.9525222551928784, 0.9679358717434869));
     for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
