@@ -2,7 +2,9 @@
 
 #include "image_composer.h"
 #include "image_composer_caches.h"
+#include "mask_scratch.h"
 
+#include <QRect>
 #include <algorithm>
 #include <cstdint>
 
@@ -65,56 +67,133 @@ QList<SubjectContour> cachedSubjectContours(const QImage& mask, const QString& m
     return contours;
 }
 
-QByteArray growMask(const QByteArray& pixels, int width, int height, int radius, const CancellationToken& cancel) {
-    if (!validBuffer(pixels, width, height)) return {};
-    const int w = width, h = height;
-    const auto* src = reinterpret_cast<const uchar*>(pixels.constData());
-    QByteArray out(qsizetype(w) * h, Qt::Uninitialized);
-    auto* dst = reinterpret_cast<uchar*>(out.data());
-    const qsizetype n = qsizetype(w) * h;
-    if (radius <= 0) {
-        for (qsizetype i = 0; i < n; ++i) dst[i] = src[i] >= 128 ? 255 : 0;
-        return out;
-    }
-    constexpr int32_t far = 1000000, straight = 10, diagonal = 14;
-    std::vector<int32_t> d(n);
-    for (qsizetype i = 0; i < n; ++i) d[i] = src[i] >= 128 ? 0 : far;
+namespace {
 
-    // Forward pass: up-left, up, up-right (vectorisable per row), then the serial left neighbour.
-    for (int y = 0; y < h; ++y) {
-        if (y % 32 == 0 && cancel.isCancelled()) return {};
-        int32_t* row = d.data() + qsizetype(y) * w;
-        if (y > 0) {
-            const int32_t* up = row - w;
-            row[0] = std::min(row[0], up[0] + straight);
-            if (w > 1) row[0] = std::min(row[0], up[1] + diagonal);
-            for (int x = 1; x < w - 1; ++x)
-                row[x] = std::min({row[x], up[x] + straight, up[x - 1] + diagonal, up[x + 1] + diagonal});
-            if (w > 1)
-                row[w - 1] = std::min({row[w - 1], up[w - 1] + straight, up[w - 2] + diagonal});
-        }
-        for (int x = 1; x < w; ++x) row[x] = std::min(row[x], row[x - 1] + straight);
+// row[x] = min(row[x], row[x ∓ 1] + 10) along the row, forwards (left neighbour) or backwards
+// (right neighbour). The scan is one long dependency chain, so it runs as four independent
+// stretches at once; each stretch boundary is then fixed up by carrying the value across for as
+// long as it still improves something (after the first pixel it does not improve, nothing
+// further along can improve either).
+template <typename D>
+void scanRow(D* row, int n, bool forward) {
+    constexpr int step = 10;
+    auto at = [&](int i) -> D& { return forward ? row[i] : row[n - 1 - i]; };
+    auto relax = [](D& v, D carry) {
+        const D r = std::min(v, D(carry + step));
+        v = r;
+        return r;
+    };
+    if (n < 64) {
+        for (int i = 1; i < n; ++i) relax(at(i), at(i - 1));
+        return;
     }
-    // Backward pass: down-right, down, down-left, then the serial right neighbour; the value is
-    // final afterwards, so the output is written here.
-    const int32_t limit = straight * radius;
-    for (int y = h - 1; y >= 0; --y) {
-        if ((h - 1 - y) % 32 == 0 && cancel.isCancelled()) return {};
-        int32_t* row = d.data() + qsizetype(y) * w;
-        if (y < h - 1) {
-            const int32_t* down = row + w;
-            row[0] = std::min(row[0], down[0] + straight);
-            if (w > 1) row[0] = std::min(row[0], down[1] + diagonal);
-            for (int x = 1; x < w - 1; ++x)
-                row[x] = std::min({row[x], down[x] + straight, down[x - 1] + diagonal, down[x + 1] + diagonal});
-            if (w > 1)
-                row[w - 1] = std::min({row[w - 1], down[w - 1] + straight, down[w - 2] + diagonal});
+    const int q = n / 4;
+    D a = at(0), b = at(q), c = at(2 * q), d = at(3 * q);
+    for (int i = 1; i < q; ++i) {
+        a = relax(at(i), a);
+        b = relax(at(q + i), b);
+        c = relax(at(2 * q + i), c);
+        d = relax(at(3 * q + i), d);
+    }
+    for (int i = 4 * q; i < n; ++i) d = relax(at(i), d);
+    for (int boundary = q; boundary <= 3 * q; boundary += q) {
+        D carry = at(boundary - 1);
+        for (int i = boundary; i < n; ++i) {
+            const D v = D(carry + step);
+            if (v >= at(i)) break;
+            at(i) = carry = v;
         }
-        for (int x = w - 2; x >= 0; --x) row[x] = std::min(row[x], row[x + 1] + straight);
-        uchar* o = dst + qsizetype(y) * w;
+    }
+}
+
+// One vertical relaxation of a row from its neighbour row (above in the forward pass, below in
+// the backward pass): straight 10, diagonals 14. Independent per pixel, so it vectorises.
+template <typename D>
+void relaxFromRow(D* row, const D* other, int w) {
+    constexpr D straight = 10, diagonal = 14;
+    row[0] = std::min(row[0], D(other[0] + straight));
+    if (w == 1) return;
+    row[0] = std::min(row[0], D(other[1] + diagonal));
+    for (int x = 1; x < w - 1; ++x)
+        row[x] = std::min({row[x], D(other[x] + straight), D(other[x - 1] + diagonal), D(other[x + 1] + diagonal)});
+    row[w - 1] = std::min({row[w - 1], D(other[w - 1] + straight), D(other[w - 2] + diagonal)});
+}
+
+// The two chamfer passes over one distance buffer covering the rectangle `box` of the mask,
+// writing 255 / 0 into `dst` during the backward pass (a value is final once that pass has
+// visited it). Background starts at `far`, just above the limit, instead of a million: a pixel
+// within the limit is reached only through pixels within the limit, so this never changes a
+// result, every stored value stays ≤ far, and far + 14 fits a 16-bit buffer for usual radii.
+template <typename D>
+bool chamferGrow(const uchar* src, uchar* dst, int stride, QRect box, int radius, const CancellationToken& cancel) {
+    const int w = box.width(), h = box.height();
+    const D limit = D(10 * radius);
+    const D far = D(limit + 1);
+    MaskScratch scratch(size_t(w) * size_t(h) * sizeof(D));
+    D* d = scratch.as<D>();
+    for (int y = 0; y < h; ++y) {
+        const uchar* s = src + qsizetype(box.top() + y) * stride + box.left();
+        D* row = d + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) row[x] = s[x] >= 128 ? D(0) : far;
+    }
+    for (int y = 0; y < h; ++y) {
+        if (y % 32 == 0 && cancel.isCancelled()) return false;
+        D* row = d + qsizetype(y) * w;
+        if (y > 0) relaxFromRow(row, row - w, w);
+        scanRow(row, w, true);
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        if ((h - 1 - y) % 32 == 0 && cancel.isCancelled()) return false;
+        D* row = d + qsizetype(y) * w;
+        if (y < h - 1) relaxFromRow(row, row + w, w);
+        scanRow(row, w, false);
+        uchar* o = dst + qsizetype(box.top() + y) * stride + box.left();
         for (int x = 0; x < w; ++x) o[x] = row[x] <= limit ? 255 : 0;
     }
-    return out;
+    return true;
+}
+
+// Bounds of the foreground pixels; empty when there are none.
+QRect foregroundBounds(const uchar* src, int w, int h) {
+    int minX = w, maxX = -1, minY = -1, maxY = -1;
+    for (int y = 0; y < h; ++y) {
+        const uchar* s = src + qsizetype(y) * w;
+        uchar any = 0;
+        for (int x = 0; x < w; ++x) any |= s[x];
+        if (!(any & 0x80)) continue;
+        int first = 0, last = w - 1;
+        while (s[first] < 128) ++first;
+        while (s[last] < 128) --last;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        if (minY < 0) minY = y;
+        maxY = y;
+    }
+    if (maxY < 0) return {};
+    return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
+}
+
+}  // namespace
+
+QByteArray growMask(const QByteArray& pixels, int width, int height, int radius, const CancellationToken& cancel) {
+    if (!validBuffer(pixels, width, height)) return {};
+    const auto* src = reinterpret_cast<const uchar*>(pixels.constData());
+    QByteArray out(qsizetype(width) * height, Qt::Uninitialized);
+    auto* dst = reinterpret_cast<uchar*>(out.data());
+    if (radius <= 0) {
+        for (qsizetype i = 0; i < out.size(); ++i) dst[i] = src[i] >= 128 ? 255 : 0;
+        return out;
+    }
+    // Beyond width + height every pixel is reached anyway; this also keeps 10 × radius small.
+    radius = int(std::min<int64_t>(radius, int64_t(width) + height));
+    // Only pixels within `radius` steps of the foreground's bounds can be reached.
+    std::fill_n(dst, out.size(), 0);
+    const QRect bounds = foregroundBounds(src, width, height);
+    if (bounds.isEmpty()) return cancel.isCancelled() ? QByteArray() : out;
+    const QRect box = bounds.adjusted(-radius, -radius, radius, radius).intersected(QRect(0, 0, width, height));
+    const bool done = radius <= 6000 ? chamferGrow<uint16_t>(src, dst, width, box, radius, cancel)
+                                     : chamferGrow<int32_t>(src, dst, width, box, radius, cancel);
+    return done ? out : QByteArray();
 }
 
 std::vector<MaskComponent> maskComponents(const QByteArray& pixels, int width, int height,
@@ -125,16 +204,25 @@ std::vector<MaskComponent> maskComponents(const QByteArray& pixels, int width, i
     // pixel are plain offsets without bounds tests.
     const int pw = w + 2;
     const double inversePw = 1.0 / pw;
-    std::vector<uint8_t> open(size_t(pw) * (h + 2), 0);
+    MaskScratch openScratch(size_t(pw) * (h + 2));
+    uint8_t* open = openScratch.as<uint8_t>();
+    std::fill_n(open, pw, 0);
+    std::fill_n(open + size_t(h + 1) * pw, pw, 0);
     const auto* src = reinterpret_cast<const uchar*>(pixels.constData());
+    size_t foreground = 0;
     for (int y = 0; y < h; ++y) {
         const uchar* s = src + qsizetype(y) * w;
-        uint8_t* o = open.data() + size_t(y + 1) * pw + 1;
-        for (int x = 0; x < w; ++x) o[x] = s[x] >> 7;
+        uint8_t* o = open + size_t(y + 1) * pw;
+        o[0] = o[w + 1] = 0;
+        for (int x = 0; x < w; ++x) foreground += (o[x + 1] = s[x] >> 7);
     }
     const int offsets[8] = {-pw - 1, -pw, -pw + 1, -1, 1, pw - 1, pw, pw + 1};
+    // One breadth-first queue for all parts; each part is a slice of it.
+    MaskScratch queueScratch((foreground + 1) * sizeof(int));
+    int* queue = queueScratch.as<int>();
 
     std::vector<MaskComponent> parts;
+    size_t tail = 0;
     for (int y = 0; y < h; ++y) {
         if (y % 8 == 0 && cancel.isCancelled()) return {};
         const int rowStart = (y + 1) * pw + 1;
@@ -144,27 +232,35 @@ std::vector<MaskComponent> maskComponents(const QByteArray& pixels, int width, i
             MaskComponent part;
             part.minX = part.maxX = x;
             part.minY = part.maxY = y;
-            // The pixel list doubles as the breadth-first queue: padded indices are pushed, and
-            // each entry becomes a plain pixel index when it is taken from the queue.
-            std::vector<int>& queue = part.pixels;
-            queue.push_back(seed);
+            const size_t first = tail;
+            queue[tail++] = seed;
             open[seed] = 0;
-            for (size_t head = 0; head < queue.size(); ++head) {
+            for (size_t head = first; head < tail; ++head) {
                 const int q = queue[head];
-                const int py = int((q + 0.5) * inversePw);  // exact: q < 2^31 and pw ≥ 3
-                const int px = q - py * pw;
-                part.minX = std::min(part.minX, px - 1);
-                part.maxX = std::max(part.maxX, px - 1);
-                part.maxY = std::max(part.maxY, py - 1);
-                queue[head] = (py - 1) * w + (px - 1);
                 for (int k = 0; k < 8; ++k) {
                     const int nq = q + offsets[k];
                     if (open[nq]) {
                         open[nq] = 0;
-                        queue.push_back(nq);
+                        queue[tail++] = nq;
                     }
                 }
             }
+            // Padded indices to pixel indices, in queue order, with the part's bounds (a
+            // separate pass: it vectorises, the flood above does not).
+            int minX = x, maxX = x, maxY = y;
+            for (size_t k = first; k < tail; ++k) {
+                const int q = queue[k];
+                const int py = int((q + 0.5) * inversePw);  // exact: q < 2^31 and pw ≥ 3
+                const int px = q - py * pw;
+                minX = std::min(minX, px - 1);
+                maxX = std::max(maxX, px - 1);
+                maxY = std::max(maxY, py - 1);
+                queue[k] = (py - 1) * w + (px - 1);
+            }
+            part.minX = minX;
+            part.maxX = maxX;
+            part.maxY = maxY;
+            part.pixels.assign(queue + first, queue + tail);
             parts.push_back(std::move(part));
         }
     }

@@ -1,5 +1,6 @@
 // Outline tracing of mask parts and the polyline helpers built on it.
 #include "mask_analysis.h"
+#include "mask_scratch.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -27,7 +28,9 @@ QList<QPointF> traceComponentOutline(const MaskComponent& component, int width, 
     const int bw = component.maxX - x0 + 1, bh = component.maxY - y0 + 1;
     if (bw < 1 || bh < 1) return {};
     const int mw = bw + 2;
-    std::vector<uint8_t> member(size_t(mw) * (bh + 2), 0);
+    MaskScratch memberScratch(size_t(mw) * (bh + 2));
+    uint8_t* member = memberScratch.as<uint8_t>();
+    std::fill_n(member, size_t(mw) * (bh + 2), 0);
     const double inverseWidth = 1.0 / width;
     for (const int index : component.pixels) {
         const int y = int((index + 0.5) * inverseWidth);
@@ -37,13 +40,15 @@ QList<QPointF> traceComponentOutline(const MaskComponent& component, int width, 
     }
 
     const int lw = bw + 1;  // lattice row length
-    std::vector<uint8_t> outgoing(size_t(lw) * (bh + 1), 0);
+    MaskScratch outgoingScratch(size_t(lw) * (bh + 1));
+    uint8_t* outgoing = outgoingScratch.as<uint8_t>();
+    std::fill_n(outgoing, size_t(lw) * (bh + 1), 0);
     std::vector<int> edges;  // creation order: vertex × 4 + direction
     edges.reserve(size_t(2) * (bw + bh) + 16);
     const int cancelRows = std::max(1, 4 * width / std::max(bw, 1));
     for (int y = 0; y < bh; ++y) {
         if (y % cancelRows == 0 && cancel.isCancelled()) return {};
-        const uint8_t* row = member.data() + size_t(y + 1) * mw + 1;
+        const uint8_t* row = member + size_t(y + 1) * mw + 1;
         for (int x = 0; x < bw; ++x) {
             if (!row[x]) continue;
             const int v = y * lw + x;  // top-left corner of the pixel

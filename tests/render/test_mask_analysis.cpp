@@ -79,9 +79,12 @@ TEST(GrowMask, SinglePixelGrowsByChamferSteps) {
 
 TEST(GrowMask, MatchesBruteForceChamferDistance) {
     QRandomGenerator rng(7);
-    for (int trial = 0; trial < 20; ++trial) {
-        ByteMask m = tessivo::test::emptyMask(1 + rng.bounded(17), 1 + rng.bounded(13));
-        for (auto& c : m.pixels) c = rng.bounded(100) < 4 ? char(200) : char(rng.bounded(128));
+    for (int trial = 0; trial < 30; ++trial) {
+        // Narrow and wide rows (long rows are scanned in several stretches at once).
+        const bool wide = trial % 3 == 0;
+        ByteMask m = tessivo::test::emptyMask(wide ? 64 + rng.bounded(150) : 1 + rng.bounded(17), 1 + rng.bounded(13));
+        const int density = wide ? 1 : 4;
+        for (auto& c : m.pixels) c = rng.bounded(100) < density ? char(200) : char(rng.bounded(128));
         const int radius = 1 + rng.bounded(5);
         const QByteArray grown = growMask(m.pixels, m.width, m.height, radius);
         ASSERT_EQ(grown.size(), m.pixels.size());

@@ -1,0 +1,78 @@
+#include "mask_scratch.h"
+
+#include "image_composer.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <algorithm>
+
+namespace tessivo::ImageComposer {
+
+namespace {
+
+struct Pool {
+    QMutex mutex;
+    std::vector<std::vector<unsigned char>> free;
+};
+
+Pool& pool() {
+    static Pool p;
+    return p;
+}
+
+constexpr size_t kMaxPooled = 6;
+// Larger buffers (masks of many megapixels) are not kept between analyses.
+constexpr size_t kMaxPooledBytes = size_t(32) << 20;
+
+const bool releaserRegistered = [] {
+    registerCacheReleaser([] {
+        QMutexLocker lock(&pool().mutex);
+        pool().free.clear();
+    });
+    return true;
+}();
+
+}  // namespace
+
+MaskScratch::MaskScratch(size_t bytes) {
+    {
+        QMutexLocker lock(&pool().mutex);
+        auto& free = pool().free;
+        // The smallest pooled buffer that is large enough, else the largest one to grow.
+        auto best = free.end();
+        for (auto it = free.begin(); it != free.end(); ++it) {
+            const bool fits = it->size() >= bytes;
+            if (best == free.end()) {
+                best = it;
+                continue;
+            }
+            const bool bestFits = best->size() >= bytes;
+            if ((fits && (!bestFits || it->size() < best->size())) || (!fits && !bestFits && it->size() > best->size()))
+                best = it;
+        }
+        if (best != free.end()) {
+            buffer_ = std::move(*best);
+            free.erase(best);
+        }
+    }
+    if (buffer_.size() < bytes) {
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+        buffer_.resize(bytes);
+    }
+}
+
+MaskScratch::~MaskScratch() {
+    if (buffer_.size() > kMaxPooledBytes) return;
+    QMutexLocker lock(&pool().mutex);
+    auto& free = pool().free;
+    free.push_back(std::move(buffer_));
+    if (free.size() > kMaxPooled) {
+        // Drop the smallest buffer.
+        auto smallest = std::min_element(free.begin(), free.end(),
+                                         [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        free.erase(smallest);
+    }
+}
+
+}  // namespace tessivo::ImageComposer
