@@ -131,7 +131,7 @@ public:
     Q_INVOKABLE void setScreenFlashOpacity(double opacity);
     Q_INVOKABLE void setShouldAnimateSavedPreview(bool value);
     // Prepared at launch start: a capture is no longer pending.
-    void clearCaptureProcessing() { setIsCaptureProcessing(false); }
+    Q_INVOKABLE void clearCaptureProcessing() { setIsCaptureProcessing(false); }
 
     // ---- Toasts ---------------------------------------------------------------------------
     Q_INVOKABLE void showToast(const QString& key);

@@ -1,9 +1,95 @@
+#include "app/analytics_client.h"
+#include "app/preferences.h"
+#include "app/tessivo_store.h"
+#include "asset_image_provider.h"
+#include "localization.h"
+#include "motion.h"
+#include "store_image_provider.h"
+
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+
+using namespace tessivo;
+
+namespace {
+
+bool hasDisplay() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Writes the window to a PNG once it has settled, then quits.
+void scheduleScreenshot(QQmlApplicationEngine& engine, const QString& path, int settleMs) {
+    QTimer::singleShot(settleMs, [&engine, path] {
+        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        int code = 1;
+        if (window) {
+            const QImage image = window->grabWindow();
+            if (!image.isNull() && image.save(path)) code = 0;
+        }
+        if (code != 0) std::fprintf(stderr, "tessivo: could not write the screenshot to %s\n", qPrintable(path));
+        QCoreApplication::exit(code);
+    });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::fprintf(stderr,
+                     "tessivo: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Run it on a desktop, or offscreen and take a picture of the window:\n"
+                     "  QT_QPA_PLATFORM=offscreen ./tessivo run -- --screenshot window.png\n");
+        return 1;
+    }
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+
     QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Tessivo");
+    QCoreApplication::setOrganizationDomain("com.tessivo.app");
+    QCoreApplication::setApplicationName("Tessivo");
+    QCoreApplication::setApplicationVersion(TESSIVO_VERSION);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Tessivo: an instant camera and photo editor.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption screenshot("screenshot", "Write the window to FILE (PNG) once it has settled, then quit.", "FILE");
+    QCommandLineOption settle("settle-ms", "How long to wait before the screenshot (default 1500).", "MS", "1500");
+    QCommandLineOption stage("stage", "Start on this stage (launch, camera, settings, developing, editor, history).", "STAGE");
+    parser.addOptions({screenshot, settle, stage});
+    parser.process(app);
+    installTranslations(app);
+
+    Preferences preferences;
+    auto analytics = AnalyticsClient::createDefault();
+    TessivoStore store({&preferences, analytics.get()});
+    if (parser.isSet(stage)) {
+        const auto requested = fromRawValue<AppStage>(parser.value(stage));
+        if (!requested) {
+            std::fprintf(stderr, "tessivo: unknown stage '%s'\n", qPrintable(parser.value(stage)));
+            return 2;
+        }
+        store.setStage(*requested);
+    }
+
+    qmlRegisterUncreatableMetaObject(tessivo::staticMetaObject, "Tessivo.Types", 1, 0, "T", "enumerations only");
+    qmlRegisterSingletonType<Motion>("Tessivo.Types", 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
+
+    qmlRegisterSingletonType<ImageKeys>("Tessivo.Types", 1, 0, "ImageKeys", [](QQmlEngine*, QJSEngine*) -> QObject* { return new ImageKeys; });
+
     QQmlApplicationEngine engine;
-    engine.loadFromModule("Tessivo", "Main");
+    engine.addImageProvider("store", new StoreImageProvider(&store));
+    engine.addImageProvider("assets", new AssetImageProvider);
+    engine.setInitialProperties({{"store", QVariant::fromValue(&store)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tessivo/qml/Main.qml")));
+    if (engine.rootObjects().isEmpty()) return 1;
+    if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
     return app.exec();
 }

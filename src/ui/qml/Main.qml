@@ -1,2 +1,20 @@
 import QtQuick
-Window { width: 393; height: 852; visible: true; color: "black" }
+import QtQuick.Window
+
+// The one window of the app; always dark.
+Window {
+    id: window
+    required property QtObject store
+    width: 393
+    height: 852
+    minimumWidth: 240
+    minimumHeight: 420
+    visible: true
+    color: "black"
+    title: "Tessivo"
+
+    ContentView {
+        anchors.fill: parent
+        store: window.store
+    }
+}

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import Tessivo.Types
+
+// The root view: one screen per stage, with the launch morph, save absorb, screen flash and
+// update prompt layered above it, the retake alert and the toast.
+DesignCanvas {
+    id: root
+    required property QtObject store
+
+    property real saveAbsorbProgress: 0
+    property bool launchButtonMorphVisible: false
+    property real launchButtonMorphProgress: 0
+    property bool defersLaunchCameraStart: false
+    property bool showRetakeConfirmation: false
+
+    // Starts the camera; the camera screen replaces this when the camera lands.
+    signal startCameraRequested()
+
+    function imageUrl(field, image) {
+        const key = ImageKeys.key(image)
+        return key.length > 0 ? "image://store/" + field + "/" + key : ""
+    }
+
+    // Launch → camera with the start button turning into the capture circle.
+    function startFromLaunch() {
+        if (store.stage !== T.AppStage.launch || launchButtonMorphVisible) return
+        defersLaunchCameraStart = true
+        launchButtonMorphProgress = 0
+        launchButtonMorphVisible = true
+        store.clearCaptureProcessing()
+        store.setStage(T.AppStage.camera)
+        morphDelay.restart()
+        cameraStartDelay.restart()
+        morphEnd.restart()
+    }
+    Timer { id: morphDelay; interval: 35; onTriggered: morphAnimation.restart() }
+    NumberAnimation {
+        id: morphAnimation
+        target: root; property: "launchButtonMorphProgress"
+        from: 0; to: 1; duration: 460
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.16, 0.84, 0.22, 1.0, 1, 1]
+    }
+    Timer {
+        id: cameraStartDelay; interval: 55
+        onTriggered: { root.defersLaunchCameraStart = false; root.startCameraRequested() }
+    }
+    Timer {
+        id: morphEnd; interval: 580
+        onTriggered: {
+            root.launchButtonMorphVisible = false
+            root.launchButtonMorphProgress = 0
+            root.defersLaunchCameraStart = false
+        }
+    }
+
+    // Save absorb phase: progress 0 → 1 over 0.46 s, the phase ends 0.48 s after it began.
+    Connections {
+        target: root.store
+        function onIsSaveShrinkingChanged() {
+            if (root.store.isSaveShrinking) {
+                root.saveAbsorbProgress = 0
+                absorbAnimation.restart()
+                absorbEnd.restart()
+            } else {
+                absorbAnimation.stop()
+                root.saveAbsorbProgress = 0
+            }
+        }
+    }
+    NumberAnimation {
+        id: absorbAnimation
+        target: root; property: "saveAbsorbProgress"
+        from: 0; to: 1; duration: 460
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.18, 0, 0, 1, 1, 1]
+    }
+    Timer { id: absorbEnd; interval: 480; onTriggered: root.store.finishSaveShrink() }
+
+    // ---- The screen of the stage ----
+    Item {
+        id: stageLayer
+        width: 393; height: 852
+        Loader {
+            id: screenLoader
+            anchors.fill: parent
+            sourceComponent: {
+                switch (root.store.stage) {
+                case T.AppStage.launch: return launchScreen
+                case T.AppStage.history: return historyScreen
+                case T.AppStage.camera: return cameraScreen
+                case T.AppStage.settings: return settingsScreen
+                case T.AppStage.developing: return developingScreen
+                case T.AppStage.editor: return editorScreen
+                }
+                return null
+            }
+        }
+    }
+    Component { id: launchScreen; LaunchScreen { onStart: root.startFromLaunch() } }
+    Component { id: historyScreen; HistoryScreen { store: root.store } }
+    Component { id: cameraScreen; StagePlaceholder { stageName: "camera" } }
+    Component { id: settingsScreen; StagePlaceholder { stageName: "settings" } }
+    Component { id: developingScreen; StagePlaceholder { stageName: "developing" } }
+    Component {
+        id: editorScreen
+        StagePlaceholder {
+            stageName: "editor"
+            Image {
+                anchors.centerIn: parent
+                width: 337; height: 449
+                fillMode: Image.PreserveAspectFit
+                source: root.imageUrl("editorPreviewImage", root.store.editorPreviewImage)
+            }
+        }
+    }
+
+    // ---- Layers above the screen ----
+    MorphingStartButton {
+        visible: root.launchButtonMorphVisible
+        progress: root.launchButtonMorphProgress
+        x: 196.5 - width / 2
+        y: 731.5 - height / 2
+    }
+    Loader {
+        active: ImageKeys.key(root.store.saveAbsorbImage).length > 0
+        width: 393; height: 852
+        source: "SaveAbsorbOverlay.qml"
+        onLoaded: {
+            item.image = Qt.binding(function() { return root.imageUrl("saveAbsorbImage", root.store.saveAbsorbImage) })
+            item.progress = Qt.binding(function() { return root.saveAbsorbProgress })
+            item.start = Qt.point(196.5, 372.5)
+            item.end = Qt.point(65.5, 731)
+        }
+    }
+    Rectangle {
+        // Screen flash: covers the whole window, safe areas included.
+        parent: root
+        anchors.fill: parent
+        color: "white"
+        opacity: root.store.screenFlashOpacity
+        visible: opacity > 0
+        z: 10
+    }
+
+    Toast {
+        x: (393 - width) / 2
+        y: 96
+        messageKey: root.store.savedToastMessageKey
+        shown: root.store.savedToastVisible
+    }
+
+    Dialog {
+        id: retakeAlert
+        visible: root.showRetakeConfirmation
+        modal: true
+        anchors.centerIn: parent
+        width: 300
+        title: qsTrId("editor.alert.retake.title")
+        Label { text: qsTrId("editor.alert.retake.message"); wrapMode: Text.WordWrap; width: parent.width }
+        footer: DialogButtonBox {
+            Button { text: qsTrId("common.cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button {
+                text: qsTrId("editor.alert.retake.confirm")
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                palette.buttonText: Qt.rgba(0.698, 0.141, 0.129, 1)
+                onClicked: { root.store.resetToCamera(); retakeAlert.close() }
+            }
+        }
+        onClosed: root.showRetakeConfirmation = false
+    }
+}

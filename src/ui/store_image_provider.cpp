@@ -1,0 +1,38 @@
+#include "store_image_provider.h"
+
+#include "app/tessivo_store.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace tessivo {
+
+StoreImageProvider::StoreImageProvider(TessivoStore* store)
+    : QQuickImageProvider(QQuickImageProvider::Image), store_(store) {}
+
+QImage StoreImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+    const QStringList parts = id.split('/');
+    QImage image;
+    auto read = [&] {
+        if (!store_ || parts.isEmpty()) return;
+        if (parts[0] == QLatin1String("history")) {
+            const int index = parts.value(1).toInt();
+            if (index >= 0 && index < store_->history().size()) image = store_->history().at(index);
+        } else if (parts[0] == QLatin1String("displaySourceImage")) {
+            image = store_->displaySourceImage();
+        } else {
+            image = store_->property(parts[0].toLatin1().constData()).value<QImage>();
+        }
+    };
+    // The store belongs to the main thread; image requests may come from the scene graph's.
+    if (store_ && QThread::currentThread() != store_->thread())
+        QMetaObject::invokeMethod(store_.data(), read, Qt::BlockingQueuedConnection);
+    else
+        read();
+    if (size) *size = image.size();
+    if (!image.isNull() && requestedSize.isValid() && !requestedSize.isEmpty())
+        image = image.scaled(requestedSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return image;
+}
+
+}  // namespace tessivo
