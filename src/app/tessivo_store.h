@@ -3,6 +3,7 @@
 #include "core/tasks.h"
 #include "document/snapshot_history.h"
 #include "document/types.h"
+#include "render/composition_input.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -20,6 +21,20 @@ namespace tessivo {
 class Preferences;
 class AnalyticsClient;
 class PhotoLibrary;
+
+// Finds subjects for the store's identification requests. Called off the main thread; an
+// implementation returns nothing when it finds nothing (errors never leave it).
+class SubjectRecognizer {
+public:
+    virtual ~SubjectRecognizer() = default;
+    // Every foreground subject of the working image (automatic recognition).
+    virtual QList<DetectedSubject> recognizeSubjects(const QImage& image, const CancellationToken& cancel) = 0;
+    // The one subject under a brushed stroke (points normalised to the image, already clamped).
+    virtual std::optional<DetectedSubject> identifySubjectAtPoints(const QImage& image, const QList<QPointF>& points,
+                                                                   const CancellationToken& cancel) = 0;
+    // Drops loaded models and encoded images (a new photo, leaving the editor, memory pressure).
+    virtual void reset() {}
+};
 
 // A small keyed image cache with a count limit; the least recently stored entry goes first.
 class KeyedImageCache {
@@ -103,6 +118,8 @@ class TessivoStore : public QObject {
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyStacksChanged)
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyStacksChanged)
     Q_PROPERTY(int historyCount READ historyCount NOTIFY historyChanged)
+    // The blurred backdrop of the save absorb animation, made from `saveAbsorbImage` on request.
+    Q_PROPERTY(QImage saveAbsorbBackdropImage READ saveAbsorbBackdropImage NOTIFY saveAbsorbImageChanged)
 
 public:
     struct Dependencies {
@@ -174,10 +191,92 @@ public:
     Q_INVOKABLE void releaseEditorCaches();
     // The root view's memory-warning handler.
     Q_INVOKABLE void handleMemoryWarning();
+    void identifyEntitiesAtPoints(const QList<QPointF>& points);
+    // The outline image for the current mask, style and width, or null.
+    QImage cachedSubjectStrokeOverlay() const;
+    // The recogniser behind identification; none means nothing is ever found.
+    void setSubjectRecognizer(std::shared_ptr<SubjectRecognizer> recognizer) { subjectRecognizer_ = std::move(recognizer); }
+    // Emitted on the main thread each time a preview render is handed to its executor.
+    Q_SIGNAL void editorPreviewRenderStarted(bool interactive);
+
+    // ---- Editor operations -------------------------------------------------------------------
+    Q_INVOKABLE void selectTool(tessivo::EditorTool tool);
+    // Regions.
+    Q_INVOKABLE void selectRegion(const QUuid& id, bool additive);
+    Q_INVOKABLE void beginRegionGesture(const QUuid& id);
+    Q_INVOKABLE void deleteRegion(const QUuid& id);
+    Q_INVOKABLE void clearCanvasSelection();
+    // End of a region gesture: replaces the region with the same id (nothing when it is gone).
+    bool commitRegionEdit(const ColorRegion& region);
+    // Shape for new regions, and a new colour region of that shape at `center` (default: the
+    // middle, stepped so that new regions do not cover each other). Returns the new region's id.
+    Q_INVOKABLE void selectShape(tessivo::SelectiveShape shape);
+    QUuid addColorRegion(std::optional<QPointF> center = std::nullopt);
+    // Stickers.
+    struct StickerGesture {
+        int generation = 0;
+        bool found = false;
+    };
+    Q_INVOKABLE void selectSticker(const QUuid& id);
+    StickerGesture beginStickerGesture(const QUuid& id);
+    // `userImage` is the decoded image of a user sticker (its override); unused for built-in ones.
+    QUuid addSticker(const StickerKind& kind, const QImage& userImage = QImage());
+    Q_INVOKABLE void deleteSticker(const QUuid& id);
+    // End of a sticker gesture begun at `generation`; ignored when the list changed meanwhile.
+    bool commitStickerEdit(const PhotoSticker& sticker, int generation);
+    // Outline.
+    Q_INVOKABLE void setStrokeStyle(tessivo::EditorStrokeStyle style);
+    void applyStrokeWidth(const QSet<QUuid>& ids, double width);
+    Q_INVOKABLE void beginRegionStrokeWidthEditing();
+    void endRegionStrokeWidthEditing(std::optional<double> finalWidth);
+    Q_INVOKABLE tessivo::EditorStrokeStyle panelStrokeStyle() const;
+    Q_INVOKABLE double panelStrokeWidth() const;
+    // Frame, adjustments, Nubra style, compare.
+    Q_INVOKABLE void selectFrame(tessivo::PhotoFrameStyle style);
+    Q_INVOKABLE void setAdjustment(tessivo::PhotoAdjustmentKind kind, double value);
+    Q_INVOKABLE void resetAdjustment(tessivo::PhotoAdjustmentKind kind);
+    Q_INVOKABLE void selectNubraStyle(tessivo::NubraStyle style);
+    Q_INVOKABLE void toggleShowOriginalImage();
+    // Caption.
+    static constexpr int captionMaximumCharacters = 180;
+    Q_INVOKABLE void beginCaptionEditing();
+    Q_INVOKABLE void commitCaptionText(const QString& text);
+    Q_INVOKABLE void endCaptionTextEditing();
+    Q_INVOKABLE void setCaptionFont(tessivo::NubraTextFont font);
+    Q_INVOKABLE void setCaptionVisible(bool visible);
+    Q_INVOKABLE void selectCaption();
+    Q_INVOKABLE void deselectCaption();
+    Q_INVOKABLE void moveCaption(double x, double y);
+    Q_INVOKABLE void setCaptionLayoutWidth(double width);
+    Q_INVOKABLE void setCaptionScale(double scale);
+    Q_INVOKABLE void setCaptionColor(double red, double green, double blue, double alpha);
+    Q_INVOKABLE void setCaptionAlignment(tessivo::TextOverlayAlignment alignment);
+    // Subjects.
+    Q_INVOKABLE void toggleSubject(const QUuid& id);
+    Q_INVOKABLE void deleteSubject(const QUuid& id);
+    Q_INVOKABLE void clearSubjectSelection();
+    // A new entity brush stroke: its first real change records one snapshot.
+    Q_INVOKABLE void beginEntityBrushStroke() { entityBrushHasPushedSnapshot = false; }
+    bool applyEntityBrush(const QList<QPointF>& points);
 
     // ---- Saving -----------------------------------------------------------------------------
+    static constexpr int savedCopyLongestSide = 512;
+    static constexpr int saveMinimumDurationMs = 1800;
+    static constexpr int historyLimit = 12;
+    Q_INVOKABLE void saveEditedImage();
     Q_INVOKABLE void finishSaveShrink();
     void releaseDocumentAfterSave();
+    QImage saveAbsorbBackdropImage() const;
+    // The photo library saves go to; the default is the folder library of the preferences.
+    void setPhotoLibrary(std::shared_ptr<PhotoLibrary> library) { photoLibrary_ = std::move(library); }
+    std::shared_ptr<PhotoLibrary> photoLibrary();
+    // Emitted when a save has ended: saved or not (tests, diagnostics).
+    Q_SIGNAL void saveFinished(bool saved);
+
+    // ---- Photo import -------------------------------------------------------------------------
+    // Opens a photo file as an imported photo (start-up option): decoded in the background, then
+    // `acceptPhoto` with from-camera false; the toast "media.import.failed" when it cannot be read.
+    Q_INVOKABLE void importPhotoFile(const QString& path);
 
     // ---- Remote configuration ---------------------------------------------------------------
     Q_INVOKABLE void dismissUpdatePrompt();
@@ -225,6 +324,7 @@ public:
     QImage subjectStrokePreviewBaseCache;
     std::optional<QString> subjectStrokePreviewBaseCacheSignature;
     std::optional<QSet<QUuid>> strokeWidthEditingRegionIDs;
+    Token saveToken = freshToken();
     bool waitsForCapturedTransitionImage = false;
     Token captureTransitionToken = freshToken();
     bool pendingCaptureWaitsForCapturedPhoto = false;
@@ -243,9 +343,32 @@ private:
     void clearDerivedEditorImages();
     void startDevelopingPreparation(const QImage& image, PhotoFilter filter, Token token, bool replaceTransition);
 
+    // Requests (tessivo_store_requests.cpp, tessivo_store_identification.cpp).
+    EditorCompositionInput previewCompositionInput() const;
+    bool previewColorRange() const;
+    void startPreviewRender(const EditorCompositionInput& input, std::optional<int> previewMax, const QImage& cachedFiltered,
+                            const QString& signature, const QString& filteredSignature, qint64 delayMs);
+    void applyRecognizedSubjects(const QList<DetectedSubject>& subjects, const QImage& workingImage, const QString& sourceSignature);
+    void applyPromptedSubject(const std::optional<DetectedSubject>& subject, const QImage& workingImage,
+                              const QString& sourceSignature);
+    QImage identificationInput() const;
+    bool hasRegion(const QUuid& id) const;
+    bool hasSticker(const QUuid& id) const;
+    bool hasSubject(const QUuid& id) const;
+    void clearPreviewForLiveTools();
+    // Saving (tessivo_store_saving.cpp).
+    EditorCompositionInput saveCompositionInput() const;
+    void continueSave(Token token, bool authorised);
+    void finishSaveComposition(Token token, const QImage& full, const QImage& copy);
+    void completeSave(Token token, bool saved, const QImage& copy);
+    void endSave(Token token);
+    bool isCurrentSave(Token token) const { return m_isSavingImage && saveToken == token; }
+
     Preferences* preferences_;
     AnalyticsClient* analytics_;
     SnapshotHistory history_;
+    std::shared_ptr<SubjectRecognizer> subjectRecognizer_;
+    std::shared_ptr<PhotoLibrary> photoLibrary_;
 };
 
 }  // namespace tessivo

@@ -1,0 +1,137 @@
+#include "photo_library.h"
+
+#include "core/log.h"
+#include "core/tasks.h"
+#include "preferences.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tessivo {
+
+namespace {
+constexpr int jpegQuality = 92;
+constexpr qint64 writeChunkSize = 1 << 20;
+constexpr int maximumNameAttempts = 1000;
+}  // namespace
+
+QString PhotoLibrary::defaultFolder() {
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty()) pictures = QDir::homePath();
+    return QDir(pictures).filePath(QStringLiteral("Tessivo"));
+}
+
+QString PhotoLibrary::folderFromPreferences(const Preferences& preferences) {
+    const auto configured = preferences.textValue(folderPreferenceKey);
+    if (configured && !configured->trimmed().isEmpty()) return QDir::cleanPath(configured->trimmed());
+    return defaultFolder();
+}
+
+PhotoLibrary::PhotoLibrary(QString folder) : folder_(QDir::cleanPath(std::move(folder))) {}
+
+PhotoLibrary::AuthorizationStatus PhotoLibrary::authorizationStatus() const {
+    const QFileInfo info(folder_);
+    if (!info.exists()) return AuthorizationStatus::notDetermined;
+    return info.isDir() && info.isWritable() ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
+}
+
+void PhotoLibrary::requestAuthorization(std::function<void(AuthorizationStatus)> answer) {
+    AuthorizationStatus status = authorizationStatus();
+    if (status == AuthorizationStatus::notDetermined) {
+        if (!QDir().mkpath(folder_)) qCWarning(pipelineLog) << "photo library folder cannot be created:" << folder_;
+        status = authorizationStatus();
+        if (status == AuthorizationStatus::notDetermined) status = AuthorizationStatus::denied;
+    }
+    answer(status);
+}
+
+void PhotoLibrary::addImage(const QImage& image, std::function<void(AddResult)> done) {
+    runDetached(TaskPriority::userInitiated, [this, image, done = std::move(done)] { done(writeImage(image)); });
+}
+
+bool PhotoLibrary::hasTransparency(const QImage& image) {
+    if (image.isNull() || !image.hasAlphaChannel()) return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) != 255) return true;
+    }
+    return false;
+}
+
+QByteArray PhotoLibrary::encode(const QImage& image, QString* suffix) {
+    if (image.isNull()) return {};
+    const bool png = hasTransparency(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? "png" : "jpeg");
+    if (!png) writer.setQuality(jpegQuality);
+    // JPEG has no alpha: an opaque image with an alpha channel is written without it.
+    const QImage toWrite = png || !image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (!writer.write(toWrite)) return {};
+    if (suffix) *suffix = png ? QStringLiteral("png") : QStringLiteral("jpg");
+    return bytes;
+}
+
+qint64 PhotoLibrary::writeChunk(QSaveFile& file, const char* data, qint64 size) { return file.write(data, size); }
+
+QString PhotoLibrary::reserveFileName(const QString& suffix) const {
+    const QDir dir(folder_);
+    const QString stem = QStringLiteral("Tessivo_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    for (int attempt = 0; attempt < maximumNameAttempts; ++attempt) {
+        const QString name = attempt == 0 ? QStringLiteral("%1.%2").arg(stem, suffix)
+                                          : QStringLiteral("%1_%2.%3").arg(stem).arg(attempt + 1).arg(suffix);
+        QFile placeholder(dir.filePath(name));
+        // Exclusive creation: two saves (or another program) can never take the same name.
+        if (placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return placeholder.fileName();
+        if (!placeholder.exists()) return {};  // not a name clash: the folder refuses new files
+    }
+    return {};
+}
+
+PhotoLibrary::AddResult PhotoLibrary::writeImage(const QImage& image) {
+    AddResult result;
+    QString suffix;
+    const QByteArray bytes = encode(image, &suffix);
+    if (bytes.isEmpty()) {
+        result.error = QStringLiteral("the image could not be encoded");
+        return result;
+    }
+    const QString path = reserveFileName(suffix);
+    if (path.isEmpty()) {
+        result.error = QStringLiteral("no new file can be created in %1").arg(folder_);
+        return result;
+    }
+    // The content goes to a temporary file that replaces the reserved name only when complete.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    bool ok = file.open(QIODevice::WriteOnly);
+    for (qint64 offset = 0; ok && offset < bytes.size(); offset += writeChunkSize) {
+        const qint64 size = std::min<qint64>(writeChunkSize, bytes.size() - offset);
+        ok = writeChunk(file, bytes.constData() + offset, size) == size;
+    }
+    if (ok) ok = file.commit();
+    if (!ok) {
+        result.error = QStringLiteral("writing %1 failed: %2").arg(path, file.errorString());
+        if (file.isOpen()) {
+            file.cancelWriting();
+            file.commit();  // discards the temporary file
+        }
+        QFile::remove(path);
+        qCWarning(pipelineLog) << "photo library:" << result.error;
+        return result;
+    }
+    result.saved = true;
+    result.filePath = path;
+    return result;
+}
+
+}  // namespace tessivo

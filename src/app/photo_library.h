@@ -1,0 +1,68 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class QSaveFile;
+
+namespace tessivo {
+
+class Preferences;
+
+// Where saved photos go: a folder (by default "Tessivo" in the user's pictures folder, changeable
+// with the preference "tessivo.photoLibraryFolder"). Access is granted when the folder exists or
+// can be created and is writable. Each image becomes a new file, written atomically and never over
+// an existing one: PNG when the image has transparent pixels, JPEG otherwise.
+class PhotoLibrary {
+public:
+    enum class AuthorizationStatus { notDetermined, authorized, limited, denied, restricted };
+
+    struct AddResult {
+        bool saved = false;
+        QString filePath;  // the new file when saved
+        QString error;     // what went wrong otherwise
+    };
+
+    static inline const QString folderPreferenceKey = QStringLiteral("tessivo.photoLibraryFolder");
+    static QString defaultFolder();
+    static QString folderFromPreferences(const Preferences& preferences);
+
+    explicit PhotoLibrary(QString folder);
+    virtual ~PhotoLibrary() = default;
+    PhotoLibrary(const PhotoLibrary&) = delete;
+    PhotoLibrary& operator=(const PhotoLibrary&) = delete;
+
+    const QString& folder() const { return folder_; }
+
+    // notDetermined while the folder does not exist yet; denied when it exists but cannot be written
+    // (or is not a folder).
+    virtual AuthorizationStatus authorizationStatus() const;
+    // Creates the folder when needed and answers, possibly on another thread.
+    virtual void requestAuthorization(std::function<void(AuthorizationStatus)> answer);
+    // Encodes and writes the image in the background; `done` runs on a background thread.
+    virtual void addImage(const QImage& image, std::function<void(AddResult)> done);
+
+    // The synchronous work of addImage.
+    AddResult writeImage(const QImage& image);
+
+    static bool allowsSaving(AuthorizationStatus status) {
+        return status == AuthorizationStatus::authorized || status == AuthorizationStatus::limited;
+    }
+    // True when some pixel is not fully opaque.
+    static bool hasTransparency(const QImage& image);
+    // The encoded file and its suffix ("png" or "jpg"); empty on failure.
+    static QByteArray encode(const QImage& image, QString* suffix);
+
+protected:
+    // Writes one piece of an encoded file; returns the bytes written, or −1 on a failure.
+    virtual qint64 writeChunk(QSaveFile& file, const char* data, qint64 size);
+
+private:
+    // Creates an empty file under a name not yet taken in the folder; empty when none can be made.
+    QString reserveFileName(const QString& suffix) const;
+
+    QString folder_;
+};
+
+}  // namespace tessivo

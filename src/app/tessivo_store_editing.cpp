@@ -1,0 +1,303 @@
+// Editing operations of the tools: regions, stickers, outline, frame, adjustments, subject style.
+// Each operation first tests whether it changes anything; only a real change records one undo
+// snapshot, before the change.
+#include "tessivo_store.h"
+
+#include "usage_events.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tessivo {
+
+namespace {
+
+constexpr double strokeWidthTolerance = 0.001;
+constexpr double newStickerScale = 0.24;
+constexpr double newRegionSide = 0.4;
+constexpr double newRegionStep = 0.06;
+
+bool isLiveDrawnTool(EditorTool tool) {
+    return tool == EditorTool::shape || tool == EditorTool::sticker || tool == EditorTool::stroke;
+}
+
+double clampedUnit(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
+
+}  // namespace
+
+bool TessivoStore::hasRegion(const QUuid& id) const {
+    return std::any_of(m_colorRegions.begin(), m_colorRegions.end(), [&](const ColorRegion& r) { return r.id == id; });
+}
+bool TessivoStore::hasSticker(const QUuid& id) const {
+    return std::any_of(m_stickers.begin(), m_stickers.end(), [&](const PhotoSticker& s) { return s.id == id; });
+}
+bool TessivoStore::hasSubject(const QUuid& id) const {
+    return std::any_of(m_detectedSubjects.begin(), m_detectedSubjects.end(), [&](const DetectedSubject& s) { return s.id == id; });
+}
+
+// Without colour keep the preview is the plain filtered photo and the screen draws the rest live.
+void TessivoStore::clearPreviewForLiveTools() {
+    setEditorPreviewImage({});
+    renderedEditorPreviewSignature.reset();
+    cancelEditorPreviewRender();
+}
+
+// ---- Tools ----------------------------------------------------------------------------------------
+
+void TessivoStore::selectTool(EditorTool tool) {
+    if (rawValue(tool) == rawValue(m_editorTool)) return;
+    setEditorToolField(tool);
+    if (tool != EditorTool::text) setIsNubraTextSelected(false);
+    if (tool == EditorTool::nubra) UsageEvents::nubraOpen(analytics_);
+    if (isLiveDrawnTool(tool) && !hasColorKeepContent()) clearPreviewForLiveTools();
+    if (!isDirectManipulationTool(tool) || hasColorKeepContent()) requestEditorPreviewRender();
+}
+
+// ---- Regions --------------------------------------------------------------------------------------
+
+void TessivoStore::selectRegion(const QUuid& id, bool additive) {
+    if (!hasRegion(id)) return;
+    QSet<QUuid> selection = additive ? m_selectedRegionIDs : QSet<QUuid>{};
+    selection.insert(id);
+    if (selection == m_selectedRegionIDs && !m_selectedStickerID) return;
+    setSelectedRegionIDs(selection);
+    setSelectedStickerID(std::nullopt);
+}
+
+void TessivoStore::beginRegionGesture(const QUuid& id) {
+    if (!hasRegion(id)) return;
+    selectRegion(id, false);
+    pushSnapshot();
+}
+
+void TessivoStore::deleteRegion(const QUuid& id) {
+    if (!hasRegion(id)) return;
+    pushSnapshot();
+    QList<ColorRegion> regions = m_colorRegions;
+    regions.removeIf([&](const ColorRegion& r) { return r.id == id; });
+    setColorRegions(regions);
+    QSet<QUuid> selection = m_selectedRegionIDs;
+    selection.remove(id);
+    setSelectedRegionIDs(selection);
+    requestEditorPreviewRender();
+}
+
+void TessivoStore::clearCanvasSelection() {
+    if (m_selectedRegionIDs.isEmpty() && !m_selectedStickerID) return;
+    setSelectedRegionIDs({});
+    setSelectedStickerID(std::nullopt);
+}
+
+bool TessivoStore::commitRegionEdit(const ColorRegion& region) {
+    QList<ColorRegion> regions = m_colorRegions;
+    auto it = std::find_if(regions.begin(), regions.end(), [&](const ColorRegion& r) { return r.id == region.id; });
+    if (it == regions.end()) return false;
+    *it = region;
+    setColorRegions(regions);
+    requestEditorPreviewRender();
+    return true;
+}
+
+void TessivoStore::selectShape(SelectiveShape shape) { setSelectedShapeField(shape); }
+
+QUuid TessivoStore::addColorRegion(std::optional<QPointF> center) {
+    ColorRegion region;
+    region.id = QUuid::createUuid();
+    region.shape = m_selectedShape;
+    region.showStroke = m_regionShowStroke;
+    region.strokeStyle = m_regionStrokeStyle;
+    region.strokeWidth = m_regionStrokeWidth;
+    region.size = QSizeF(newRegionSide, newRegionSide);
+    region.rotation = 0;
+    if (center) {
+        region.center = QPointF(clampedUnit(center->x()), clampedUnit(center->y()));
+    } else {
+        // Step each new region down and to the right so that it does not hide the previous one.
+        const double step = newRegionStep * double(m_colorRegions.size() % 4);
+        region.center = QPointF(0.5 - 1.5 * newRegionStep + step, 0.5 - 1.5 * newRegionStep + step);
+    }
+    pushSnapshot();
+    QList<ColorRegion> regions = m_colorRegions;
+    regions.append(region);
+    setColorRegions(regions);
+    setSelectedRegionIDs({region.id});
+    setSelectedStickerID(std::nullopt);
+    requestEditorPreviewRender();
+    return region.id;
+}
+
+// ---- Stickers -------------------------------------------------------------------------------------
+
+void TessivoStore::selectSticker(const QUuid& id) {
+    if (!hasSticker(id)) return;
+    if (m_selectedStickerID == id && m_selectedRegionIDs.isEmpty()) return;
+    setSelectedStickerID(id);
+    setSelectedRegionIDs({});
+}
+
+TessivoStore::StickerGesture TessivoStore::beginStickerGesture(const QUuid& id) {
+    if (!hasSticker(id)) return {};
+    selectSticker(id);
+    pushSnapshot();
+    return {stickerCollectionGeneration, true};
+}
+
+QUuid TessivoStore::addSticker(const StickerKind& kind, const QImage& userImage) {
+    pushSnapshot();
+    const int n = int(m_stickers.size());
+    PhotoSticker sticker;
+    sticker.id = QUuid::createUuid();
+    sticker.kind = kind;
+    sticker.scale = newStickerScale;
+    sticker.center = QPointF(0.28 + 0.14 * (n % 4), 0.18 + 0.11 * (n % 3));
+    sticker.rotation = (9.0 * (n % 5) - 18.0) * std::numbers::pi / 180.0;
+    if (kind.userSticker) sticker.imageOverride = userImage;
+    QList<PhotoSticker> stickers = m_stickers;
+    stickers.append(sticker);
+    setStickers(stickers);
+    ++stickerCollectionGeneration;
+    setSelectedStickerID(sticker.id);
+    setSelectedRegionIDs({});
+    if (!hasColorKeepContent()) clearPreviewForLiveTools();
+    if (!isDirectManipulationTool(m_editorTool)) requestEditorPreviewRender();
+    return sticker.id;
+}
+
+void TessivoStore::deleteSticker(const QUuid& id) {
+    if (!hasSticker(id)) return;
+    pushSnapshot();
+    QList<PhotoSticker> stickers = m_stickers;
+    stickers.removeIf([&](const PhotoSticker& s) { return s.id == id; });
+    setStickers(stickers);
+    ++stickerCollectionGeneration;
+    if (m_selectedStickerID == id) setSelectedStickerID(std::nullopt);
+    if (!isDirectManipulationTool(m_editorTool)) requestEditorPreviewRender();
+}
+
+bool TessivoStore::commitStickerEdit(const PhotoSticker& sticker, int generation) {
+    if (generation != stickerCollectionGeneration) return false;
+    QList<PhotoSticker> stickers = m_stickers;
+    auto it = std::find_if(stickers.begin(), stickers.end(), [&](const PhotoSticker& s) { return s.id == sticker.id; });
+    if (it == stickers.end()) return false;
+    *it = sticker;
+    setStickers(stickers);
+    if (!isDirectManipulationTool(m_editorTool)) requestEditorPreviewRender();
+    return true;
+}
+
+// ---- Outline --------------------------------------------------------------------------------------
+
+void TessivoStore::setStrokeStyle(EditorStrokeStyle style) {
+    const bool on = style != EditorStrokeStyle::none;
+    if (m_selectedRegionIDs.isEmpty()) {
+        if (style == m_strokeStyle && m_showStroke == on) return;
+        pushSnapshot();
+        setStrokeStyleField(style);
+        setShowStrokeField(on);
+        setSubjectStrokeOverlay({});
+        subjectStrokeOverlayCacheSignature.reset();
+        requestEditorPreviewRender();
+        return;
+    }
+    const bool unchanged = std::all_of(m_colorRegions.begin(), m_colorRegions.end(), [&](const ColorRegion& r) {
+        return !m_selectedRegionIDs.contains(r.id) || (r.strokeStyle == style && r.showStroke == on);
+    });
+    if (unchanged) return;
+    pushSnapshot();
+    QList<ColorRegion> regions = m_colorRegions;
+    for (auto& region : regions) {
+        if (!m_selectedRegionIDs.contains(region.id)) continue;
+        region.strokeStyle = style;
+        region.showStroke = on;
+    }
+    setColorRegions(regions);
+    setRegionStrokeStyleField(style);
+    setRegionShowStrokeField(on);
+}
+
+void TessivoStore::applyStrokeWidth(const QSet<QUuid>& ids, double width) {
+    width = clampedUnit(width);
+    if (ids.isEmpty()) {
+        if (std::abs(width - m_strokeWidth) <= strokeWidthTolerance) return;
+        setStrokeWidthField(width);
+        setSubjectStrokeOverlay({});
+        subjectStrokeOverlayCacheSignature.reset();
+        requestEditorPreviewRender(16'000'000);
+        return;
+    }
+    const bool changes = std::any_of(m_colorRegions.begin(), m_colorRegions.end(), [&](const ColorRegion& r) {
+        return ids.contains(r.id) && std::abs(r.strokeWidth - width) > strokeWidthTolerance;
+    });
+    if (!changes) return;
+    QList<ColorRegion> regions = m_colorRegions;
+    for (auto& region : regions)
+        if (ids.contains(region.id)) region.strokeWidth = width;
+    setColorRegions(regions);
+    setRegionStrokeWidthField(width);
+}
+
+void TessivoStore::beginRegionStrokeWidthEditing() {
+    pushSnapshot();
+    strokeWidthEditingRegionIDs = m_selectedRegionIDs;
+}
+
+void TessivoStore::endRegionStrokeWidthEditing(std::optional<double> finalWidth) {
+    if (finalWidth) applyStrokeWidth(strokeWidthEditingRegionIDs.value_or(m_selectedRegionIDs), *finalWidth);
+    strokeWidthEditingRegionIDs.reset();
+}
+
+EditorStrokeStyle TessivoStore::panelStrokeStyle() const {
+    if (!m_selectedRegionIDs.isEmpty()) {
+        if (const auto region = firstSelectedRegion()) return region->showStroke ? region->strokeStyle : EditorStrokeStyle::none;
+        return m_regionShowStroke ? m_regionStrokeStyle : EditorStrokeStyle::none;
+    }
+    return m_showStroke ? m_strokeStyle : EditorStrokeStyle::none;
+}
+
+double TessivoStore::panelStrokeWidth() const {
+    if (!m_selectedRegionIDs.isEmpty()) {
+        if (const auto region = firstSelectedRegion()) return region->strokeWidth;
+        return m_regionStrokeWidth;
+    }
+    return m_strokeWidth;
+}
+
+// ---- Frame, adjustments, subject style, compare -----------------------------------------------------
+
+void TessivoStore::selectFrame(PhotoFrameStyle style) {
+    if (rawValue(style) == rawValue(m_selectedFrameStyle)) return;
+    pushSnapshot();
+    setSelectedFrameStyleField(style);
+    clearCanvasSelection();
+}
+
+void TessivoStore::setAdjustment(PhotoAdjustmentKind kind, double value) {
+    PhotoAdjustments adjustments = m_photoAdjustments;
+    adjustments.set(kind, value);
+    setPhotoAdjustments(adjustments);
+}
+
+void TessivoStore::resetAdjustment(PhotoAdjustmentKind kind) {
+    if (!m_photoAdjustments.isChanged(kind)) return;
+    pushSnapshot();
+    PhotoAdjustments adjustments = m_photoAdjustments;
+    adjustments.set(kind, PhotoAdjustments::neutralValue(kind));
+    setPhotoAdjustments(adjustments);
+    requestEditorPreviewRender();
+}
+
+void TessivoStore::selectNubraStyle(NubraStyle style) {
+    if (rawValue(style) == rawValue(m_nubraStyle)) return;
+    pushSnapshot();
+    setNubraStyleField(style);
+    UsageEvents::nubraStyleSelect(analytics_, style);
+    requestEditorPreviewRender();
+}
+
+void TessivoStore::toggleShowOriginalImage() {
+    setShowOriginalImageField(!m_showOriginalImage);
+    requestEditorPreviewRender();
+}
+
+}  // namespace tessivo

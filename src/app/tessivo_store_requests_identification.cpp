@@ -1,0 +1,191 @@
+// Identification requests of the store: automatic recognition when the editor opens and prompted
+// identification under a brush stroke, with the application of their results.
+#include "tessivo_store.h"
+
+#include "core/log.h"
+#include "render/image_composer.h"
+#include "signatures.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cmath>
+
+namespace tessivo {
+
+namespace {
+
+constexpr int automaticRecognitionDelayMs = 150;
+constexpr int automaticRecognitionSide = 768;
+constexpr int promptedRecognitionSide = 1024;
+
+template <typename Fn>
+void postToMain(Fn&& fn) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
+}
+
+double boundsArea(const QRectF& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }
+
+}  // namespace
+
+QImage TessivoStore::identificationInput() const {
+    return m_previewSourceImage.isNull() ? samplePhoto() : m_previewSourceImage;
+}
+
+void TessivoStore::cancelRecognitionWork(bool resetSegmenter) {
+    automaticEntityRecognitionToken = freshToken();
+    entityIdentificationToken = freshToken();
+    cancelTask(entityIdentificationTask);
+    subjectThumbnailToken = freshToken();
+    cancelTask(subjectThumbnailTask);
+    subjectStickerPersistenceToken = freshToken();
+    cancelTask(subjectStickerPersistenceTask);
+    manualSubjectStickerPersistenceToken = freshToken();
+    cancelTask(manualSubjectStickerPersistenceTask);
+    setIsIdentifyingEntity(false);
+    if (resetSegmenter && subjectRecognizer_) subjectRecognizer_->reset();
+}
+
+void TessivoStore::startAutomaticEntityRecognition() {
+    completeEntityGuide();
+    automaticEntityRecognitionToken = freshToken();
+    const Token token = automaticEntityRecognitionToken;
+    afterDelay(this, automaticRecognitionDelayMs, [this, token] {
+        if (automaticEntityRecognitionToken != token || m_stage != AppStage::editor || hasAttemptedEntityRecognition) return;
+        identifyEntities(true);
+    });
+}
+
+void TessivoStore::identifyEntities(bool automatic) {
+    if (m_isIdentifyingEntity) return;
+    completeEntityGuide();
+    const QImage input = identificationInput();
+    const QString signature = identificationSourceSignature(input);
+    const int side = automatic ? automaticRecognitionSide : promptedRecognitionSide;
+    const QImage cached =
+        automatic && cachedEntityRecognitionSourceSignature == signature ? cachedEntityRecognitionImage : QImage();
+
+    entityIdentificationToken = freshToken();
+    const Token token = entityIdentificationToken;
+    setIsIdentifyingEntity(true);
+    hasAttemptedEntityRecognition = true;
+    setShowShapeFallbackGuide(false);
+    cancelTask(entityIdentificationTask);
+    const TaskHandle task = makeTask();
+    entityIdentificationTask = task;
+
+    const std::shared_ptr<SubjectRecognizer> recognizer = subjectRecognizer_;
+    QPointer<TessivoStore> weak(this);
+    subjectRecognitionScheduler->submit([weak, task, token, input, cached, side, signature, recognizer, automatic] {
+        if (automatic) QThread::currentThread()->setPriority(QThread::LowPriority);
+        QImage working = cached;
+        QList<DetectedSubject> subjects;
+        if (!task->isCancelled()) {
+            NamedInterval interval("VisionSubjectRecognition");
+            if (working.isNull()) working = ImageComposer::downscaled(side, input);
+            if (recognizer && !task->isCancelled()) subjects = recognizer->recognizeSubjects(working, *task);
+        }
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+        postToMain([weak, task, token, subjects, working, signature] {
+            TessivoStore* store = weak.data();
+            if (!store || task->isCancelled() || store->entityIdentificationToken != token) return;
+            store->applyRecognizedSubjects(subjects, working, signature);
+        });
+    });
+}
+
+void TessivoStore::applyRecognizedSubjects(const QList<DetectedSubject>& subjects, const QImage& workingImage,
+                                           const QString& sourceSignature) {
+    cachedEntityRecognitionImage = workingImage;
+    cachedEntityRecognitionSourceSignature = sourceSignature;
+    entityIdentificationTask.reset();
+    setIsIdentifyingEntity(false);
+    hasAttemptedEntityRecognition = true;
+    setShowShapeFallbackGuide(false);
+
+    if (subjects.isEmpty()) {
+        if (m_detectedSubjects.isEmpty()) {
+            setSelectedSubjectIDs({});
+            setSubjectMask({});
+            setSelectedSubjectBounds(std::nullopt);
+            setSubjectStrokeOverlay({});
+            subjectStrokeOverlayCacheSignature.reset();
+        }
+        return;
+    }
+
+    pushSnapshot();
+    setDetectedSubjects(subjects);
+    setShowStrokeField(false);
+    setStrokeStyleField(EditorStrokeStyle::solid);
+    // The largest subject (the earlier one on equal areas) becomes the selection.
+    const DetectedSubject* largest = &subjects.first();
+    for (const auto& subject : subjects)
+        if (boundsArea(subject.bounds) > boundsArea(largest->bounds)) largest = &subject;
+    setSelectedSubjectIDs({largest->id});
+    setSubjectMask(largest->mask);
+    setSelectedSubjectBounds(largest->bounds);
+    setSubjectStrokeOverlay({});
+    subjectStrokeOverlayCacheSignature.reset();
+    setColorRegions({});
+    setSelectedRegionIDs({});
+    setSelectedStickerID(std::nullopt);
+    requestEditorPreviewRender();
+}
+
+void TessivoStore::identifyEntitiesAtPoints(const QList<QPointF>& points) {
+    if (m_isIdentifyingEntity || points.isEmpty()) return;
+    QList<QPointF> clamped;
+    clamped.reserve(points.size());
+    for (const QPointF& p : points)
+        clamped << QPointF(std::clamp(std::isnan(p.x()) ? 0.0 : p.x(), 0.0, 1.0),
+                           std::clamp(std::isnan(p.y()) ? 0.0 : p.y(), 0.0, 1.0));
+    const QImage input = identificationInput();
+    const QString signature = identificationSourceSignature(input);
+    // The kept model-ready image serves only when it is large enough for the prompted model.
+    QImage cached;
+    if (cachedEntityRecognitionSourceSignature == signature &&
+        std::max(cachedEntityRecognitionImage.width(), cachedEntityRecognitionImage.height()) >= promptedRecognitionSide)
+        cached = cachedEntityRecognitionImage;
+
+    entityIdentificationToken = freshToken();
+    const Token token = entityIdentificationToken;
+    setIsIdentifyingEntity(true);
+    cancelTask(entityIdentificationTask);
+    const TaskHandle task = makeTask();
+    entityIdentificationTask = task;
+
+    const std::shared_ptr<SubjectRecognizer> recognizer = subjectRecognizer_;
+    QPointer<TessivoStore> weak(this);
+    runDetached(TaskPriority::userInitiated, [weak, task, token, input, cached, clamped, signature, recognizer] {
+        QImage working = cached;
+        std::optional<DetectedSubject> subject;
+        if (!task->isCancelled()) {
+            if (working.isNull()) working = ImageComposer::downscaled(promptedRecognitionSide, input);
+            if (recognizer && !task->isCancelled()) subject = recognizer->identifySubjectAtPoints(working, clamped, *task);
+        }
+        postToMain([weak, task, token, subject, working, signature] {
+            TessivoStore* store = weak.data();
+            if (!store || task->isCancelled() || store->entityIdentificationToken != token) return;
+            store->applyPromptedSubject(subject, working, signature);
+        });
+    });
+}
+
+void TessivoStore::applyPromptedSubject(const std::optional<DetectedSubject>& subject, const QImage& workingImage,
+                                        const QString& sourceSignature) {
+    entityIdentificationTask.reset();
+    setIsIdentifyingEntity(false);
+    cachedEntityRecognitionImage = workingImage;
+    cachedEntityRecognitionSourceSignature = sourceSignature;
+    if (!subject) return;
+    pushSnapshot();
+    QList<DetectedSubject> subjects = m_detectedSubjects;
+    subjects.append(*subject);
+    setDetectedSubjects(subjects);
+    QSet<QUuid> selection = m_selectedSubjectIDs;
+    selection.insert(subject->id);
+    setSelectedSubjectIDs(selection);
+    scheduleSubjectOutputRender(0);
+}
+
+}  // namespace tessivo
