@@ -71,6 +71,20 @@ def scatter(n, count, seed, rmin, rmax):
     return out
 
 
+def tape(doc, cx, cy, length, width, angle, colour, stripe):
+    """A piece of translucent washi tape holding the photo, torn at both ends."""
+    x0, x1 = cx - length / 2, cx + length / 2
+    y0, y1 = cy - width / 2, cy + width / 2
+    teeth = 6
+    left = [(x0 + (5 if i % 2 else 0), y0 + (y1 - y0) * i / teeth) for i in range(teeth + 1)]
+    right = [(x1 - (5 if i % 2 else 0), y1 - (y1 - y0) * i / teeth) for i in range(teeth + 1)]
+    parts = [path(pts_d(left + right), fill=colour, fill_opacity=0.88)]
+    for sx in range(int(x0 + 14), int(x1 - 34), 26):
+        parts.append(poly([(sx, y0), (sx + 10, y0), (sx + 30, y1), (sx + 20, y1)], fill=stripe, fill_opacity=0.75))
+    parts.append(rect(x0 + 6, y0 + 4, length - 12, 6, fill=WHITE, fill_opacity=0.35))
+    doc.add(group(parts, transform=f"rotate({angle} {fmt(cx)} {fmt(cy)})"))
+
+
 def frame1(doc):
     doc.add(ring(doc, doc.lin([(0, "#fffdf8"), (1, "#f3efe4")]), 1, 14))
     doc.add(window_edge(1, "#d8d2c2", 3))
@@ -79,6 +93,7 @@ def frame1(doc):
     x, y, w, h = window_px(1)
     doc.add(path(sparkle_d(x + w - 4, y + h + 31, 18), fill=ORANGE))
     doc.add(circle(x + w - 40, y + h + 31, 7, fill=RED), circle(x + w - 64, y + h + 31, 7, fill=BLUE))
+    tape(doc, W / 2, y + 4, 230, 62, -4, ORANGE_L, ORANGE)
 
 
 def frame2(doc):
@@ -217,6 +232,18 @@ def frame8(doc):
         else:
             doc.add(circle(cx, cy, r * 0.45, fill=INDIGO, fill_opacity=0.8))
     doc.add(window_edge(8, WHITE, 8, 0.95))
+    bow(doc, W / 2, y - 6, 1.5)
+
+
+def bow(doc, cx, cy, s):
+    """A ribbon bow pinned at the top edge of the photo."""
+    parts = []
+    for k in (-1, 1):
+        parts.append(path(f"M0 0 C{24 * k} -30 {58 * k} -26 {56 * k} 0 C{58 * k} 24 {24 * k} 26 0 0 Z", fill=RED, stroke=RED_D, stroke_width=2.5))
+        parts.append(path(f"M{-4 * k} 4 L{-18 * k} 44 L{-8 * k} 40 L{-2 * k} 50 L{6 * k} 6 Z", fill=RED, stroke=RED_D, stroke_width=2.5))
+        parts.append(ellipse(30 * k, -8, 12, 5, fill=WHITE, fill_opacity=0.45, transform=f"rotate({-20 * k} {30 * k} -8)"))
+    parts.append(ellipse(0, 0, 11, 13, fill=RED_L, stroke=RED_D, stroke_width=2.5))
+    doc.add(group(parts, transform=f"translate({fmt(cx)} {fmt(cy)}) scale({s})"))
 
 
 BUILDERS = {1: frame1, 2: frame2, 3: frame3, 4: frame4, 5: frame5, 6: frame6, 7: frame7, 8: frame8}

@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
 """Writes every SVG of resources/artwork/ (run by developers; the build uses the committed files).
 
-    python3 tools/artwork/generate.py
+    python3 tools/artwork/generate.py            # everything
+    python3 tools/artwork/generate.py frames     # one module
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import frames  # noqa: E402
+import scenes  # noqa: E402
+import stickers_deco  # noqa: E402
+import stickers_pixel  # noqa: E402
 import stickers_type  # noqa: E402
+import stickers_y2k  # noqa: E402
+import symbols  # noqa: E402
+import ui_art  # noqa: E402
 
-MODULES = [stickers_type]
-for optional in ("stickers_y2k", "stickers_deco", "stickers_pixel", "frames", "scenes", "ui_art", "symbols"):
-    try:
-        MODULES.append(__import__(optional))
-    except ImportError:
-        pass
+MODULES = [stickers_y2k, stickers_type, stickers_deco, stickers_pixel, frames, scenes, ui_art, symbols]
 
 
 def main():

@@ -81,7 +81,7 @@ def sample_photo(width=1080, height=1440):
     hills(doc, 360, 480, 300, ["#aab6ef", "#93b98a"])
     doc.add(path("M0 350 Q180 330 360 352 V480 H0 Z", fill=doc.lin([(0, GRASS), (1, GRASS_D)])))
     flowers(doc, 360, 480, 352, 470, 3, 40)
-    cat(doc, 180, 420, 72)
+    cat(doc, 176, 436, 88)
     return doc
 
 
@@ -184,7 +184,7 @@ def nubra_night(doc):
 def nubra_waves(doc):
     doc.add(rect(0, 0, 256, 256, fill=CREAM))
     cols = [BLUE, CREAM, BLUE_L, CREAM, INDIGO, CREAM]
-    for k in range(16):
+    for k in range(17):
         y = -20 + k * 20
         col = cols[k % len(cols)]
         doc.add(path(f"M-10 {y} Q22 {y - 12} 54 {y} T118 {y} T182 {y} T246 {y} T310 {y} V{y + 20} Q278 {y + 8} 246 {y + 20} "

@@ -116,7 +116,7 @@ SPRITES = [
     kook.....kook
     kopokkkkkopok
     koooooooooook
-    kooooooooooo k
+    koooooooooook
     kokkoooookkok
     kokwoooookwok
     kooooopoooook
@@ -225,18 +225,18 @@ SPRITES = [
     """,
     # 16 moon
     """
-    ....kkkk.....
-    ..kkOOOk.....
+    ....kkkkk....
+    ..kkOOOOk....
+    .kOOOOk......
     .kOOOk.......
-    .kOOk........
-    kOOk.........
-    kOOk.......w.
-    kOok......www
-    kOOok......w.
-    .kooOk...k...
-    .kdooOkkkOk..
-    ..kkddoooOk..
-    ....kkkkkk...
+    kOOOk........
+    kOOok.....k..
+    kOOok....kwk.
+    kOOOok....k..
+    .kOooOk...kk.
+    .kdoooOkkkOk.
+    ..kkddooooOk.
+    ....kkkkkkk..
     """,
     # 17 lightning
     """

@@ -3,7 +3,8 @@
 //   tessivo_contact_sheet OUTPUT_DIR [GROUP...]
 //
 // Groups: stickers, frames, nubra, photos, ui, icons, fonts. Sheets are written as
-// OUTPUT_DIR/<group>.png (long groups are split into <group>_2.png, …).
+// OUTPUT_DIR/<group>.png (long groups are split into <group>_2.png, …). An argument "=NAME"
+// writes that one resource at its natural size to OUTPUT_DIR/NAME.png.
 #include "render/assets.h"
 
 #include <QCoreApplication>
@@ -133,7 +134,18 @@ int main(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
     QStringList groups;
-    for (int i = 2; i < argc; ++i) groups << QString::fromLocal8Bit(argv[i]);
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (!arg.startsWith('=')) {
+            groups << arg;
+            continue;
+        }
+        const QString file = QDir(dir).filePath(arg.mid(1) + ".png");
+        const QImage img = Assets::image(arg.mid(1));
+        if (img.isNull() || !img.save(file)) std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        else std::printf("%s\n", qPrintable(file));
+    }
+    if (argc > 2 && groups.isEmpty()) return 0;
     const auto wanted = [&](const QString& g) { return groups.isEmpty() || groups.contains(g); };
 
     QMap<QString, QList<Cell>> byGroup;
