@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QtMath>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -52,24 +53,38 @@ std::optional<QPoint> ringSearchSeed(const uchar* alpha, int width, int height, 
     return std::nullopt;
 }
 
+bool isContent(QRgb pixel) {
+    if (qAlpha(pixel) < 12) return false;
+    const QRgb c = qAlpha(pixel) == 255 ? pixel : qUnpremultiply(pixel);
+    return !(qRed(c) > 246 && qGreen(c) > 246 && qBlue(c) > 246);
+}
+
 // Bounding box of the non-near-white, not (almost) transparent pixels; empty when there are none.
+// Scans inwards from each side, so only the margins and one content pixel per row are read.
 QRect contentBounds(const QImage& image) {
     const int w = image.width(), h = image.height();
-    int minX = w, minY = h, maxX = -1, maxY = -1;
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (qAlpha(row[x]) < 12) continue;
-            const QRgb c = qUnpremultiply(row[x]);
-            if (qRed(c) > 246 && qGreen(c) > 246 && qBlue(c) > 246) continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
+    const auto row = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+    const auto rowHasContent = [&](int y) { return std::any_of(row(y), row(y) + w, isContent); };
+    int top = 0;
+    while (top < h && !rowHasContent(top)) ++top;
+    if (top == h) return {};
+    int bottom = h - 1;
+    while (bottom > top && !rowHasContent(bottom)) --bottom;
+    int left = w - 1, right = 0;
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb* r = row(y);
+        for (int x = 0; x < left; ++x)
+            if (isContent(r[x])) {
+                left = x;
+                break;
+            }
+        for (int x = w - 1; x > right; --x)
+            if (isContent(r[x])) {
+                right = x;
+                break;
+            }
     }
-    if (maxX < 0) return {};
-    return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QImage trimmedMargins(const QImage& image) {

@@ -140,6 +140,17 @@ TEST(ApplyFrame, TrimsNearWhiteAndTransparentMargins) {
     EXPECT_EQ(framed.size(), QSize(80, 80));
     EXPECT_EQ(QColor(framed.pixel(0, 0)), QColor(40, 60, 120));
 
+    // Margins of different widths on each side, transparent and near-white mixed.
+    QImage uneven(100, 80, QImage::Format_ARGB32_Premultiplied);
+    uneven.fill(Qt::transparent);
+    QPainter unevenPainter(&uneven);
+    unevenPainter.fillRect(QRect(3, 0, 90, 80), QColor(250, 250, 250, 200));
+    unevenPainter.fillRect(QRect(5, 2, 75, 71), QColor(40, 60, 120));
+    unevenPainter.setCompositionMode(QPainter::CompositionMode_Source);
+    unevenPainter.fillRect(QRect(20, 20, 40, 40), Qt::transparent);
+    unevenPainter.end();
+    EXPECT_EQ(applyFrame(test::solidImage(40, 40, Qt::green), uneven, QRectF(0.2, 0.25, 0.4, 0.5)).size(), QSize(75, 71));
+
     // An all-white result has no content: it stays uncropped.
     const QImage white = applyFrame(test::solidImage(60, 60, Qt::white), frameFixture({120, 120}, QRect(30, 30, 60, 60), Qt::white),
                                     QRectF(0.25, 0.25, 0.5, 0.5));
