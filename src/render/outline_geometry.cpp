@@ -121,6 +121,21 @@ QList<QList<QPointF>> flattenSubpaths(const QPainterPath& path) {
     return out;
 }
 
+QList<QPointF> densifyClosedPolyline(const QList<QPointF>& points, double maxStep) {
+    const qsizetype n = points.size();
+    if (n < 2 || !(maxStep > 0)) return points;
+    QList<QPointF> out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = points[i], b = points[(i + 1) % n];
+        out.append(a);
+        const double pieces = std::ceil(length(b - a) / maxStep);
+        if (!(pieces > 1) || pieces > 1e5) continue;
+        for (int k = 1; k < int(pieces); ++k) out.append(a + (b - a) * (k / pieces));
+    }
+    return out;
+}
+
 QList<QPointF> samplePath(const QPainterPath& path, double spacing) {
     QList<QPointF> points = flattenPath(path);
     if (points.size() < 3) {
@@ -135,6 +150,9 @@ QList<QPointF> samplePath(const QPainterPath& path, double spacing) {
             const double a = 2 * M_PI * i / n;
             points.append(box.center() + QPointF(w / 2 * std::cos(a), h / 2 * std::sin(a)));
         }
+    } else if (spacing > 0) {
+        // Resampling keeps vertices only; a long straight side would otherwise get no samples.
+        points = densifyClosedPolyline(points, std::max(spacing / 8, 0.5));
     }
     return resampleClosedPolyline(points, spacing);
 }

@@ -18,8 +18,11 @@ QPainterPath flowerPath(double size);
 QList<QPointF> flattenPath(const QPainterPath& path);
 // The path's subpaths as closed polylines (at least 3 points, without a repeated closing point).
 QList<QList<QPointF>> flattenSubpaths(const QPainterPath& path);
-// Points along the path at the given spacing; paths that flatten to fewer than 3 points are
-// sampled on the ellipse inscribed in their bounding box.
+// The closed polyline with every side longer than `maxStep` split into equal shorter steps.
+QList<QPointF> densifyClosedPolyline(const QList<QPointF>& points, double maxStep);
+// Points along the path at the given spacing (straight sides are densified first so that they
+// get samples too); paths that flatten to fewer than 3 points are sampled on the ellipse
+// inscribed in their bounding box.
 QList<QPointF> samplePath(const QPainterPath& path, double spacing);
 // The closed polygon moved outward (away from `centre`) by `distance`, then smoothed.
 QList<QPointF> offsetPolygon(const QList<QPointF>& points, QPointF centre, double distance);

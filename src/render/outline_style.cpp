@@ -53,6 +53,19 @@ QPen dashedPen(const QColor& color, double width, double on, double off) {
     return pen;
 }
 
+double regionStrokeUnit(double width, double canvasWidth, double canvasHeight) {
+    const double relative = !(width > 0) ? 0.002 : width > 1 ? 0.016 : 0.002 + 0.014 * width;
+    return std::max(canvasWidth, canvasHeight) * relative;
+}
+
+QPen regionStrokePen(EditorStrokeStyle style, double L) {
+    switch (style) {
+    case EditorStrokeStyle::dash: return dashedPen(Qt::white, 0.44 * L, 1.2 * L, 0.95 * L);
+    case EditorStrokeStyle::dotDash: return dashedPen(Qt::white, 0.32 * L, 0.1, 1.22 * L);  // round caps make dots
+    default: return roundPen(Qt::white, L);
+    }
+}
+
 SubjectStrokeMetrics subjectStrokeMetrics(int maskWidth, int maskHeight, double width) {
     const int m = std::min(maskWidth, maskHeight);
     const double J = std::isnan(width) ? 0 : std::clamp(width, 0.0, 1.0);

@@ -73,6 +73,11 @@ QImage paintSubjectStrokeFromEdges(const QByteArray& pixels, int width, int heig
 QImage transparentCanvas(int width, int height);
 void prepareStrokePainter(QPainter& painter);
 
+// Region outlines: the line width unit L = max(W, H) × relative width of the slider value, and
+// the pen of the single-line styles (solid, dash, dotDash).
+double regionStrokeUnit(double width, double canvasWidth, double canvasHeight);
+QPen regionStrokePen(EditorStrokeStyle style, double unit);
+
 // Pens with round caps and joins; dash lengths are absolute (not in pen widths).
 QPen roundPen(const QColor& color, double width);
 QPen dashedPen(const QColor& color, double width, double on, double off);

@@ -90,8 +90,7 @@ QImage renderSubjectStrokeOverlay(const QImage& mask, EditorStrokeStyle style, d
 void drawRegionStroke(const QPainterPath& path, EditorStrokeStyle style, QPainter& painter, double width,
                       double canvasWidth, double canvasHeight, const CancellationToken& cancel) {
     if (style == EditorStrokeStyle::none || path.isEmpty()) return;
-    const double relative = !(width > 0) ? 0.002 : width > 1 ? 0.016 : 0.002 + 0.014 * width;
-    const double L = std::max(canvasWidth, canvasHeight) * relative;
+    const double L = regionStrokeUnit(width, canvasWidth, canvasHeight);
     if (!(L > 0) || !std::isfinite(L)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -100,14 +99,9 @@ void drawRegionStroke(const QPainterPath& path, EditorStrokeStyle style, QPainte
     switch (style) {
     case EditorStrokeStyle::none: break;
     case EditorStrokeStyle::solid:
-        painter.strokePath(path, roundPen(Qt::white, L));
-        break;
     case EditorStrokeStyle::dash:
-        painter.strokePath(path, dashedPen(Qt::white, 0.44 * L, 1.2 * L, 0.95 * L));
-        break;
     case EditorStrokeStyle::dotDash:
-        // Round caps turn the very short dashes into dots.
-        painter.strokePath(path, dashedPen(Qt::white, 0.32 * L, 0.1, 1.22 * L));
+        painter.strokePath(path, regionStrokePen(style, L));
         break;
     case EditorStrokeStyle::orangeDouble:
     case EditorStrokeStyle::blueDouble: {
@@ -122,6 +116,8 @@ void drawRegionStroke(const QPainterPath& path, EditorStrokeStyle style, QPainte
             }
             if (points.size() <= 2) continue;
             const QPointF centre = QPolygonF(points).boundingRect().center();
+            // Straight sides in short steps, so that offsetting and smoothing keep them straight.
+            points = densifyClosedPolyline(points, std::max(x, 1.0));
             painter.strokePath(outlinePath(offsetPolygon(points, centre, inner), 2, true), roundPen(Qt::white, x));
             painter.strokePath(outlinePath(offsetPolygon(points, centre, outer), 2, true),
                                roundPen(strokeOuterColor(style), x));

@@ -1,17 +1,29 @@
 #include "regions.h"
 
+#include "shape_vectors.h"
+
 #include <QTransform>
+#include <cmath>
 
 namespace tessivo {
 
 QPainterPath regionPath(const QRectF& canvas, const ColorRegion& region) {
-    QPainterPath path;
-    const QSizeF size(region.size.width() * canvas.width(), region.size.height() * canvas.height());
-    path.addEllipse(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size));
-    QTransform t;
-    t.translate(canvas.x() + region.center.x() * canvas.width(), canvas.y() + region.center.y() * canvas.height());
-    t.rotateRadians(region.rotation);
-    return t.map(path);
+    const double w = canvas.width() * region.size.width();
+    const double h = canvas.height() * region.size.height();
+    const double x = canvas.x() + canvas.width() * region.center.x() - w / 2;
+    const double y = canvas.y() + canvas.height() * region.center.y() - h / 2;
+    const QRectF rect(x, y, w, h);
+    QPainterPath path = shapeVector(region.shape).path(rect);
+    const double degrees = region.rotation * 57.29577951308232;
+    if (degrees != 0 && std::isfinite(degrees)) {
+        const QPointF c = rect.center();
+        QTransform t;
+        t.translate(c.x(), c.y());
+        t.rotate(degrees);
+        t.translate(-c.x(), -c.y());
+        path = t.map(path);
+    }
+    return path;
 }
 
 }  // namespace tessivo
