@@ -50,6 +50,10 @@ struct SamMask {
     QImage cgImage;                            // RGBA8888 premultiplied, the mask in (30, 144, 255)
 };
 
+// The mask's alpha as an 8-bit grey image, stretched (bilinear) to `size` when one is given: masks
+// live on the model's grid, a consumer over the source stretches them.
+QImage alphaImage(const SamMask& mask, QSize size = {});
+
 struct SamResult {
     std::vector<SamMask> masks;  // best score first
     std::vector<float> scores;   // the score of each mask, same order

@@ -1,0 +1,106 @@
+// tessivo-cli instances: finds every object in a photo with FastSAM and writes one grey mask per
+// instance (stretched over the photo), the colour overlay and an index with boxes and scores.
+#include "cli.h"
+#include "render/photo_decoding.h"
+#include "segmentation/segmora/fast_sam_session.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace tessivo::cli {
+
+namespace {
+
+// Resource names tried in order (the standard exports of the two published sizes).
+const QStringList kDetectorNames{QStringLiteral("FastSAM-s"), QStringLiteral("FastSAM-x"), QStringLiteral("FastSAM")};
+
+int runInstances(const QStringList& args) {
+    QString photoPath, outputDir;
+    segmora::FastSamSession::Options options;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("-o") || a == QLatin1String("--confidence") || a == QLatin1String("--iou") ||
+            a == QLatin1String("--max")) {
+            if (i + 1 >= args.size()) return fail(QStringLiteral("%1 needs a value").arg(a), 2);
+            const QString v = args[++i];
+            if (a == QLatin1String("-o")) {
+                outputDir = v;
+                continue;
+            }
+            bool ok = false;
+            const double number = v.toDouble(&ok);
+            if (!ok || !std::isfinite(number)) return fail(QStringLiteral("%1 needs a number, got '%2'").arg(a, v), 2);
+            if (a == QLatin1String("--confidence")) options.confidenceThreshold = float(number);
+            else if (a == QLatin1String("--iou")) options.iouThreshold = float(number);
+            else options.maxInstances = int(std::clamp(number, 0.0, 1000.0));
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            return fail(QStringLiteral("unknown option '%1'").arg(a), 2);
+        } else if (photoPath.isEmpty()) {
+            photoPath = a;
+        } else {
+            return fail(QStringLiteral("unexpected argument '%1'").arg(a), 2);
+        }
+    }
+    if (photoPath.isEmpty() || outputDir.isEmpty())
+        return fail(QStringLiteral("usage: instances PHOTO -o DIR [--confidence C] [--iou T] [--max N]"), 2);
+
+    const DecodeResult photo = decodePhotoFile(photoPath);
+    if (!photo.ok()) return fail(QStringLiteral("cannot read %1: %2").arg(photoPath, photo.error));
+
+    std::optional<segmora::FastSamModelRef> ref;
+    for (const QString& name : kDetectorNames) {
+        try {
+            ref = segmora::FastSamModelRef::fromResource(name);
+            break;
+        } catch (const segmora::SamError&) {
+        }
+    }
+    if (!ref)
+        return fail(QStringLiteral("FastSAM model file not found: put FastSAM-s.pt or FastSAM-s.torchscript in one of: %1 "
+                                   "(see resources/models/README.md)")
+                        .arg(segmora::defaultModelDirectories().join(QStringLiteral(", "))));
+    const QDir dir(outputDir);
+    if (!QDir().mkpath(outputDir)) return fail(QStringLiteral("cannot create folder %1").arg(outputDir));
+
+    try {
+        segmora::FastSamSession session(*ref);
+        session.detect(photo.image);
+        const auto instances = session.instances(options);
+        QJsonArray index;
+        for (size_t k = 0; k < instances.size(); ++k) {
+            const auto& instance = instances[k];
+            const QString name = QStringLiteral("instance_%1.png").arg(k, 3, 10, QLatin1Char('0'));
+            const QImage mask = segmora::alphaImage(instance.mask, photo.image.size());
+            if (mask.isNull() || !mask.save(dir.filePath(name)))
+                return fail(QStringLiteral("cannot write %1").arg(dir.filePath(name)));
+            index.append(QJsonObject{{"mask", name},
+                                     {"score", double(instance.score)},
+                                     {"box", QJsonArray{instance.box.x0, instance.box.y0, instance.box.x1, instance.box.y1}}});
+        }
+        if (const auto overlay = session.overlayImage(options)) {
+            const QImage scaled = overlay->scaled(photo.image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (!scaled.save(dir.filePath(QStringLiteral("overlay.png"))))
+                return fail(QStringLiteral("cannot write %1").arg(dir.filePath(QStringLiteral("overlay.png"))));
+        }
+        QSaveFile file(dir.filePath(QStringLiteral("instances.json")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(index).toJson()) < 0 || !file.commit())
+            return fail(QStringLiteral("cannot write %1").arg(file.fileName()));
+        std::printf("%d instances in %s\n", int(instances.size()), qPrintable(outputDir));
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+
+Registration reg({QStringLiteral("instances"),
+                  QStringLiteral("instances PHOTO -o DIR [--confidence C] [--iou T] [--max N]   (FastSAM)"), runInstances});
+
+}  // namespace
+
+}  // namespace tessivo::cli
