@@ -223,7 +223,7 @@ def frame7(doc):
 def frame8(doc):
     x, y, w, h = window_px(8)
     doc.add(ring(doc, doc.lin([(0, BLUE_XL), (0.5, BLUE_L), (1, BLUE)], 0, 0, 1, 1), 8, 14))
-    for cx, cy, r in scatter(8, 22, 29, 16, 34):
+    for cx, cy, r in scatter(8, 48, 29, 10, 30):
         k = int(cx + cy) % 3
         if k == 0:
             doc.add(path(flower_d(cx, cy, r * 0.8, r * 0.55, 6), fill=ORANGE), circle(cx, cy, r * 0.3, fill=RED))

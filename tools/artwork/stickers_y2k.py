@@ -21,7 +21,7 @@ def s_smiley(st):
     # Star eyes and a wide grin.
     st.draw(poly(star_points(92, 106, 22, 9), fill=NAVY), poly(star_points(164, 106, 22, 9), fill=NAVY))
     st.draw(path("M70 146 Q128 214 186 146 Z", fill=NAVY))
-    st.draw(path("M96 172 Q128 196 160 172 Q128 184 96 172 Z", fill=RED_L))
+    st.draw(path("M104 170 Q128 188 152 170 Q128 160 104 170 Z", fill=RED_L))
     gloss(st, 82, 62, 30, 13, -30, 0.6)
 
 
