@@ -58,15 +58,17 @@ inline float fastExp2(float x) {
 }
 inline float fastPow(float x, float y) { return x <= 0.0f ? 0.0f : fastExp2(y * fastLog2(x)); }
 
-// sRGB transfer functions, extended to all reals by odd symmetry (values above 1 follow the curve).
+// sRGB transfer functions, extended to all reals: odd symmetry below 0, and beyond ±1 the tangent
+// line at 1 (slope 2.4 / 1.055 = 2.2749 one way, its inverse the other), so that over-range values
+// of an intermediate result stay proportionate instead of growing like a power.
 inline float srgbToLinear(float v) {
     const float a = std::abs(v);
-    const float l = a <= 0.04045f ? a / 12.92f : fastPow((a + 0.055f) / 1.055f, 2.4f);
+    const float l = a <= 0.04045f ? a / 12.92f : a <= 1.0f ? fastPow((a + 0.055f) / 1.055f, 2.4f) : 1.0f + (a - 1.0f) * 2.27488152f;
     return std::copysign(l, v);
 }
 inline float linearToSrgb(float v) {
     const float a = std::abs(v);
-    const float e = a <= 0.0031308f ? a * 12.92f : 1.055f * fastPow(a, 1.0f / 2.4f) - 0.055f;
+    const float e = a <= 0.0031308f ? a * 12.92f : a <= 1.0f ? 1.055f * fastPow(a, 1.0f / 2.4f) - 0.055f : 1.0f + (a - 1.0f) * 0.43958333f;
     return std::copysign(e, v);
 }
 inline Rgb srgbToLinear(const Rgb& c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b)}; }

@@ -8,6 +8,16 @@ namespace tessivo::engine {
 
 namespace {
 
+// 8-bit level → cell code of the table grid.
+const std::array<int32_t, 256>& toCode() {
+    static const std::array<int32_t, 256> table = [] {
+        std::array<int32_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = ColorTable::code((v * kOne * 2 + 255) / 510);
+        return t;
+    }();
+    return table;
+}
+
 // 8-bit level → kOne fixed point, exactly round(v × 4096 / 255).
 const std::array<int32_t, 256>& toFixed() {
     static const std::array<int32_t, 256> table = [] {
@@ -18,6 +28,8 @@ const std::array<int32_t, 256>& toFixed() {
     return table;
 }
 
+inline int toFixedClamped(float v) { return int(std::lround(std::clamp(v, -7.99f, 7.99f) * kOne)); }
+
 inline uint32_t toByte(int v) {
     v = std::clamp(v, 0, kOne);
     return uint32_t((v * 255 + kOne / 2) >> 12);
@@ -27,15 +39,30 @@ inline uint32_t pack(uint32_t alpha, int r, int g, int b) { return alpha | (toBy
 
 // The single-table pass: 8-bit in, one interpolation, 8-bit out.
 void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begin, int end) {
-    const auto& fx = toFixed();
+    const auto& cc = toCode();
     const int w = src.width();
     for (int y = begin; y < end; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+        if (!table.hasExactCells()) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = in[x];
+                int r, g, b;
+                table.lookup(cc[(p >> 16) & 0xff], cc[(p >> 8) & 0xff], cc[p & 0xff], r, g, b);
+                out[x] = pack(p & 0xff000000u, r, g, b);
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const uint32_t p = in[x];
+            const int cr = cc[(p >> 16) & 0xff], cg = cc[(p >> 8) & 0xff], cb = cc[p & 0xff];
             int r, g, b;
-            table.lookup(fx[(p >> 16) & 0xff], fx[(p >> 8) & 0xff], fx[p & 0xff], r, g, b);
+            if (table.isExactCell(cr, cg, cb)) {
+                const Rgb c = table.direct(Rgb{((p >> 16) & 0xff) / 255.0f, ((p >> 8) & 0xff) / 255.0f, (p & 0xff) / 255.0f});
+                r = toFixedClamped(c.r), g = toFixedClamped(c.g), b = toFixedClamped(c.b);
+            } else {
+                table.lookup(cr, cg, cb, r, g, b);
+            }
             out[x] = pack(p & 0xff000000u, r, g, b);
         }
     }
@@ -73,9 +100,17 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
             switch (op.kind) {
             case PassOp::Kind::table: {
                 const ColorTable& t = *op.table;
+                const uint16_t* codes = ColorTable::cellCodes();
                 for (int x = 0; x < w; ++x) {
                     const size_t i = size_t(x);
-                    t.lookup(std::clamp(R[i], 0, kOne), std::clamp(G[i], 0, kOne), std::clamp(B[i], 0, kOne), R[i], G[i], B[i]);
+                    const int r = std::clamp(R[i], 0, kOne), g = std::clamp(G[i], 0, kOne), b = std::clamp(B[i], 0, kOne);
+                    const int cr = codes[r], cg = codes[g], cb = codes[b];
+                    if (t.hasExactCells() && t.isExactCell(cr, cg, cb)) {
+                        const Rgb c = t.direct(Rgb{float(r) / kOne, float(g) / kOne, float(b) / kOne});
+                        R[i] = toFixedClamped(c.r), G[i] = toFixedClamped(c.g), B[i] = toFixedClamped(c.b);
+                    } else {
+                        t.lookup(cr, cg, cb, R[i], G[i], B[i]);
+                    }
                 }
                 break;
             }
@@ -97,7 +132,9 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
                     const size_t i = size_t(x);
                     const int k = int(std::min((dx2[i] + dy2) * scale, float(kVignetteSteps)));
                     const int f = t[size_t(k)];
-                    R[i] = (R[i] * f + kOne / 2) >> 12, G[i] = (G[i] * f + kOne / 2) >> 12, B[i] = (B[i] * f + kOne / 2) >> 12;
+                    R[i] = (std::clamp(R[i], 0, kOne) * f + kOne / 2) >> 12;
+                    G[i] = (std::clamp(G[i], 0, kOne) * f + kOne / 2) >> 12;
+                    B[i] = (std::clamp(B[i], 0, kOne) * f + kOne / 2) >> 12;
                 }
                 break;
             }

@@ -77,7 +77,7 @@ Step colorPosterize(int levels) {
     return s;
 }
 
-// CIVignette: every channel of an encoded pixel at distance d from the image centre is multiplied
+// CIVignette: every channel of an encoded pixel (clamped to 0…1) at distance d from the image centre is multiplied
 // by 1 − intensity × smoothstep(0.2, 1.1, d / radius): no change in the middle, a smooth fall-off
 // towards the rim. The renderer fuses it into the colour pass.
 Step vignette(float intensity, float radius) {

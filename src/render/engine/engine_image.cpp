@@ -25,10 +25,12 @@ QString runKey(const std::vector<const Step*>& run) {
     return key;
 }
 
-std::shared_ptr<const ColorTable> tableFor(const std::vector<const Step*>& run) {
-    const QString key = runKey(run);
+// A table whose output feeds further operations is held to a tighter tolerance, since later steps
+// may amplify its error.
+std::shared_ptr<const ColorTable> tableFor(const std::vector<const Step*>& run, bool intermediate) {
+    const QString key = runKey(run) + (intermediate ? QStringLiteral("~") : QString());
     if (auto hit = tableCache().find(key)) return *hit;
-    auto table = ColorTable::build(run);
+    auto table = ColorTable::build(run, intermediate ? 0.1f : 0.4f);
     tableCache().insert(key, table);
     return table;
 }
@@ -66,7 +68,7 @@ std::vector<PassOp> planPass(const std::vector<const Step*>& steps) {
             std::vector<const Step*> run;
             takeColorRun(run);
             op.kind = PassOp::Kind::table;
-            op.table = tableFor(run);
+            op.table = tableFor(run, i < steps.size());
         }
         ops.push_back(std::move(op));
     }

@@ -1,5 +1,5 @@
-// The "CIPhotoEffect…" looks. Each is a fixed colour transform on gamma-encoded sRGB values; the
-// result is clamped to 0…1 (the looks are film emulations defined on the displayable range).
+// The "CIPhotoEffect…" looks. Each is a fixed, smooth colour transform on gamma-encoded sRGB values
+// (no clamping inside: values outside 0…1 follow the same formulas, and the final write clamps).
 // Y is the Rec. 709 luma of the input; sat(c, k) = Y + (c − Y) × k.
 #include "effects.h"
 
@@ -12,8 +12,7 @@ Rgb saturate(const Rgb& c, float k) {
     return {y + (c.r - y) * k, y + (c.g - y) * k, y + (c.b - y) * k};
 }
 Rgb curve(const Rgb& c, float strength) {
-    return {logisticContrast(clamp01(c.r), strength), logisticContrast(clamp01(c.g), strength),
-            logisticContrast(clamp01(c.b), strength)};
+    return {logisticContrast(c.r, strength), logisticContrast(c.g, strength), logisticContrast(c.b, strength)};
 }
 Rgb grey(float v) { return {v, v, v}; }
 
@@ -26,45 +25,45 @@ Rgb photoEffectColor(PhotoEffect effect, const Rgb& in) {
         // ≈ 1.2) for punchier contrast, a faint warm push in the reds.
         Rgb c = curve(saturate(in, 1.35f), 3.0f);
         c.r = c.r * 0.98f + 0.02f;
-        return clamp01(c);
+        return c;
     }
     case PhotoEffect::fade: {
         // Faded print: colour muted to 55 %, blacks lifted to 0.11 and whites lowered to 0.91, a
         // slightly warm paper cast.
-        const Rgb c = saturate(clamp01(in), 0.55f);
-        return clamp01(Rgb{0.115f + 0.80f * c.r, 0.11f + 0.80f * c.g, 0.10f + 0.80f * c.b});
+        const Rgb c = saturate(in, 0.55f);
+        return Rgb{0.115f + 0.80f * c.r, 0.11f + 0.80f * c.g, 0.10f + 0.80f * c.b};
     }
     case PhotoEffect::instant: {
         // Instant film: colour at 80 %, shadows lifted, a warm yellow-red cast (red up, blue down),
         // a gentle S-curve.
         const Rgb c = curve(saturate(in, 0.8f), 1.5f);
-        return clamp01(Rgb{0.07f + 0.93f * c.r, 0.05f + 0.91f * c.g, 0.03f + 0.82f * c.b});
+        return Rgb{0.07f + 0.93f * c.r, 0.05f + 0.91f * c.g, 0.03f + 0.82f * c.b};
     }
     case PhotoEffect::mono: {
         // Low-contrast black and white: luma compressed into 0.04…0.96.
-        return grey(clamp01(0.04f + 0.92f * luma(in)));
+        return grey(0.04f + 0.92f * luma(in));
     }
     case PhotoEffect::noir: {
         // Black and white with exaggerated contrast: a red-leaning channel mix (darker skies, like a
         // yellow-red filter) through a strong S-curve (middle slope ≈ 1.86).
         const float y = 0.30f * in.r + 0.59f * in.g + 0.11f * in.b;
-        return grey(logisticContrast(clamp01(y), 7.0f));
+        return grey(logisticContrast(y, 7.0f));
     }
     case PhotoEffect::process: {
         // Cross-processed film with cool colours: colour at 90 %, red pulled down and green and blue
         // raised (a cyan-green cast, strongest in the shadows), a mild S-curve.
         const Rgb c = curve(saturate(in, 0.9f), 2.0f);
-        return clamp01(Rgb{0.88f * c.r, 0.04f + 0.94f * c.g, 0.07f + 0.93f * c.b});
+        return Rgb{0.88f * c.r, 0.04f + 0.94f * c.g, 0.07f + 0.93f * c.b};
     }
     case PhotoEffect::tonal: {
         // Black and white with the tones left as they are: the luma itself.
-        return grey(clamp01(luma(in)));
+        return grey(luma(in));
     }
     case PhotoEffect::transfer: {
         // Warm transfer print: colour × 1.1, red and green lifted (shadows and mids warm), blue
         // lowered, a moderate S-curve.
         const Rgb c = curve(saturate(in, 1.1f), 2.5f);
-        return clamp01(Rgb{0.06f + 0.96f * c.r, 0.02f + 0.97f * c.g, 0.86f * c.b});
+        return Rgb{0.06f + 0.96f * c.r, 0.02f + 0.97f * c.g, 0.86f * c.b};
     }
     }
     return in;

@@ -1,0 +1,178 @@
+// tessivo-cli render: runs a photo through the same composition the app saves.
+//
+// Options live in one table (renderOptions below): each entry names the option, says whether it
+// takes a value, and applies that value to the render job. New layers (frames, stickers, caption,
+// regions, subjects) add their entries to the table; parsing, errors and usage text follow.
+#include "cli.h"
+#include "document/enums.h"
+#include "render/image_composer.h"
+#include "render/photo_decoding.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <cstdio>
+#include <optional>
+
+namespace tessivo::cli {
+
+namespace {
+
+struct RenderJob {
+    QString inputPath;
+    QString outputPath;
+    EditorCompositionInput composition;
+    std::optional<int> maxSide;
+};
+
+// Applies one option's value to the job; returns an error text, empty when fine.
+using OptionHandler = std::function<QString(const QString& value, RenderJob& job)>;
+
+struct RenderOption {
+    QString name;  // "--exposure"
+    QString valueName;  // "V"; empty for a switch
+    OptionHandler apply;
+};
+
+void note(const QString& message) { std::fprintf(stderr, "tessivo-cli: %s\n", qPrintable(message)); }
+
+std::optional<double> parseNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// An adjustment option: the value goes through PhotoAdjustments::set, which clamps to the slider's
+// range; a clamped value is reported.
+RenderOption adjustmentOption(const QString& name, PhotoAdjustmentKind kind) {
+    return {name, QStringLiteral("V"), [name, kind](const QString& text, RenderJob& job) -> QString {
+                const auto v = parseNumber(text);
+                if (!v) return QStringLiteral("%1 needs a number, got '%2'").arg(name, text);
+                job.composition.adjustments.set(kind, *v);
+                const double used = job.composition.adjustments.value(kind);
+                if (used != *v)
+                    note(QStringLiteral("%1 %2 is outside %3…%4; using %5")
+                             .arg(name, text)
+                             .arg(PhotoAdjustments::minimum(kind))
+                             .arg(PhotoAdjustments::maximum(kind))
+                             .arg(used));
+                return {};
+            }};
+}
+
+const QList<RenderOption>& renderOptions() {
+    static const QList<RenderOption> options = [] {
+        QList<RenderOption> list;
+        list.append({QStringLiteral("-o"), QStringLiteral("OUTPUT"), [](const QString& v, RenderJob& job) {
+                         job.outputPath = v;
+                         return QString();
+                     }});
+        list.append({QStringLiteral("--filter"), QStringLiteral("CASE"), [](const QString& v, RenderJob& job) -> QString {
+                         const auto filter = fromCaseName<PhotoFilter>(v);
+                         if (!filter) {
+                             QStringList names;
+                             for (PhotoFilter f : allCases<PhotoFilter>()) names << caseName(f);
+                             return QStringLiteral("unknown filter '%1' (one of: %2)").arg(v, names.join(QStringLiteral(", ")));
+                         }
+                         job.composition.filter = *filter;
+                         return {};
+                     }});
+        list.append(adjustmentOption(QStringLiteral("--exposure"), PhotoAdjustmentKind::exposure));
+        list.append(adjustmentOption(QStringLiteral("--brightness"), PhotoAdjustmentKind::brightness));
+        list.append(adjustmentOption(QStringLiteral("--contrast"), PhotoAdjustmentKind::contrast));
+        list.append(adjustmentOption(QStringLiteral("--saturation"), PhotoAdjustmentKind::saturation));
+        list.append(adjustmentOption(QStringLiteral("--vibrance"), PhotoAdjustmentKind::vibrance));
+        list.append(adjustmentOption(QStringLiteral("--warmth"), PhotoAdjustmentKind::warmth));
+        list.append(adjustmentOption(QStringLiteral("--tint"), PhotoAdjustmentKind::tint));
+        list.append({QStringLiteral("--max-side"), QStringLiteral("N"), [](const QString& v, RenderJob& job) -> QString {
+                         bool ok = false;
+                         const int n = v.toInt(&ok);
+                         if (!ok || n < 1) return QStringLiteral("--max-side needs a whole number of pixels ≥ 1, got '%1'").arg(v);
+                         job.maxSide = n;
+                         return {};
+                     }});
+        return list;
+    }();
+    return options;
+}
+
+QString synopsis() {
+    QString text = QStringLiteral("render INPUT");
+    for (const auto& o : renderOptions()) {
+        const QString item = o.valueName.isEmpty() ? o.name : o.name + QLatin1Char(' ') + o.valueName;
+        text += o.name == QLatin1String("-o") ? QLatin1Char(' ') + item : QStringLiteral(" [%1]").arg(item);
+    }
+    return text;
+}
+
+// Parses the arguments into the job; returns an error text, empty when fine.
+QString parse(const QStringList& args, RenderJob& job) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            if (!job.inputPath.isEmpty()) return QStringLiteral("more than one input given ('%1' and '%2')").arg(job.inputPath, arg);
+            job.inputPath = arg;
+            continue;
+        }
+        QString name = arg, value;
+        bool inlineValue = false;
+        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); arg.startsWith(QLatin1String("--")) && eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+            inlineValue = true;
+        }
+        const auto it = std::find_if(renderOptions().begin(), renderOptions().end(), [&](const RenderOption& o) { return o.name == name; });
+        if (it == renderOptions().end()) return QStringLiteral("unknown option '%1'").arg(name);
+        if (!it->valueName.isEmpty() && !inlineValue) {
+            if (i + 1 >= args.size()) return QStringLiteral("%1 needs a value (%2)").arg(name, it->valueName);
+            value = args[++i];
+        }
+        if (const QString error = it->apply(value, job); !error.isEmpty()) return error;
+    }
+    if (job.inputPath.isEmpty()) return QStringLiteral("no input photo given");
+    if (job.outputPath.isEmpty()) return QStringLiteral("no output file given (-o OUTPUT)");
+    return {};
+}
+
+QString writeImage(const QImage& image, const QString& path) {
+    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format.isEmpty()) format = "png";
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return QStringLiteral("cannot write '%1' files (%2)").arg(QString::fromLatin1(format), path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    QImageWriter writer(&file, format);
+    if (format == "jpg" || format == "jpeg") writer.setQuality(92);
+    const QImage out = (format == "jpg" || format == "jpeg") ? image.convertToFormat(QImage::Format_RGB32) : image;
+    if (!writer.write(out)) {
+        file.cancelWriting();
+        return QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+    }
+    if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+int runRender(const QStringList& args) {
+    RenderJob job;
+    if (const QString error = parse(args, job); !error.isEmpty()) {
+        fail(error);
+        std::fprintf(stderr, "usage: tessivo-cli %s\n", qPrintable(synopsis()));
+        return 2;
+    }
+    const DecodeResult decoded = decodePhotoFile(job.inputPath);
+    if (!decoded.ok()) return fail(decoded.error);
+    QImage source = decoded.image;
+    if (job.maxSide) source = ImageComposer::downscaled(*job.maxSide, source);
+    job.composition.source = source;
+    const QImage rendered = ImageComposer::composeEditedImage(job.composition);
+    if (rendered.isNull()) return fail(QStringLiteral("rendering %1 produced no image").arg(job.inputPath));
+    if (const QString error = writeImage(rendered, job.outputPath); !error.isEmpty()) return fail(error);
+    return 0;
+}
+
+const Registration registration({QStringLiteral("render"), synopsis(), runRender});
+
+}  // namespace
+
+}  // namespace tessivo::cli
