@@ -114,13 +114,18 @@ PhotoLibrary::AddResult PhotoLibrary::writeImage(const QImage& image) {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     bool ok = file.open(QIODevice::WriteOnly);
+    QString problem = ok ? QString() : file.errorString();
     for (qint64 offset = 0; ok && offset < bytes.size(); offset += writeChunkSize) {
         const qint64 size = std::min<qint64>(writeChunkSize, bytes.size() - offset);
         ok = writeChunk(file, bytes.constData() + offset, size) == size;
+        if (!ok) problem = QStringLiteral("the device took only part of the data (full disk or I/O error)");
     }
-    if (ok) ok = file.commit();
+    if (ok) {
+        ok = file.commit();
+        if (!ok) problem = file.errorString();
+    }
     if (!ok) {
-        result.error = QStringLiteral("writing %1 failed: %2").arg(path, file.errorString());
+        result.error = QStringLiteral("writing %1 failed: %2").arg(path, problem);
         if (file.isOpen()) {
             file.cancelWriting();
             file.commit();  // discards the temporary file

@@ -105,7 +105,12 @@ void TessivoStore::saveEditedImage() {
 }
 
 void TessivoStore::continueSave(Token token, bool authorised) {
-    if (!isCurrentSave(token)) return;  // the photo was replaced or the editor left meanwhile
+    if (!isCurrentSave(token)) {
+        // The photo was replaced or the editor left while access was asked for: what the user
+        // wanted to save is gone, and the document now shown is not theirs to save.
+        emit saveFinished(false);
+        return;
+    }
     if (!authorised) {
         endSave(token);
         showToast(QStringLiteral("save.toast.photoAccessDenied"));

@@ -1,7 +1,11 @@
 #pragma once
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "render/mask_analysis.h"
 
+#include "test_support.h"
+
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,7 +22,22 @@ public:
     static void setNubraStyle(TessivoStore& s, NubraStyle style) { s.setNubraStyleField(style); }
     static void setHistory(TessivoStore& s, const QList<QImage>& images) { s.setHistory(images); }
     static void setTransitionImage(TessivoStore& s, const QImage& image) { s.setTransitionImage(image); }
+    static void setSaveAbsorbImage(TessivoStore& s, const QImage& image) { s.setSaveAbsorbImage(image); }
+    static void setIsSaveShrinking(TessivoStore& s, bool on) { s.setIsSaveShrinking(on); }
+    static void setIsIdentifyingEntity(TessivoStore& s, bool on) { s.setIsIdentifyingEntity(on); }
+    static void setSelectedSubjectBounds(TessivoStore& s, const QRectF& bounds) { s.setSelectedSubjectBounds(bounds); }
 };
+
+// A subject whose mask, bounds and hit-test grid come from one grey mask (width a multiple of 4).
+inline DetectedSubject makeSubject(const QImage& mask) {
+    DetectedSubject subject;
+    subject.mask = mask;
+    subject.bounds = maskBounds(mask);
+    subject.hitTestMask.width = mask.width();
+    subject.hitTestMask.height = mask.height();
+    subject.hitTestMask.pixels = QByteArray(reinterpret_cast<const char*>(mask.constBits()), mask.width() * mask.height());
+    return subject;
+}
 
 // A store over a throw-away preferences file.
 class StoreTest : public ::testing::Test {
@@ -32,6 +51,32 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<TessivoStore> store;
+};
+
+// A store showing the editor for a real photo, with its first preview rendered.
+class EditorStoreTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        openEditor(test::gradientPhoto(1600, 1200));
+    }
+    void openEditor(const QImage& photo) {
+        store->acceptPhoto(photo, false);
+        ASSERT_TRUE(test::waitUntil([&] { return store->isEditorReady(); }));
+        store->openEditor();
+        ASSERT_EQ(store->stage(), AppStage::editor);
+        // Automatic recognition starts 150 ms after the editor opens; let it finish first.
+        ASSERT_TRUE(test::waitUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); }));
+        ASSERT_TRUE(settle());
+    }
+    // Waits until no preview render is pending and the preview exists.
+    bool settle() {
+        return test::waitUntil([&] {
+            return !store->pendingEditorPreviewSignature && !store->editorPreviewImage().isNull() &&
+                   !store->subjectOutputRenderTask;
+        });
+    }
+    int undoDepth() const { return int(store->editorSnapshots().size()); }
 };
 
 }  // namespace tessivo

@@ -1,0 +1,218 @@
+// Whole-app figures of the store: from an edit to the new editor preview, and a 12-megapixel save.
+// Each figure is shown next to its floor (the bare render, a memcpy of the same pixels), so the
+// ratios can be compared across machines.
+//
+//   ninja -C build bench_store && QT_QPA_PLATFORM=offscreen ./build/bench/bench_store
+#include "app/photo_library.h"
+#include "app/preferences.h"
+#include "app/tessivo_store.h"
+#include "render/image_composer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+
+using namespace tessivo;
+
+namespace {
+
+QImage gradientPhoto(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const double light = 0.1 + 0.8 * double(y) / std::max(1, height - 1);
+        for (int x = 0; x < width; ++x) row[x] = QColor::fromHslF(float(double(x) / width), 0.75f, float(light)).rgb();
+    }
+    return image;
+}
+
+QImage discMask(int width, int height, double cx, double cy, double radius) {
+    QImage mask(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = mask.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            row[x] = dx * dx + dy * dy <= radius * radius ? 255 : 0;
+        }
+    }
+    return mask;
+}
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+    }
+    return true;
+}
+
+// A store in the editor with a 1300-pixel preview source and colour keep around a subject.
+struct EditorFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<TessivoStore> store;
+
+    EditorFixture() {
+        preferences = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
+        store = std::make_unique<TessivoStore>(TessivoStore::Dependencies{preferences.get(), nullptr});
+        store->selectFilter(PhotoFilter::ccdDiary);
+        store->acceptPhoto(gradientPhoto(4000, 3000), false);
+        spinUntil([&] { return store->isEditorReady(); });
+        store->openEditor();
+        EditorSnapshot s = store->makeSnapshot();
+        s.subjectMask = discMask(1300, 975, 650, 490, 300);
+        s.showStroke = true;
+        s.strokeStyle = EditorStrokeStyle::dash;
+        store->restoreSnapshot(s);
+        store->commitCaptionText("Benchmark");
+        settle();
+    }
+    void settle() {
+        spinUntil([&] { return !store->pendingEditorPreviewSignature && !store->editorPreviewImage().isNull() &&
+                               !store->isIdentifyingEntity(); });
+    }
+    // Runs one edit and waits for the preview it causes.
+    void editAndWait(const std::function<void()>& edit) {
+        const int generation = store->editorPreviewGeneration();
+        edit();
+        spinUntil([&] { return store->editorPreviewGeneration() != generation; });
+    }
+};
+
+EditorFixture& editor() {
+    static EditorFixture fixture;
+    return fixture;
+}
+
+void BM_EditToPreview_CaptionColour(benchmark::State& state) {
+    EditorFixture& f = editor();
+    int i = 0;
+    for (auto _ : state) {
+        const double red = (++i % 2) ? 0.8 : 0.2;
+        f.editAndWait([&] { f.store->setCaptionColor(red, 0.1, 0.1, 1); });
+    }
+    state.SetLabel("1300 px, colour keep, filtered image reused");
+}
+BENCHMARK(BM_EditToPreview_CaptionColour)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EditToPreview_Adjustment(benchmark::State& state) {
+    EditorFixture& f = editor();
+    int i = 0;
+    for (auto _ : state) {
+        const double contrast = (++i % 2) ? 1.2 : 1.1;
+        f.editAndWait([&] {
+            f.store->setAdjustment(PhotoAdjustmentKind::contrast, contrast);
+            f.store->requestEditorPreviewRender();
+        });
+    }
+    state.SetLabel("1300 px, colour keep, filter pass again");
+}
+BENCHMARK(BM_EditToPreview_Adjustment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same render called directly: the floor of the edit-to-preview figures.
+void BM_BareRender_CaptionColour(benchmark::State& state) {
+    EditorFixture& f = editor();
+    EditorCompositionInput in;
+    in.source = f.store->previewSourceImage();
+    in.filter = PhotoFilter::ccdDiary;
+    in.subjectMask = f.store->subjectMask();
+    in.subjectStrokeOverlay = f.store->cachedSubjectStrokeOverlay();
+    in.showStroke = true;
+    in.strokeStyle = EditorStrokeStyle::dash;
+    in.nubraText = "Benchmark";
+    const QImage filtered = f.store->editorFilteredSourceImage();
+    for (auto _ : state) benchmark::DoNotOptimize(ImageComposer::renderEditorPreview(in, std::nullopt, filtered));
+}
+BENCHMARK(BM_BareRender_CaptionColour)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Memcpy_1300(benchmark::State& state) {
+    const QImage source = gradientPhoto(1300, 975);
+    QImage target(source.size(), source.format());
+    for (auto _ : state) {
+        std::memcpy(target.bits(), source.constBits(), size_t(source.sizeInBytes()));
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_Memcpy_1300)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---- Saving ------------------------------------------------------------------------------------------
+
+EditorCompositionInput twelveMegapixelDocument() {
+    EditorCompositionInput in;
+    in.source = gradientPhoto(4000, 3000);
+    in.filter = PhotoFilter::ccdDiary;
+    in.subjectMask = discMask(1024, 768, 512, 384, 250);
+    in.regions = {ColorRegion{}};
+    in.nubraText = "Saved";
+    in.frameStyle = PhotoFrameStyle::frame2;
+    PhotoSticker sticker;
+    sticker.kind = StickerKind::builtIn("heart");
+    in.stickers = {sticker};
+    return in;
+}
+
+// What a save does between the tap and the library's answer: compose, keep a 512 copy, encode
+// and write the file.
+void BM_Save12MP(benchmark::State& state) {
+    const EditorCompositionInput in = twelveMegapixelDocument();
+    QTemporaryDir dir;
+    PhotoLibrary library(dir.path());
+    for (auto _ : state) {
+        const QImage full = ImageComposer::composeEditedImage(in);
+        const QImage copy = ImageComposer::downscaled(TessivoStore::savedCopyLongestSide, full);
+        const auto result = library.writeImage(full);
+        benchmark::DoNotOptimize(copy.constBits());
+        state.PauseTiming();
+        if (!result.saved) state.SkipWithError(qPrintable(result.error));
+        QFile::remove(result.filePath);
+        state.ResumeTiming();
+    }
+    state.SetLabel("4000 x 3000, filter, colour keep, region, caption, sticker, frame, JPEG");
+}
+BENCHMARK(BM_Save12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_Save12MP_ComposeOnly(benchmark::State& state) {
+    const EditorCompositionInput in = twelveMegapixelDocument();
+    for (auto _ : state) benchmark::DoNotOptimize(ImageComposer::composeEditedImage(in));
+}
+BENCHMARK(BM_Save12MP_ComposeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_Save12MP_EncodeOnly(benchmark::State& state) {
+    const QImage full = gradientPhoto(4000, 3000);
+    for (auto _ : state) {
+        QString suffix;
+        benchmark::DoNotOptimize(PhotoLibrary::encode(full, &suffix));
+    }
+}
+BENCHMARK(BM_Save12MP_EncodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_Memcpy_12MP(benchmark::State& state) {
+    const QImage source = gradientPhoto(4000, 3000);
+    QImage target(source.size(), source.format());
+    for (auto _ : state) {
+        std::memcpy(target.bits(), source.constBits(), size_t(source.sizeInBytes()));
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_Memcpy_12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,131 @@
+#include "app/photo_import.h"
+#include "store_fixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+
+using namespace tessivo;
+using namespace std::chrono_literals;
+using tessivo::test::gradientPhoto;
+using tessivo::test::waitUntil;
+
+namespace {
+
+class FakeCamera : public ImportCameraControl {
+public:
+    int stops = 0, starts = 0;
+    bool running = true;
+    void stopCapture() override {
+        ++stops;
+        running = false;
+    }
+    void startCamera() override {
+        ++starts;
+        running = true;
+    }
+};
+
+QByteArray encoded(const QImage& image, const char* format, QImageIOHandler::Transformations transform = {}) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setTransformation(transform);
+    writer.write(image);
+    return bytes;
+}
+
+class ImportTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        StoreTestAccess::setStage(*store, AppStage::camera);
+        import = std::make_unique<PhotoImport>(store.get(), &camera);
+    }
+    bool runImport(const std::optional<QByteArray>& data) {
+        QSignalSpy finished(import.get(), &PhotoImport::importFinished);
+        import->importData(data);
+        if (finished.isEmpty() && !finished.wait(10000)) return false;
+        return finished.first().first().toBool();
+    }
+    FakeCamera camera;
+    std::unique_ptr<PhotoImport> import;
+};
+
+}  // namespace
+
+TEST_F(ImportTest, FailuresShowTheToastAndLeaveTheCameraRunning) {
+    const struct {
+        const char* name;
+        std::optional<QByteArray> data;
+        int stops;
+    } cases[] = {
+        {"the picker could not load the item", std::nullopt, 0},
+        {"no data", QByteArray(), 0},
+        {"not an image", QByteArray("%PDF-1.4 certainly not a photo"), 1},
+        {"a truncated PNG", encoded(gradientPhoto(64, 64), "png").left(60), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera = FakeCamera{};
+        store->hideToast();
+        EXPECT_FALSE(runImport(c.data));
+        EXPECT_EQ(camera.stops, c.stops);
+        EXPECT_TRUE(camera.running);
+        EXPECT_EQ(store->savedToastMessageKey(), "media.import.failed");
+        EXPECT_TRUE(store->savedToastVisible());
+        EXPECT_EQ(store->stage(), AppStage::camera);
+        EXPECT_TRUE(store->sourceImage().isNull()) << "nothing of a failed import reaches the store";
+    }
+}
+
+TEST_F(ImportTest, APhotoIsDecodedUprightAndAcceptedAsNotFromTheCamera) {
+    const QImage photo = gradientPhoto(80, 40);
+    ASSERT_TRUE(runImport(encoded(photo, "jpeg", QImageIOHandler::TransformationRotate90)));
+    EXPECT_EQ(camera.stops, 1);
+    EXPECT_EQ(camera.starts, 0);
+    EXPECT_EQ(store->stage(), AppStage::developing);
+    EXPECT_EQ(store->sourceImage().size(), QSize(40, 80)) << "the file's orientation is applied";
+    EXPECT_FALSE(preferences->boolValue(Preferences::completedFirstCaptureKey));
+    EXPECT_FALSE(store->savedToastVisible());
+}
+
+TEST_F(ImportTest, TheSelectionIsEmptiedSoTheSamePhotoImportsAgain) {
+    const QString path = dir.filePath("picked.png");
+    ASSERT_TRUE(gradientPhoto(120, 90).save(path));
+    QSignalSpy finished(import.get(), &PhotoImport::importFinished);
+    for (int round = 1; round <= 2; ++round) {
+        import->setSelectedPhoto(QUrl::fromLocalFile(path));
+        EXPECT_TRUE(import->isImporting());
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == round; }));
+        EXPECT_TRUE(finished.last().first().toBool());
+        EXPECT_TRUE(import->selectedPhoto().isEmpty());
+        EXPECT_FALSE(import->isImporting());
+    }
+    EXPECT_EQ(camera.stops, 2);
+    EXPECT_EQ(store->sourceImage().size(), QSize(120, 90));
+
+    import->setSelectedPhoto(QUrl::fromLocalFile(dir.filePath("vanished.png")));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 3; }));
+    EXPECT_FALSE(finished.last().first().toBool());
+    EXPECT_EQ(store->savedToastMessageKey(), "media.import.failed");
+}
+
+TEST_F(ImportTest, OpeningAPhotoFileAtStartUp) {
+    const QString path = dir.filePath("start.jpg");
+    ASSERT_TRUE(gradientPhoto(300, 200).save(path));
+    store->importPhotoFile(path);
+    ASSERT_TRUE(waitUntil([&] { return !store->sourceImage().isNull(); }));
+    EXPECT_EQ(store->stage(), AppStage::developing);
+    EXPECT_EQ(store->sourceImage().size(), QSize(300, 200));
+
+    QFile junk(dir.filePath("junk.jpg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("junk");
+    junk.close();
+    store->importPhotoFile(junk.fileName());
+    ASSERT_TRUE(waitUntil([&] { return store->savedToastVisible(); }));
+    EXPECT_EQ(store->savedToastMessageKey(), "media.import.failed");
+    EXPECT_EQ(store->sourceImage().size(), QSize(300, 200)) << "the open photo stays";
+}

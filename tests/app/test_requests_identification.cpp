@@ -1,0 +1,164 @@
+#include "app/signatures.h"
+#include "store_fixture.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <atomic>
+
+using namespace tessivo;
+using namespace std::chrono_literals;
+using tessivo::test::discMask;
+using tessivo::test::gradientPhoto;
+using tessivo::test::spin;
+using tessivo::test::waitUntil;
+
+namespace {
+
+// Stands in for the recognition models: answers with prepared subjects and records what it saw.
+class FakeRecognizer : public SubjectRecognizer {
+public:
+    QList<DetectedSubject> automaticResult;
+    std::optional<DetectedSubject> promptedResult;
+    QSemaphore* gate = nullptr;  // when set, each call waits for one release
+    std::atomic<int> automaticCalls{0}, promptedCalls{0}, resets{0}, promptedEntered{0};
+
+    QList<DetectedSubject> recognizeSubjects(const QImage& image, const CancellationToken&) override {
+        record(image, {});
+        ++automaticCalls;
+        return automaticResult;
+    }
+    std::optional<DetectedSubject> identifySubjectAtPoints(const QImage& image, const QList<QPointF>& points,
+                                                           const CancellationToken&) override {
+        ++promptedEntered;
+        if (gate) gate->acquire();
+        record(image, points);
+        ++promptedCalls;
+        return promptedResult;
+    }
+    void reset() override { ++resets; }
+
+    QImage lastImage() {
+        QMutexLocker lock(&mutex_);
+        return lastImage_;
+    }
+    QList<QPointF> lastPoints() {
+        QMutexLocker lock(&mutex_);
+        return lastPoints_;
+    }
+
+private:
+    void record(const QImage& image, const QList<QPointF>& points) {
+        QMutexLocker lock(&mutex_);
+        lastImage_ = image;
+        lastPoints_ = points;
+    }
+    QMutex mutex_;
+    QImage lastImage_;
+    QList<QPointF> lastPoints_;
+};
+
+class IdentificationTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        recognizer = std::make_shared<FakeRecognizer>();
+        store->setSubjectRecognizer(recognizer);
+        small = makeSubject(discMask(200, 100, 40, 50, 20));
+        large = makeSubject(discMask(200, 100, 140, 50, 40));
+    }
+    void openEditor() {
+        store->acceptPhoto(gradientPhoto(2000, 1000), false);
+        ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+        store->openEditor();
+    }
+    bool idle() {
+        return waitUntil([&] {
+            return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity() && !store->subjectOutputRenderTask &&
+                   !store->pendingEditorPreviewSignature;
+        });
+    }
+    std::shared_ptr<FakeRecognizer> recognizer;
+    DetectedSubject small, large;
+};
+
+}  // namespace
+
+TEST_F(IdentificationTest, OpeningTheEditorRecognisesSubjectsAndSelectsTheLargest) {
+    recognizer->automaticResult = {small, large};
+    openEditor();
+    EXPECT_EQ(recognizer->automaticCalls, 0) << "recognition waits 150 ms after the editor opens";
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(recognizer->automaticCalls, 1);
+    EXPECT_EQ(recognizer->lastImage().width(), 768);
+    EXPECT_TRUE(preferences->boolValue(Preferences::entityGuideCompletedKey));
+    ASSERT_EQ(store->detectedSubjects().size(), 2);
+    EXPECT_EQ(store->selectedSubjectIDs(), QSet<QUuid>{large.id});
+    EXPECT_EQ(store->subjectMask().cacheKey(), large.mask.cacheKey());
+    EXPECT_EQ(store->editorSnapshots().size(), 1);
+    EXPECT_EQ(store->cachedEntityRecognitionSourceSignature, identificationSourceSignature(store->previewSourceImage()));
+    EXPECT_EQ(store->editorPreviewImage().isNull(), false);
+
+    // A later automatic run on the same photo reuses the model-ready image.
+    const qint64 working = store->cachedEntityRecognitionImage.cacheKey();
+    store->identifyEntities(true);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(recognizer->lastImage().cacheKey(), working);
+}
+
+TEST_F(IdentificationTest, APromptedSubjectIsAppendedSelectedAndUndoable) {
+    recognizer->automaticResult = {small};
+    openEditor();
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(store->editorSnapshots().size(), 1);
+    recognizer->promptedResult = large;
+
+    store->identifyEntitiesAtPoints({QPointF(0.5, 0.5), QPointF(1.5, -0.2)});
+    EXPECT_TRUE(store->isIdentifyingEntity());
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(recognizer->lastPoints(), (QList<QPointF>{QPointF(0.5, 0.5), QPointF(1, 0)}));
+    EXPECT_EQ(recognizer->lastImage().width(), 1024) << "the 768-pixel automatic image is too small for prompts";
+    ASSERT_EQ(store->detectedSubjects().size(), 2);
+    EXPECT_EQ(store->selectedSubjectIDs(), (QSet<QUuid>{small.id, large.id}));
+    EXPECT_EQ(store->editorSnapshots().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->subjectOutputRenderTask; }));
+    const QImage mask = store->subjectMask().convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_EQ(qGray(mask.pixel(40, 50)), 255);
+    EXPECT_EQ(qGray(mask.pixel(140, 50)), 255);
+
+    store->undo();
+    EXPECT_EQ(store->detectedSubjects().size(), 1);
+}
+
+TEST_F(IdentificationTest, AVoidedPromptedResultIsDroppedAndAStrokeDuringOneIsIgnored) {
+    openEditor();
+    ASSERT_TRUE(idle());
+    QSemaphore gate;
+    recognizer->gate = &gate;
+    recognizer->promptedResult = large;
+    store->identifyEntitiesAtPoints({QPointF(0.7, 0.5)});
+    const Token running = store->entityIdentificationToken;
+    store->identifyEntitiesAtPoints({QPointF(0.2, 0.5)});  // ignored: one identification at a time
+    EXPECT_EQ(store->entityIdentificationToken, running);
+    ASSERT_TRUE(waitUntil([&] { return recognizer->promptedEntered == 1; }));
+    store->cancelRecognitionWork(true);
+    EXPECT_FALSE(store->isIdentifyingEntity());
+    EXPECT_EQ(recognizer->resets, 2) << "accepting the photo reset it once, the cancel once more";
+    gate.release(2);
+    spin(200ms);
+    EXPECT_EQ(recognizer->promptedCalls, 1);
+    EXPECT_TRUE(store->detectedSubjects().isEmpty());
+    EXPECT_FALSE(store->canUndo());
+    EXPECT_TRUE(store->cachedEntityRecognitionImage.isNull() ||
+                store->cachedEntityRecognitionImage.width() == 768);
+}
+
+TEST_F(IdentificationTest, WithoutARecogniserNothingIsFound) {
+    store->setSubjectRecognizer(nullptr);
+    openEditor();
+    ASSERT_TRUE(idle());
+    store->identifyEntitiesAtPoints({QPointF(0.5, 0.5)});
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(store->detectedSubjects().isEmpty());
+    EXPECT_TRUE(store->subjectMask().isNull());
+    EXPECT_FALSE(store->canUndo());
+}
