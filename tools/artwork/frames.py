@@ -9,6 +9,7 @@ from svg import *  # noqa: F401,F403
 from glyphs import word_path
 
 W, H = 900, 1200
+PIXEL_SCALE = 2  # frames are drawn in a 900 × 1200 box and rasterised at twice that by default
 
 WINDOWS = {
     1: (0.074, 0.052, 0.849, 0.897),
@@ -263,7 +264,7 @@ def placeholder(doc, window):
 def build():
     out = []
     for n, make in BUILDERS.items():
-        doc = Doc(W, H)
+        doc = Doc(W * PIXEL_SCALE, H * PIXEL_SCALE, (0, 0, W, H))
         make(doc)
         out.append(("frames", f"Frame{n}", doc.svg()))
         small = Doc(150, 200, (0, 0, W, H))

@@ -145,15 +145,23 @@ def d_leaves(st):
 
 
 def d_bouquet(st):
-    heads = [(96, 92, RED, 36), (160, 86, ORANGE, 34), (128, 60, BLUE, 30), (76, 140, ORANGE, 26), (180, 136, RED, 26)]
-    st.shape("path", d="M100 140 L128 230 L156 140 Z")
+    cone = "M74 128 L128 238 L182 128 Q128 146 74 128 Z"
+    heads = [(86, 96, RED, 34), (170, 96, BLUE, 34), (128, 58, ORANGE, 36), (128, 112, PINK, 28)]
+    st.shape("path", d=cone)
     for x, y, c, r in heads:
-        st.shape("circle", cx=x, cy=y, r=r + 6)
-    st.draw(path("M128 150 L104 214 M128 150 L152 214 M128 150 V222", stroke=INDIGO, stroke_width=5))
-    st.draw(path("M96 160 L128 234 L160 160 Q128 180 96 160 Z", fill=shade(st.doc, "pink")))
+        st.shape("circle", cx=x, cy=y, r=r * 1.05)
+    for a in (-1, 1):
+        leaf = f"M128 120 Q{128 + a * 46} 92 {128 + a * 84} 122 Q{128 + a * 46} 138 128 120 Z"
+        st.shape("path", d=leaf)
+        st.draw(path(leaf, fill=BLUE_L, stroke=INDIGO, stroke_width=2))
+    st.draw(path(cone, fill=st.doc.lin([(0, CREAM), (1, ORANGE_L)], 0, 0, 1, 0), stroke=ORANGE_D, stroke_width=3,
+                 stroke_linejoin="round"))
+    st.draw(path("M100 176 L156 176 M112 204 L144 204", stroke=ORANGE_D, stroke_opacity=0.4, stroke_width=3))
     for x, y, c, r in heads:
-        st.draw(path(flower_d(x, y, r * 0.8, r * 0.55, 6), fill=c, stroke=WHITE, stroke_width=2))
-        st.draw(circle(x, y, r * 0.32, fill=CREAM if c != ORANGE else RED_D))
+        st.draw(path(flower_d(x, y, r * 0.82, r * 0.62, 6), fill=c, stroke=WHITE, stroke_width=2.5))
+        st.draw(circle(x, y, r * 0.3, fill=CREAM if c in (RED, BLUE) else RED_D))
+    st.draw(path("M112 160 Q128 174 144 160 M128 168 L112 192 M128 168 L146 190", fill="none", stroke=RED,
+                 stroke_width=5, stroke_linecap="round"))
 
 
 def d_sparkles(st):

@@ -23,18 +23,21 @@ SPRITES = [
     """,
     # 02 star
     """
-    ......k......
-    .....kOk.....
-    .....kOk.....
-    ....kOook....
-    kkkkkOwookkkk
-    kOOOOooooooDk
-    .kOoooooooDk.
-    ..kOooooodk..
-    ..kooookoodk.
-    .kooddk.kdddk
-    .kddkk...kkdk
-    .kkk.......kk
+    .......k.......
+    ......kOk......
+    ......kOk......
+    .....kOOok.....
+    .....kOwok.....
+    kkkkkkOoookkkkk
+    kOOOOOooooooodk
+    .kOOoooooooodk.
+    ..kOooooooodk..
+    ...kOoooooodk..
+    ...koooooooodk.
+    ..kooodkdoook..
+    ..kodk...kdok..
+    .kodk.....kdok.
+    .kkk.......kkk.
     """,
     # 03 mushroom
     """
@@ -112,18 +115,19 @@ SPRITES = [
     """,
     # 08 cat
     """
-    .kk.......kk.
-    kook.....kook
-    kopokkkkkopok
-    koooooooooook
-    koooooooooook
-    kokkoooookkok
-    kokwoooookwok
-    kooooopoooook
-    kcoookkkooock
-    .kcooooooock.
-    ..kkcccccckk.
-    ....kkkkkk...
+    .kk.........kk.
+    kook.......kook
+    kopok.....kopok
+    kooookkkkkooook
+    koooooooooooodk
+    kookkoooookkodk
+    kookwoooookwodk
+    kRooooopoooRodk
+    koooookokoooodk
+    kcooooooooooock
+    .kcooooooooock.
+    ..kkcccccccck..
+    ....kkkkkkk....
     """,
     # 09 sword
     """
@@ -185,15 +189,14 @@ SPRITES = [
     """
     ....kkkkk....
     ..kkOOOOOkk..
-    .kOOooooooOk.
-    .kOokooookok.
-    kOookooookodk
-    kOoooooooooDk
-    kookoooooookk
-    kooRkooookRdk
-    .kooRkkkkRodk.
-    .kdooooooddk.
-    ..kkddddddk..
+    .kOOoooooodk.
+    .kOokoookodk.
+    kOookoookoodk
+    kOooooooooodk
+    kRokoooookoRk
+    koookkkkkoodk
+    .kdooooooodk.
+    ..kkdddddkk..
     ....kkkkk....
     """,
     # 14 cloud
@@ -226,16 +229,17 @@ SPRITES = [
     # 16 moon
     """
     ....kkkkk....
-    ..kkOOOOk....
-    .kOOOOk......
+    ..kkOOOOOk...
+    .kOOOOkkk....
     .kOOOk.......
     kOOOk........
-    kOOok.....k..
-    kOOok....kwk.
-    kOOOok....k..
-    .kOooOk...kk.
-    .kdoooOkkkOk.
-    ..kkddooooOk.
+    kOOok........
+    kOOok........
+    kOOok........
+    kOOOok.......
+    .kOoook..kkk.
+    .kdoooOkkOOk.
+    ..kkdoooooOk.
     ....kkkkkkk..
     """,
     # 17 lightning
@@ -255,18 +259,20 @@ SPRITES = [
     """,
     # 18 flower
     """
-    ....kkk......
-    ...kpppk.kk..
-    .kkkpRpkkppk.
-    kppkkpkkppRk.
-    kpRpkoookkkk.
-    .kkkkoOookppk
-    ..kppkooOkpRpk
-    .kpRpkkkkkkk.
-    .kpppk.kbk...
-    ..kkk.kbbk...
-    ......kbk....
-    .......k.....
+    ..k...k...k..
+    .kRk.kRk.kRk.
+    .kRRkRRRkRRk.
+    .kRrrrRrrrRk.
+    .krrrrrrrrrk.
+    .krrrrrrrrDk.
+    ..krrrrrrDk..
+    ...kkrrDkk...
+    .kk..kbk..kk.
+    kbbk.kbk.kbbk
+    .kbbkkbkkbbk.
+    ..kbbbbbbbk..
+    ....kkbkk....
+    ......k......
     """,
     # 19 game controller
     """
@@ -290,12 +296,14 @@ SPRITES = [
     kwwwwk.....
     kwwwwwk....
     kwwwwwwk...
-    kwwwwkkkk..
+    kwwwwwwwk..
+    kwwwwwkkkk.
     kwwkwwk....
     kwk.kwwk...
     kk..kwwk...
     k....kwwk..
-    .....kkk...
+    .....kwwk..
+    ......kk...
     """,
 ]
 

@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         byGroup[group] << Cell{QStringLiteral("%1 %2×%3").arg(name).arg(natural.width()).arg(natural.height()),
                                [name](QSize box) { return fitted(name, box); }, bg};
     }
-    if (wanted("stickers")) writeGroup(dir, "stickers", byGroup.value("stickers"), QSize(150, 150), 8, 64);
+    if (wanted("stickers")) writeGroup(dir, "stickers", byGroup.value("stickers"), QSize(150, 150), 8, 32);
     if (wanted("frames")) writeGroup(dir, "frames", byGroup.value("frames"), QSize(240, 300), 6, 24);
     if (wanted("nubra")) writeGroup(dir, "nubra", byGroup.value("nubra"), QSize(240, 240), 5, 20);
     if (wanted("photos")) writeGroup(dir, "photos", byGroup.value("photos"), QSize(360, 420), 3, 12);
