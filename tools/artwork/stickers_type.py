@@ -16,8 +16,6 @@ def letters():
         # A small twinkle on every third letter keeps the set lively without repeating itself.
         if i % 3 == 0:
             twinkle(st, x + w + 6, y + 8, 13, ORANGE if tone != "orange" else BLUE)
-        elif i % 3 == 1:
-            st.draw(circle(x - 4, y + h - 6, 5, fill=TONES[tone][0]))
         out.append((f"letter_{ch}1", st.svg()))
     return out
 
@@ -150,8 +148,8 @@ def _asterisk_flower():
 
 
 def _loop_arrow():
-    d = "M46 176 C70 196 120 190 128 150 C134 112 92 104 88 132 C84 160 150 170 200 92 M170 88 L202 86 L206 118"
-    return _stroke_symbol(d, 20, "red")
+    d = "M56 196 C56 128 100 88 176 88 M140 52 L178 88 L140 124"
+    return _stroke_symbol(d, 36, "red")
 
 
 def _single(fn, *args, **kw):
