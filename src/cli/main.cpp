@@ -32,9 +32,12 @@ static int usage() {
 int main(int argc, char** argv) {
     // Text and painting need a GUI application; the CLI never opens a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The command's own arguments, taken before QGuiApplication removes the ones it knows
+    // (it would swallow "--style", which the outline command uses).
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName("tessivo-cli");
-    QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") return usage();
     const QString name = args.takeFirst();
     for (const auto& c : tessivo::cli::commands())
