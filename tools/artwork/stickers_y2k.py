@@ -93,9 +93,16 @@ def s_cherries(st):
 
 
 def s_daisy(st):
-    d = flower_d(128, 128, 84, 62, 9)
-    st.shape("path", d=d)
-    st.draw(path(d, fill=st.doc.rad([(0, WHITE), (0.7, BLUE_XL), (1, BLUE_L)]), stroke=BLUE, stroke_width=3))
+    petals = []
+    for i in range(12):
+        a = i * 30
+        petals.append(dict(cx=128, cy=76, rx=17, ry=40, transform=f"rotate({a} 128 128)"))
+    for p in petals:
+        st.shape("ellipse", **p)
+    fill = st.doc.lin([(0, WHITE), (0.6, BLUE_XL), (1, BLUE_L)])
+    for p in petals:
+        st.draw(ellipse(p["cx"], p["cy"], p["rx"], p["ry"], fill=fill, stroke=BLUE, stroke_width=2.5,
+                        transform=p["transform"]))
     st.draw(circle(128, 128, 46, fill=st.doc.rad([(0, ORANGE_L), (0.7, ORANGE), (1, ORANGE_D)], 0.4, 0.4, 0.6)))
     smile(st, 128, 130, 38)
 
@@ -165,14 +172,16 @@ def s_eightball(st):
 
 
 def s_sunglasses(st):
-    for cx in (82, 174):
-        st.shape("path", d=heart_d(cx, 128, 50))
-    st.line("M40 104 H216", 10)
-    st.draw(path("M40 104 H216", stroke=NAVY, stroke_width=10, stroke_linecap="round"))
-    for cx in (82, 174):
-        st.draw(path(heart_d(cx, 128, 50), fill=st.doc.lin([(0, RED_L), (1, RED_D)]), stroke=NAVY, stroke_width=6))
-        gloss(st, cx - 22, 112, 14, 6, -30, 0.6)
-    st.draw(path("M120 112 Q128 102 136 112", fill="none", stroke=NAVY, stroke_width=8))
+    for cx in (80, 176):
+        st.shape("path", d=heart_d(cx, 132, 50))
+    st.line("M14 84 L34 102 H222 L242 84", 12)
+    for cx in (80, 176):
+        st.draw(path(heart_d(cx, 132, 50), fill=st.doc.lin([(0, RED_L), (1, RED_D)]), stroke=NAVY, stroke_width=7))
+        gloss(st, cx - 22, 116, 14, 6, -30, 0.6)
+        st.draw(path(f"M{cx + 14} 150 L{cx + 28} 136", stroke=WHITE, stroke_opacity=0.5, stroke_width=5, stroke_linecap="round"))
+    st.draw(path("M14 84 L34 102 H222 L242 84", fill="none", stroke=NAVY, stroke_width=12, stroke_linecap="round",
+                 stroke_linejoin="round"))
+    st.draw(path("M40 98 H216", stroke=INDIGO_L, stroke_width=3, stroke_linecap="round"))
 
 
 def s_rainbow(st):
