@@ -1,0 +1,10 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Implemented by each fuzz target.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Pieces of valid input the random loop splices together (tokens, whole seeds).
+const std::vector<std::string>& fuzzDictionary();
