@@ -50,7 +50,7 @@ constexpr std::array<uint8_t, 3> kInstanceBlue{30, 144, 255};
 
 }  // namespace
 
-std::vector<float> FastSamSession::maskLogits(const std::vector<Candidate>& list) const {
+std::unique_ptr<float[]> FastSamSession::maskLogits(const std::vector<Candidate>& list) const {
     // M = A × protos: A is n × K (the candidates' coefficients), protos K × P². One single-precision product.
     const int n = int(list.size());
     const int K = numMaskCoeffs_;
@@ -59,11 +59,12 @@ std::vector<float> FastSamSession::maskLogits(const std::vector<Candidate>& list
     std::vector<float> A(size_t(n) * K);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < K; ++j) A[size_t(i) * K + j] = coeffs_[size_t(j) * N + list[size_t(i)].anchor];
-    std::vector<float> M(size_t(n) * PP);
+    // Every element is written by the product (beta 0), so the buffer is not cleared first.
+    std::unique_ptr<float[]> M(new float[size_t(std::max(n, 1)) * PP]);
     if (n == 1)
-        cblas_sgemv(CblasRowMajor, CblasTrans, K, PP, 1.0f, protos_.data(), PP, A.data(), 1, 0.0f, M.data(), 1);
+        cblas_sgemv(CblasRowMajor, CblasTrans, K, PP, 1.0f, protos_.data(), PP, A.data(), 1, 0.0f, M.get(), 1);
     else if (n > 1)
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, PP, K, 1.0f, A.data(), K, protos_.data(), PP, 0.0f, M.data(), PP);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, PP, K, 1.0f, A.data(), K, protos_.data(), PP, 0.0f, M.get(), PP);
     return M;
 }
 
@@ -107,11 +108,11 @@ std::vector<FastSamSession::Instance> FastSamSession::instances(const Options& o
     const std::vector<Candidate> list = candidates(options);
     std::vector<Instance> out;
     if (list.empty()) return out;
-    const std::vector<float> M = maskLogits(list);
+    const std::unique_ptr<float[]> M = maskLogits(list);
     const size_t PP = size_t(protoSize_) * protoSize_;
     out.reserve(list.size());
     for (size_t k = 0; k < list.size(); ++k)
-        out.push_back(makeInstance(M.data() + k * PP, list[k], options.maskThreshold, goldenRatioColor(int(k))));
+        out.push_back(makeInstance(M.get() + k * PP, list[k], options.maskThreshold, goldenRatioColor(int(k))));
     return out;
 }
 
@@ -176,7 +177,7 @@ std::optional<QImage> FastSamSession::overlayImage(const Options& options) {
 
     const std::vector<Candidate> list = candidates(options);
     if (list.empty()) return std::nullopt;
-    const std::vector<float> M = maskLogits(list);
+    const std::unique_ptr<float[]> M = maskLogits(list);
     if (timingLogsEnabled.load(std::memory_order_relaxed)) {
         char line[96];
         std::snprintf(line, sizeof line, "[FastSAM]   N=%d candidates+sgemm=%.1f ms", int(list.size()),
@@ -195,7 +196,7 @@ std::optional<QImage> FastSamSession::overlayImage(const Options& options) {
     image.fill(Qt::transparent);
     const size_t PP = size_t(protoSize_) * protoSize_;
     for (size_t k = 0; k < list.size(); ++k) {
-        const std::vector<uint8_t> mask = binaryMask(M.data() + k * PP, list[k], options.maskThreshold);
+        const std::vector<uint8_t> mask = binaryMask(M.get() + k * PP, list[k], options.maskThreshold);
         const uint8_t px[4] = {colors[k][0], colors[k][1], colors[k][2], 255};
         uint32_t value;
         std::memcpy(&value, px, 4);
@@ -221,8 +222,8 @@ std::optional<FastSamSession::Instance> FastSamSession::instanceAt(double x, dou
     const int cellX = int(x / double(transform_->originalWidth) * g.width);
     const int cellY = int(y / double(transform_->originalHeight) * g.height);
     for (const Candidate& c : bySize) {
-        const std::vector<float> row = maskLogits({c});
-        const Instance instance = makeInstance(row.data(), c, options.maskThreshold, kInstanceBlue);
+        const std::unique_ptr<float[]> row = maskLogits({c});
+        const Instance instance = makeInstance(row.get(), c, options.maskThreshold, kInstanceBlue);
         if (cellX >= 0 && cellX < g.width && cellY >= 0 && cellY < g.height &&
             instance.mask.alpha[size_t(cellY) * g.width + cellX] >= 128)
             return instance;
@@ -230,8 +231,8 @@ std::optional<FastSamSession::Instance> FastSamSession::instanceAt(double x, dou
     const Candidate* best = &hits.front();
     for (const Candidate& c : hits)
         if (c.score > best->score) best = &c;
-    const std::vector<float> row = maskLogits({*best});
-    return makeInstance(row.data(), *best, options.maskThreshold, kInstanceBlue);
+    const std::unique_ptr<float[]> row = maskLogits({*best});
+    return makeInstance(row.get(), *best, options.maskThreshold, kInstanceBlue);
 }
 
 std::optional<FastSamSession::Instance> FastSamSession::instanceFor(const SamBox& box, const Options& options) const {
@@ -246,8 +247,8 @@ std::optional<FastSamSession::Instance> FastSamSession::instanceFor(const SamBox
             best = i;
         }
     }
-    const std::vector<float> row = maskLogits({list[best]});
-    return makeInstance(row.data(), list[best], options.maskThreshold, kInstanceBlue);
+    const std::unique_ptr<float[]> row = maskLogits({list[best]});
+    return makeInstance(row.get(), list[best], options.maskThreshold, kInstanceBlue);
 }
 
 }  // namespace segmora

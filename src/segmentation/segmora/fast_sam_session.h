@@ -117,7 +117,7 @@ private:
     MultiArray pooledBuffer();
 
     // Mask steps (fast_sam_masks.cpp).
-    std::vector<float> maskLogits(const std::vector<Candidate>& list) const;
+    std::unique_ptr<float[]> maskLogits(const std::vector<Candidate>& list) const;
     std::vector<uint8_t> binaryMask(const float* logits, const Candidate& c, float maskThreshold) const;
     Instance makeInstance(const float* logits, const Candidate& c, float maskThreshold, std::array<uint8_t, 3> color) const;
     std::vector<std::array<uint8_t, 3>> trackedColors(const std::vector<Candidate>& list);

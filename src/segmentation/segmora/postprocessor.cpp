@@ -65,14 +65,23 @@ int outputCount(int N, const SamOptions& options) {
     return std::max(n, 0);
 }
 
-SamMask buildMask(const float* logits, int w, int h, float score, int index, const SamOptions& options) {
+// One mask from a plane of logits whose rows are `stride` floats apart.
+SamMask buildMask(const float* logits, int64_t stride, int w, int h, float score, int index, const SamOptions& options) {
     SamMask m;
     m.width = w;
     m.height = h;
     const size_t count = size_t(w) * size_t(h);
-    if (options.returnLogits) m.logits = std::vector<float>(logits, logits + count);
+    if (options.returnLogits) {
+        m.logits = std::vector<float>(count);
+        for (int y = 0; y < h; ++y) std::memcpy(m.logits->data() + size_t(y) * w, logits + y * stride, size_t(w) * sizeof(float));
+    }
     m.alpha.resize(count);
-    Postprocessor::computeAlpha(logits, count, options.maskThreshold, m.alpha.data());
+    if (stride == w) {
+        Postprocessor::computeAlpha(logits, count, options.maskThreshold, m.alpha.data());
+    } else {
+        for (int y = 0; y < h; ++y)
+            Postprocessor::computeAlpha(logits + y * stride, size_t(w), options.maskThreshold, m.alpha.data() + size_t(y) * w);
+    }
     if (!std::isfinite(score)) {
         consoleLine(QStringLiteral("Warning: Invalid score %1 for mask %2, using 0.0").arg(score).arg(index));
         score = 0;
@@ -80,6 +89,13 @@ SamMask buildMask(const float* logits, int w, int h, float score, int index, con
     m.score = score;
     m.cgImage = Postprocessor::maskImage(m.alpha.data(), w, h, 30, 144, 255);
     return m;
+}
+
+// Scratch plane for upsampling, kept per thread so repeated predictions reuse its memory.
+float* scratchPlane(size_t count) {
+    thread_local std::vector<float> plane;
+    if (plane.size() < count) plane.resize(count);
+    return plane.data();
 }
 
 }  // namespace
@@ -200,7 +216,7 @@ SamResult Postprocessor::extractMasks(const MaskStack& masks, const std::vector<
             consoleLine(QStringLiteral("Warning: Index %1 is out of bounds for scores array (count: %2)").arg(d).arg(k));
             continue;
         }
-        result.masks.push_back(buildMask(masks.data.data() + d * C * h * w, int(w), int(h), scoreAt(scores, d), d, options));
+        result.masks.push_back(buildMask(masks.data.data() + d * C * h * w, w, int(w), int(h), scoreAt(scores, d), d, options));
         result.scores.push_back(result.masks.back().score);
     }
     return result;
@@ -215,7 +231,13 @@ SamResult Postprocessor::process(const MultiArray& masks, const MultiArray& iouP
     verboseLine(QStringLiteral("IOU predictions shape: ") + shapeText(iouPredictions.shape()));
     if (masks.elementType() == ElementType::float16)
         verboseLine(QStringLiteral("Converted MLMultiArray from Float16 to Float32 (%1 elements)").arg(masks.count()));
-    const std::vector<float> logits = masks.toFloatVector();
+    // Dense float32 logits are read in place; other layouts and types are converted once.
+    std::vector<float> converted;
+    const float* logits = masks.floatData();
+    if (!logits) {
+        converted = masks.toFloatVector();
+        logits = converted.data();
+    }
     const std::vector<float> scores = iouPredictions.toFloatVector();
     const qint64 start = monotonicNanos();
     const int S = modelSize;
@@ -259,8 +281,7 @@ SamResult Postprocessor::process(const MultiArray& masks, const MultiArray& iouP
     const int m = std::min(k, N);
     const std::vector<int> sorted = sortedIndices(scores, m);
     const int n = outputCount(N, options);
-    std::vector<float> full(upsample ? size_t(S) * S : 0);
-    std::vector<float> cropped(size_t(outW) * outH);
+    float* full = upsample ? scratchPlane(size_t(S) * S) : nullptr;
     SamResult result;
     for (int i = 0; i < n; ++i) {
         if (i >= m) {
@@ -275,16 +296,13 @@ SamResult Postprocessor::process(const MultiArray& masks, const MultiArray& iouP
         const float* plane;
         if (upsample) {
             verboseLine(QStringLiteral("  Upsampling mask %1").arg(d));
-            upsamplePlane(logits.data(), planes[size_t(d)], S, full.data());
-            plane = full.data();
+            upsamplePlane(logits, planes[size_t(d)], S, full);
+            plane = full;
         } else {
-            plane = logits.data() + planes[size_t(d)].offset;
+            plane = logits + planes[size_t(d)].offset;
         }
-        if (crop.apply) {
-            copyCrop(plane, planeW, crop, cropped.data());
-            plane = cropped.data();
-        }
-        result.masks.push_back(buildMask(plane, outW, outH, scoreAt(scores, d), d, options));
+        if (crop.apply) plane += crop.top * planeW + crop.left;
+        result.masks.push_back(buildMask(plane, planeW, outW, outH, scoreAt(scores, d), d, options));
         result.scores.push_back(result.masks.back().score);
     }
     const qint64 end = monotonicNanos();
