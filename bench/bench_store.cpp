@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -49,8 +50,12 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        if (clock.elapsed() > timeoutMs) {
+            std::fprintf(stderr, "bench_store: timed out waiting\n");
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::usleep(50);
     }
     return true;
 }
@@ -68,6 +73,8 @@ struct EditorFixture {
         store->acceptPhoto(gradientPhoto(4000, 3000), false);
         spinUntil([&] { return store->isEditorReady(); });
         store->openEditor();
+        // Automatic recognition (nothing found here) runs 150 ms after the editor opens.
+        spinUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); });
         EditorSnapshot s = store->makeSnapshot();
         s.subjectMask = discMask(1300, 975, 650, 490, 300);
         s.showStroke = true;
@@ -95,9 +102,9 @@ EditorFixture& editor() {
 
 void BM_EditToPreview_CaptionColour(benchmark::State& state) {
     EditorFixture& f = editor();
-    int i = 0;
     for (auto _ : state) {
-        const double red = (++i % 2) ? 0.8 : 0.2;
+        // Always a real change, whatever the previous run left.
+        const double red = f.store->textOverlay().color.red > 0.5 ? 0.2 : 0.8;
         f.editAndWait([&] { f.store->setCaptionColor(red, 0.1, 0.1, 1); });
     }
     state.SetLabel("1300 px, colour keep, filtered image reused");
@@ -106,9 +113,8 @@ BENCHMARK(BM_EditToPreview_CaptionColour)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_EditToPreview_Adjustment(benchmark::State& state) {
     EditorFixture& f = editor();
-    int i = 0;
     for (auto _ : state) {
-        const double contrast = (++i % 2) ? 1.2 : 1.1;
+        const double contrast = f.store->photoAdjustments().contrast > 1.15 ? 1.1 : 1.2;
         f.editAndWait([&] {
             f.store->setAdjustment(PhotoAdjustmentKind::contrast, contrast);
             f.store->requestEditorPreviewRender();
