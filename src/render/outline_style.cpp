@@ -102,8 +102,9 @@ QImage glyphArtwork(EditorStrokeStyle style) {
     return art;
 }
 
-GlyphStamp::GlyphStamp(EditorStrokeStyle style, double size) : size_(size) {
-    const QImage art = glyphArtwork(style);
+GlyphStamp::GlyphStamp(EditorStrokeStyle style, double size) : GlyphStamp(style, size, glyphArtwork(style)) {}
+
+GlyphStamp::GlyphStamp(EditorStrokeStyle style, double size, const QImage& art) : size_(size) {
     if (!art.isNull() && size > 0) {
         // Scaled once per render, then only translated per glyph.
         const int side = std::max(1, int(std::ceil(size)));

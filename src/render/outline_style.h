@@ -41,6 +41,8 @@ inline bool isGlyphStyle(EditorStrokeStyle s) {
 class GlyphStamp {
 public:
     GlyphStamp(EditorStrokeStyle style, double size);
+    // With the given artwork; a null image draws the fallback shape.
+    GlyphStamp(EditorStrokeStyle style, double size, const QImage& artwork);
     void draw(QPainter& painter, QPointF centre, int index) const;
     bool usesArtwork() const { return !image_.isNull(); }
 

@@ -198,20 +198,32 @@ TEST(SubjectStroke, DotsKeepTheirDistanceAcrossSeparateParts) {
     EXPECT_GE(closest, 2.15 * metrics.dotRadius - 0.75);
 }
 
-TEST(SubjectStroke, FallbackGlyphsAlternateWhiteAndGrey) {
-    if (!glyphArtwork(EditorStrokeStyle::star).isNull()) GTEST_SKIP() << "star artwork installed";
-    const QImage outline = renderSubjectStrokeOverlay(tessivo::test::discMask(600, 600, 300, 300, 150),
-                                                      EditorStrokeStyle::star, 1);
-    int white = 0, grey = 0;
-    for (int y = 0; y < outline.height(); ++y)
-        for (int x = 0; x < outline.width(); ++x) {
-            const QRgb p = outline.pixel(x, y);
-            if (qAlpha(p) != 255) continue;
-            white += qRed(p) == 255;
-            grey += std::abs(qRed(p) - 184) <= 1;
-        }
-    EXPECT_GT(white, 100);
-    EXPECT_GT(grey, 100);
+TEST(GlyphStamp, FallbackShapesAlternateWhiteAndGrey) {
+    // Without artwork, even samples are white and odd ones white at 0.72 grey.
+    for (const EditorStrokeStyle style : {EditorStrokeStyle::flower, EditorStrokeStyle::star, EditorStrokeStyle::heart}) {
+        QImage canvas(120, 60, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        const GlyphStamp stamp(style, 40, QImage());
+        stamp.draw(painter, QPointF(30, 30), 0);
+        stamp.draw(painter, QPointF(90, 30), 1);
+        painter.end();
+        SCOPED_TRACE(rawValue(style).toStdString());
+        EXPECT_EQ(canvas.pixel(30, 30), qRgba(255, 255, 255, 255));  // every fallback covers its centre
+        EXPECT_EQ(canvas.pixel(90, 30), qRgba(184, 184, 184, 255));
+        EXPECT_EQ(qAlpha(canvas.pixel(60, 30)), 0);
+    }
+    // With artwork, the artwork is drawn inside the size × size square.
+    QImage art(10, 20, QImage::Format_ARGB32_Premultiplied);
+    art.fill(qRgba(200, 0, 0, 255));
+    QImage canvas(60, 60, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    GlyphStamp(EditorStrokeStyle::star, 40, art).draw(painter, QPointF(30, 30), 1);
+    painter.end();
+    EXPECT_EQ(canvas.pixel(30, 30), qRgba(200, 0, 0, 255));
+    EXPECT_EQ(qAlpha(canvas.pixel(30, 8)), 0);    // 40 high from y = 10 to 50
+    EXPECT_EQ(qAlpha(canvas.pixel(5, 30)), 0);    // 20 wide from x = 20 to 40
 }
 
 TEST(SubjectStroke, FallbackRendersDrawAroundTheSubject) {
