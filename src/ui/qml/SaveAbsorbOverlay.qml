@@ -1,0 +1,103 @@
+import QtQuick
+
+// The absorb animation after a save: the saved print flies from `start` along a curve into the
+// camera screen's saved-photo thumbnail at `end`, shrinking, tilting and fading, over a blurred
+// copy of itself. Everything follows `progress` (0 … 1), which the root view animates; positions
+// are in the 393 × 852 layout space.
+Item {
+    id: root
+    property string image: ""
+    property real progress: 0
+    property point start: Qt.point(196.5, 372.5)
+    property point end: Qt.point(65.5, 731)
+
+    width: 393
+    height: 852
+
+    // p is the raw progress, c the progress limited to 0 … 1.
+    readonly property real p: progress
+    readonly property real c: Math.max(0, Math.min(1, progress))
+
+    readonly property real printScale: 1 - 0.89 * Math.pow(c, 1.35)
+    readonly property real printRotation: -5.5 * Math.sin(Math.PI * p)
+    readonly property real printOpacity: p <= 0.72 ? 1 : Math.max(0, 1 - (p - 0.72) / 0.28)
+    readonly property real printBlur: 1.1 * Math.max(0, (p - 0.56) / 0.44)
+    readonly property real shadowOpacity: Math.max(0, 0.24 * (1 - p))
+    // Cubic Bézier from start through the control points (184, 540) and (78, 716) to end,
+    // travelled with t = c^1.72.
+    readonly property point printCenter: {
+        const t = Math.pow(c, 1.72);
+        const u = 1 - t;
+        const a = u * u * u, b = 3 * t * u * u, d = 3 * t * t * u, e = t * t * t;
+        return Qt.point(a * start.x + b * 184 + d * 78 + e * end.x,
+                        a * start.y + b * 540 + d * 716 + e * end.y);
+    }
+
+    // The store serves the blurred backdrop next to the image itself.
+    readonly property string backdropImage: {
+        const prefix = "image://store/saveAbsorbImage/";
+        return image.startsWith(prefix) ? "image://store/saveAbsorbBackdropImage/" + image.substring(prefix.length) : "";
+    }
+
+    SaveAbsorbBlurBackground {
+        image: root.image
+        blurredImage: root.backdropImage
+        progress: root.p
+    }
+
+    // The print's shadow, in screen space: black at 0.24 × (1 − p), radius 18, offset (0, 8),
+    // cast by the scaled, rotated and faded print.
+    Canvas {
+        id: shadow
+        anchors.fill: parent
+        renderTarget: Canvas.Image
+        readonly property var inputs: [root.printCenter, root.printScale, root.printRotation,
+                                       root.printOpacity, root.shadowOpacity]
+        onInputsChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d");
+            ctx.reset();
+            const alpha = root.shadowOpacity * root.printOpacity;
+            if (alpha <= 0.001)
+                return;
+            // The card itself is drawn far off the canvas; only its shadow lands in place.
+            const away = 10000;
+            ctx.shadowColor = Qt.rgba(0, 0, 0, alpha);
+            ctx.shadowBlur = 18;
+            ctx.shadowOffsetX = away;
+            ctx.shadowOffsetY = 8;
+            ctx.translate(root.printCenter.x - away, root.printCenter.y);
+            ctx.rotate(root.printRotation * Math.PI / 180);
+            ctx.scale(root.printScale, root.printScale);
+            ctx.fillStyle = "black";
+            ctx.fillRect(-337 / 2, -499 / 2, 337, 499);
+        }
+    }
+
+    FlyingSavedPhoto {
+        id: flyingPrint
+        image: root.image
+        x: root.printCenter.x - width / 2
+        y: root.printCenter.y - height / 2
+        opacity: root.printOpacity
+        transform: [
+            Scale {
+                origin.x: flyingPrint.width / 2
+                origin.y: flyingPrint.height / 2
+                xScale: root.printScale
+                yScale: root.printScale
+            },
+            Rotation {
+                origin.x: flyingPrint.width / 2
+                origin.y: flyingPrint.height / 2
+                angle: root.printRotation
+            }
+        ]
+        // A slight softening late in the flight (radius up to 1.1): rendered through a layer
+        // whose texture is reduced by that many points at the print's current size.
+        layer.enabled: root.printBlur > 0.05
+        layer.smooth: true
+        layer.textureSize: Qt.size(Math.max(1, Math.round(width * root.printScale / (1 + root.printBlur))),
+                                   Math.max(1, Math.round(height * root.printScale / (1 + root.printBlur))))
+    }
+}
