@@ -11,7 +11,7 @@ def logo():
     d, w = word_path("TESSIVO", 0, 0, scale, 12)
     x = (640 - w) / 2 + 4
     d, _ = word_path("TESSIVO", x, (243 - 100 * scale) / 2, scale, 12)
-    doc.add(path(d, fill="none", stroke=WHITE, stroke_width=26 * scale, stroke_linecap="round", stroke_linejoin="round"))
+    doc.add(path(d, fill="none", stroke=WHITE, stroke_width=31 * scale, stroke_linecap="round", stroke_linejoin="round"))
     doc.add(path(sparkle_d(x + w + 34, 52, 28, 0.2), fill=ORANGE))
     doc.add(circle(x + w + 34, 190, 11, fill=ORANGE))
     return doc
