@@ -20,9 +20,10 @@ Pool& pool() {
     return p;
 }
 
+// At most this many buffers and bytes are kept between analyses (a 1024 × 768 mask needs about
+// 6 MB); buffers for masks of many megapixels are mostly let go.
 constexpr size_t kMaxPooled = 6;
-// Larger buffers (masks of many megapixels) are not kept between analyses.
-constexpr size_t kMaxPooledBytes = size_t(32) << 20;
+constexpr size_t kMaxPooledBytes = size_t(24) << 20;
 
 const bool releaserRegistered = [] {
     registerCacheReleaser([] {
@@ -67,11 +68,14 @@ MaskScratch::~MaskScratch() {
     QMutexLocker lock(&pool().mutex);
     auto& free = pool().free;
     free.push_back(std::move(buffer_));
-    if (free.size() > kMaxPooled) {
-        // Drop the smallest buffer.
-        auto smallest = std::min_element(free.begin(), free.end(),
-                                         [](const auto& a, const auto& b) { return a.size() < b.size(); });
-        free.erase(smallest);
+    auto bySize = [](const auto& a, const auto& b) { return a.size() < b.size(); };
+    size_t total = 0;
+    for (const auto& b : free) total += b.size();
+    // Over the limits: let the largest buffers go first.
+    while (free.size() > kMaxPooled || total > kMaxPooledBytes) {
+        const auto largest = std::max_element(free.begin(), free.end(), bySize);
+        total -= largest->size();
+        free.erase(largest);
     }
 }
 
