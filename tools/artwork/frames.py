@@ -171,9 +171,10 @@ def frame5(doc):
     doc.add(cells)
     doc.add(window_edge(5, WHITE, 12))
     doc.add(window_edge(5, INDIGO, 4))
-    for cx, cy, r in ((x - 2, y - 2, 40), (x + w + 2, y + h + 2, 46), (x + w - 10, y - 8, 26)):
-        doc.add(path(sparkle_d(cx, cy, r, 0.18),
-                     fill=doc.lin([(0, WHITE), (0.45, "#c9d0ee"), (0.55, "#6f79ab"), (1, "#eef0ff")], 0, 0, 1, 1)))
+    for cx, cy, r, col in ((x - 2, y - 2, 52, ORANGE), (x + w + 2, y + h + 2, 58, ORANGE), (x + w - 16, y - 10, 30, RED),
+                           (x + 30, y + h + 14, 24, RED)):
+        doc.add(path(sparkle_d(cx, cy, r, 0.18), fill=col, stroke=WHITE, stroke_width=5, stroke_linejoin="round"))
+        doc.add(path(sparkle_d(cx - r * 0.12, cy - r * 0.12, r * 0.35, 0.2), fill=WHITE, fill_opacity=0.7))
 
 
 def frame6(doc):
