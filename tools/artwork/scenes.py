@@ -166,7 +166,9 @@ def nubra_halftone(doc):
             y = j * 15
             r = 1 + 6 * (math.hypot(x - 60, y - 60) / 280)
             doc.add(circle(x, y, r, fill=RED))
-    doc.add(path("M0 196 Q64 168 128 196 T256 196 V256 H0 Z", fill=RED, fill_opacity=0.85))
+    doc.add(path("M0 190 L32 170 L64 190 L96 170 L128 190 L160 170 L192 190 L224 170 L256 190 V256 H0 Z", fill=INDIGO))
+    for i in range(9):
+        doc.add(circle(16 + i * 30, 222, 5, fill=ORANGE_L))
     for x, y, s in ((196, 60, 26), (60, 150, 16)):
         doc.add(path(sparkle_d(x, y, s), fill=WHITE))
 
