@@ -139,7 +139,7 @@ TEST(Assets, ConcurrentLookupsAgree) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (const auto& name : names) results[t].push_back(Assets::image(name, QSize(100 + 0 * t, 100)));
+            for (const auto& name : names) results[t].push_back(Assets::image(name, QSize(100, 100)));
         });
     for (auto& th : threads) th.join();
     for (int t = 1; t < 4; ++t)
