@@ -7,6 +7,12 @@ GRASS_D = "#5c8a52"
 SKIN = "#f6c9a0"
 
 
+def vignette(doc, w, h, strength=0.28):
+    """Darkened corners and a warm light leak, the way a small camera lens sees a scene."""
+    doc.add(rect(0, 0, w, h, fill=doc.rad([(0, NAVY, 0), (0.62, NAVY, 0), (1, NAVY, strength)], 0.5, 0.5, 0.75)))
+    doc.add(rect(0, 0, w, h, fill=doc.lin([(0, "#ffb070", 0.22), (0.35, "#ffb070", 0)], 1, 0, 0.6, 0.5)))
+
+
 def rng(seed):
     s = seed
     while True:
@@ -82,6 +88,7 @@ def sample_photo(width=1080, height=1440):
     doc.add(path("M0 350 Q180 330 360 352 V480 H0 Z", fill=doc.lin([(0, GRASS), (1, GRASS_D)])))
     flowers(doc, 360, 480, 352, 470, 3, 40)
     cat(doc, 176, 436, 88)
+    vignette(doc, 360, 480)
     return doc
 
 
@@ -104,6 +111,7 @@ def balloon_scene(width, height, view=(360, 480)):
     doc.add(rect(cx - r * 0.22, by, r * 0.44, r * 0.3, 3, fill="#9c6a3c"))
     for x, y, s in ((vw * 0.15, vh * 0.25, 0.5), (vw * 0.85, vh * 0.55, 0.35)):
         doc.add(ellipse(x, y, 30 * s * 2, 10 * s * 2, fill=WHITE, fill_opacity=0.7))
+    vignette(doc, vw, vh)
     return doc
 
 
@@ -128,6 +136,7 @@ def lighthouse_scene(width=1080, height=1440):
     doc.add(poly([(x0, top - 16), (0, top - 70), (0, top + 30)], fill="#fff3c4", fill_opacity=0.35))
     for x, y in ((60, 60), (140, 40), (320, 70), (200, 90)):
         doc.add(circle(x, y, 1.6, fill=WHITE))
+    vignette(doc, 360, 480, 0.22)
     return doc
 
 
