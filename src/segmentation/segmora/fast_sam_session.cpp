@@ -1,6 +1,7 @@
 #include "segmentation/segmora/fast_sam_session.h"
 
 #include "segmentation/segmora/console.h"
+#include "segmentation/segmora/image_fit.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -97,43 +98,49 @@ MultiArray FastSamSession::pooledBuffer() {
 
 MultiArray FastSamSession::letterboxImage(const QImage& image, const LetterboxTransform& t, bool highQuality) {
     const int S = inputSize_;
-    const cv::Rect placement(t.padX, t.padY, t.scaledWidth, t.scaledHeight);
-    const bool drawable = t.scaledWidth > 0 && t.scaledHeight > 0;
-    const auto interpolation = [&](int srcW, int srcH) {
-        if (highQuality || t.scaledWidth < srcW || t.scaledHeight < srcH) return cv::INTER_AREA;
-        return cv::INTER_LINEAR;
-    };
+    const PremultipliedPixels source = premultipliedPixels(image);
+    if (source.mat.empty()) throw SamError::preprocessingFailed(QStringLiteral("Failed to create context"));
+    // The source scaled to its placement, then drawn over mid-grey: c + (255 − a)·128/255 per channel.
+    cv::Mat scaled;
+    if (t.scaledWidth > 0 && t.scaledHeight > 0) {
+        scaled.create(t.scaledHeight, t.scaledWidth, CV_8UC4);
+        scalePixels(source.mat, scaled, highQuality);
+    }
+    const int red = source.bgra ? 2 : 0, blue = source.bgra ? 0 : 2;
+    auto over = [](uint8_t c, uint8_t a) { return uint8_t(c + ((255 - a) * 128 + 127) / 255); };
     if (inputIsImage_) {
-        const QImage bgra = image.convertToFormat(QImage::Format_ARGB32);  // bytes B, G, R, A
-        if (bgra.isNull()) throw SamError::preprocessingFailed(QStringLiteral("Failed to create context"));
         MultiArray buffer = pooledBuffer();
         uint8_t* pixels = buffer.byteData();
         if (!pixels) throw SamError::preprocessingFailed(QStringLiteral("No pixel data"));
         std::fill_n(pixels, size_t(S) * S * 4, uint8_t(128));
-        if (drawable) {
-            const cv::Mat src(bgra.height(), bgra.width(), CV_8UC4, const_cast<uchar*>(bgra.constBits()), size_t(bgra.bytesPerLine()));
-            cv::Mat dst(S, S, CV_8UC4, pixels);
-            cv::Mat target = dst(placement);
-            cv::resize(src, target, target.size(), 0, 0, interpolation(bgra.width(), bgra.height()));
+        for (int y = 0; y < scaled.rows; ++y) {
+            const uint8_t* in = scaled.ptr<uint8_t>(y);
+            uint8_t* out = pixels + (size_t(t.padY + y) * S + t.padX) * 4;
+            for (int x = 0; x < scaled.cols; ++x, in += 4, out += 4) {
+                const uint8_t a = in[3];
+                out[0] = over(in[blue], a);
+                out[1] = over(in[1], a);
+                out[2] = over(in[red], a);
+                out[3] = over(a, a);
+            }
         }
         return buffer;
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull()) throw SamError::preprocessingFailed(QStringLiteral("Failed to create context"));
-    cv::Mat canvas(S, S, CV_8UC3, cv::Scalar(128, 128, 128));
-    if (canvas.empty()) throw SamError::preprocessingFailed(QStringLiteral("No pixel data"));
-    if (drawable) {
-        const cv::Mat src(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()), size_t(rgb.bytesPerLine()));
-        cv::Mat target = canvas(placement);
-        cv::resize(src, target, target.size(), 0, 0, interpolation(rgb.width(), rgb.height()));
-    }
-    MultiArray input = MultiArray::zeros({1, 3, S, S});
+    MultiArray input = MultiArray::filled({1, 3, S, S}, 128.0f / 255.0f);
     float* planes = input.floatData();
     const size_t plane = size_t(S) * S;
-    for (int y = 0; y < S; ++y) {
-        const uint8_t* row = canvas.ptr<uint8_t>(y);
-        for (int x = 0; x < S; ++x)
-            for (int c = 0; c < 3; ++c) planes[c * plane + size_t(y) * S + x] = float(row[3 * x + c]) / 255.0f;
+    for (int y = 0; y < scaled.rows; ++y) {
+        const uint8_t* in = scaled.ptr<uint8_t>(y);
+        const size_t offset = size_t(t.padY + y) * S + t.padX;
+        float* r = planes + offset;
+        float* g = r + plane;
+        float* b = g + plane;
+        for (int x = 0; x < scaled.cols; ++x, in += 4) {
+            const uint8_t a = in[3];
+            r[x] = float(over(in[red], a)) / 255.0f;
+            g[x] = float(over(in[1], a)) / 255.0f;
+            b[x] = float(over(in[blue], a)) / 255.0f;
+        }
     }
     return input;
 }
@@ -143,7 +150,8 @@ MultiArray FastSamSession::letterboxFrame(const BgraFrame& frame, const Letterbo
         if (inputIsImage_) throw SamError::preprocessingFailed(QStringLiteral("No pixel data"));
         throw SamError::preprocessingFailed(QStringLiteral("CVPixelBuffer → CGImage failed"));
     }
-    const QImage view(frame.data, frame.width, frame.height, frame.bytesPerLine, QImage::Format_ARGB32);
+    // Camera frames are opaque, so their bytes are premultiplied already and are read in place.
+    const QImage view(frame.data, frame.width, frame.height, frame.bytesPerLine, QImage::Format_ARGB32_Premultiplied);
     return letterboxImage(view, t, true);
 }
 

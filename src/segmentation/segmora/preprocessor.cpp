@@ -1,5 +1,7 @@
 #include "segmentation/segmora/preprocessor.h"
 
+#include "segmentation/segmora/image_fit.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -25,7 +27,10 @@ TransformParams Preprocessor::computeTransform(int width, int height) const {
 QImage Preprocessor::resizeAndPad(const QImage& image, const TransformParams& params) const {
     const int S = modelSize;
     if (image.isNull() || S <= 0) return {};
-    QImage canvas(S, S, QImage::Format_RGBX8888);
+    const PremultipliedPixels source = premultipliedPixels(image);
+    if (source.mat.empty()) return {};
+    // The canvas keeps the source's byte order; imageToArray reads either.
+    QImage canvas(S, S, source.bgra ? QImage::Format_RGB32 : QImage::Format_RGBX8888);
     if (canvas.isNull()) return {};
     canvas.fill(Qt::black);
     const int sw = int(params.scale * float(params.originalWidth));
@@ -34,34 +39,40 @@ QImage Preprocessor::resizeAndPad(const QImage& image, const TransformParams& pa
     const int top = int(std::floor(params.padY));
     if (sw < 1 || sh < 1 || left < 0 || top < 0 || left + sw > S || top + sh > S) return canvas;
 
-    const QImage source = image.convertToFormat(QImage::Format_RGBX8888);
-    if (source.isNull()) return {};
-    const cv::Mat src(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
-                      size_t(source.bytesPerLine()));
+    // Premultiplied pixels over black are the pixels themselves; the canvas stays opaque.
     cv::Mat dst(S, S, CV_8UC4, canvas.bits(), size_t(canvas.bytesPerLine()));
     cv::Mat target = dst(cv::Rect(left, top, sw, sh));
-    const bool shrinking = sw < source.width() || sh < source.height();
-    cv::resize(src, target, target.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    scalePixels(source.mat, target, false);
+    for (int y = 0; y < sh; ++y) {
+        uchar* row = target.ptr<uchar>(y);
+        for (int x = 0; x < sw; ++x) row[4 * x + 3] = 255;
+    }
     return canvas;
 }
 
 MultiArray Preprocessor::imageToArray(const QImage& image) const {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBX8888);
-    if (rgba.isNull() || rgba.width() <= 0 || rgba.height() <= 0)
+    QImage pixels = image;
+    int r = 0, g = 1, b = 2;
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied) {
+        r = 2, b = 0;
+    } else if (image.format() != QImage::Format_RGBX8888 && image.format() != QImage::Format_RGBA8888_Premultiplied) {
+        pixels = image.convertToFormat(QImage::Format_RGBX8888);
+    }
+    if (pixels.isNull() || pixels.width() <= 0 || pixels.height() <= 0)
         throw SamError::preprocessingFailed(QStringLiteral("Failed to create bitmap context"));
-    const int w = rgba.width(), h = rgba.height();
+    const int w = pixels.width(), h = pixels.height();
     MultiArray array = MultiArray::zeros({3, h, w});
     float* planes = array.floatData();
     const size_t planeSize = size_t(w) * size_t(h);
     for (int y = 0; y < h; ++y) {
-        const uchar* row = rgba.constScanLine(y);
-        float* r = planes + size_t(y) * w;
-        float* g = r + planeSize;
-        float* b = g + planeSize;
+        const uchar* row = pixels.constScanLine(y);
+        float* pr = planes + size_t(y) * w;
+        float* pg = pr + planeSize;
+        float* pb = pg + planeSize;
         for (int x = 0; x < w; ++x) {
-            r[x] = row[4 * x];
-            g[x] = row[4 * x + 1];
-            b[x] = row[4 * x + 2];
+            pr[x] = row[4 * x + r];
+            pg[x] = row[4 * x + g];
+            pb[x] = row[4 * x + b];
         }
     }
     return array;

@@ -257,6 +257,11 @@ TEST_F(FastSamTest, ImageInputModelsAndCameraFrames) {
     EXPECT_GT(s.lastPredictMs(), 0.0);
     s.detect(tessivo::test::solidImage(640, 640, Qt::white));
     EXPECT_EQ(s.candidates(options(0.0f))[0].score, 255.0f / 256.0f);
+    // A transparent image is drawn over the grey: it leaves the grey.
+    QImage clear(640, 640, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    s.detect(clear);
+    EXPECT_EQ(s.candidates(options(0.0f))[0].score, 0.5f);
     expectSamError([&] { s.detect(BgraFrame{}); }, "Preprocessing failed: No pixel data");
 
     // A multi-array model without a stated shape is 640 square; its frames go through an image.

@@ -49,6 +49,13 @@ TEST(Preprocessor, ResizeAndPadCentresOnBlackAndNormalises) {
     EXPECT_FLOAT_EQ(at(0, 47, 0), at(0, 32, 30));
     EXPECT_FLOAT_EQ(at(0, 48, 0), at(0, 5, 30));
 
+    // Translucent pixels are drawn over the black canvas.
+    QImage translucent(200, 100, QImage::Format_ARGB32);
+    translucent.fill(QColor(255, 0, 0, 0));
+    EXPECT_FLOAT_EQ(pre.preprocess(translucent).pixels.toFloatVector()[32 * 64 + 30], (0 - 123.675f) * (1 / 58.395f));
+    translucent.fill(QColor(255, 0, 0, 128));
+    EXPECT_FLOAT_EQ(pre.preprocess(translucent).pixels.toFloatVector()[32 * 64 + 30], (128 - 123.675f) * (1 / 58.395f));
+
     try {
         pre.preprocess(QImage());
         FAIL();
