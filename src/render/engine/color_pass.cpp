@@ -8,39 +8,41 @@ namespace tessivo::engine {
 
 namespace {
 
+// 8-bit level → kOne fixed point, exactly round(v × kOne / 255).
+const std::array<int32_t, 256>& toFixed() {
+    static const std::array<int32_t, 256> table = [] {
+        std::array<int32_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = int32_t((int64_t(v) * kOne * 2 + 255) / 510);
+        return t;
+    }();
+    return table;
+}
+
 // 8-bit level → cell code of the table grid.
 const std::array<int32_t, 256>& toCode() {
     static const std::array<int32_t, 256> table = [] {
         std::array<int32_t, 256> t{};
-        for (int v = 0; v < 256; ++v) t[size_t(v)] = ColorTable::code((v * kOne * 2 + 255) / 510);
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = ColorTable::codeOf(toFixed()[size_t(v)]);
         return t;
     }();
     return table;
 }
 
-// 8-bit level → kOne fixed point, exactly round(v × 4096 / 255).
-const std::array<int32_t, 256>& toFixed() {
-    static const std::array<int32_t, 256> table = [] {
-        std::array<int32_t, 256> t{};
-        for (int v = 0; v < 256; ++v) t[size_t(v)] = (v * kOne * 2 + 255) / 510;
-        return t;
-    }();
-    return table;
-}
-
-inline int toFixedClamped(float v) { return int(std::lround(std::clamp(v, -7.99f, 7.99f) * kOne)); }
+inline int toFixedClamped(float v) { return int(std::lround(std::clamp(v, -31.99f, 31.99f) * kOne)); }
 
 inline uint32_t toByte(int v) {
     v = std::clamp(v, 0, kOne);
-    return uint32_t((v * 255 + kOne / 2) >> 12);
+    return uint32_t((int64_t(v) * 255 + kOne / 2) >> 16);
 }
 
-inline uint32_t pack(uint32_t alpha, int r, int g, int b) { return alpha | (toByte(r) << 16) | (toByte(g) << 8) | toByte(b); }
+inline uint32_t pack(uint32_t alpha, uint32_t r, uint32_t g, uint32_t b) { return alpha | (r << 16) | (g << 8) | b; }
 
 // The single-table pass: 8-bit in, one interpolation, 8-bit out.
+template <bool kLinear>
 void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begin, int end) {
     const auto& cc = toCode();
     const int w = src.width();
+    auto write = [](int v) { return kLinear ? uint32_t(encodeLinearToByte(v)) : toByte(v); };
     for (int y = begin; y < end; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
@@ -49,21 +51,21 @@ void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begi
                 const uint32_t p = in[x];
                 int r, g, b;
                 table.lookup(cc[(p >> 16) & 0xff], cc[(p >> 8) & 0xff], cc[p & 0xff], r, g, b);
-                out[x] = pack(p & 0xff000000u, r, g, b);
+                out[x] = pack(p & 0xff000000u, write(r), write(g), write(b));
             }
             continue;
         }
         for (int x = 0; x < w; ++x) {
             const uint32_t p = in[x];
             const int cr = cc[(p >> 16) & 0xff], cg = cc[(p >> 8) & 0xff], cb = cc[p & 0xff];
-            int r, g, b;
             if (table.isExactCell(cr, cg, cb)) {
                 const Rgb c = table.direct(Rgb{((p >> 16) & 0xff) / 255.0f, ((p >> 8) & 0xff) / 255.0f, (p & 0xff) / 255.0f});
-                r = toFixedClamped(c.r), g = toFixedClamped(c.g), b = toFixedClamped(c.b);
+                out[x] = pack(p & 0xff000000u, toByte(toFixedClamped(c.r)), toByte(toFixedClamped(c.g)), toByte(toFixedClamped(c.b)));
             } else {
+                int r, g, b;
                 table.lookup(cr, cg, cb, r, g, b);
+                out[x] = pack(p & 0xff000000u, write(r), write(g), write(b));
             }
-            out[x] = pack(p & 0xff000000u, r, g, b);
         }
     }
 }
@@ -76,7 +78,7 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
     std::vector<float> dx2(static_cast<size_t>(w));
     const float cx = w * 0.5f, cy = h * 0.5f;
     for (int x = 0; x < w; ++x) dx2[size_t(x)] = (x + 0.5f - cx) * (x + 0.5f - cx);
-    // Vignette multiplier by squared relative distance, in kOne fixed point.
+    // Vignette multiplier by squared relative distance, in 1/4096.
     constexpr int kVignetteSteps = 4096;
     constexpr float kVignetteMax = 1.1f * 1.1f;
     std::vector<std::vector<int32_t>> vignetteTables;
@@ -84,9 +86,11 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
         if (op.kind != PassOp::Kind::vignette) continue;
         std::vector<int32_t> t(kVignetteSteps + 1);
         for (int i = 0; i <= kVignetteSteps; ++i)
-            t[size_t(i)] = int32_t(std::lround(vignetteFactor(op.intensity, std::sqrt(kVignetteMax * i / kVignetteSteps)) * kOne));
+            t[size_t(i)] = int32_t(std::lround(vignetteFactor(op.intensity, std::sqrt(kVignetteMax * i / kVignetteSteps)) * 4096.0f));
         vignetteTables.push_back(std::move(t));
     }
+    // The last operation, when it is a table storing linear light, is encoded on the way out.
+    const bool linearOut = !ops.empty() && ops.back().kind == PassOp::Kind::table && ops.back().table->outputIsLinear();
     for (int y = begin; y < end; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
@@ -96,17 +100,20 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
         }
         const float dy2 = (y + 0.5f - cy) * (y + 0.5f - cy);
         size_t vignetteIndex = 0;
-        for (const auto& op : ops) {
+        std::vector<uint8_t> exactPixels;  // pixels of this row already final (exact cells of a linear table)
+        for (size_t o = 0; o < ops.size(); ++o) {
+            const PassOp& op = ops[o];
             switch (op.kind) {
             case PassOp::Kind::table: {
                 const ColorTable& t = *op.table;
-                const uint16_t* codes = ColorTable::cellCodes();
+                const bool last = o + 1 == ops.size();
                 for (int x = 0; x < w; ++x) {
                     const size_t i = size_t(x);
-                    const int r = std::clamp(R[i], 0, kOne), g = std::clamp(G[i], 0, kOne), b = std::clamp(B[i], 0, kOne);
-                    const int cr = codes[r], cg = codes[g], cb = codes[b];
+                    const int cr = ColorTable::codeOf(R[i]), cg = ColorTable::codeOf(G[i]), cb = ColorTable::codeOf(B[i]);
                     if (t.hasExactCells() && t.isExactCell(cr, cg, cb)) {
-                        const Rgb c = t.direct(Rgb{float(r) / kOne, float(g) / kOne, float(b) / kOne});
+                        auto unit = [](int v) { return float(std::clamp(v, 0, kOne)) / kOne; };
+                        Rgb c = t.direct(Rgb{unit(R[i]), unit(G[i]), unit(B[i])});
+                        if (last && t.outputIsLinear()) c = srgbToLinear(c);
                         R[i] = toFixedClamped(c.r), G[i] = toFixedClamped(c.g), B[i] = toFixedClamped(c.b);
                     } else {
                         t.lookup(cr, cg, cb, R[i], G[i], B[i]);
@@ -117,10 +124,10 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
             case PassOp::Kind::palette: {
                 const Palette& pal = *op.palette;
                 const int n = pal.levels - 1;
-                auto q = [n](int v) { return (std::clamp(v, 0, kOne) * n + kOne / 2) >> 12; };
+                auto q = [n](int v) { return int((int64_t(std::clamp(v, 0, kOne)) * n + kOne / 2) >> 16); };
                 for (int x = 0; x < w; ++x) {
                     const size_t i = size_t(x);
-                    const int16_t* e = pal.entries.data() + size_t((q(R[i]) * pal.levels + q(G[i])) * pal.levels + q(B[i])) * 4;
+                    const int32_t* e = pal.entries.data() + size_t((q(R[i]) * pal.levels + q(G[i])) * pal.levels + q(B[i])) * 4;
                     R[i] = e[0], G[i] = e[1], B[i] = e[2];
                 }
                 break;
@@ -131,16 +138,23 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
                 for (int x = 0; x < w; ++x) {
                     const size_t i = size_t(x);
                     const int k = int(std::min((dx2[i] + dy2) * scale, float(kVignetteSteps)));
-                    const int f = t[size_t(k)];
-                    R[i] = (std::clamp(R[i], 0, kOne) * f + kOne / 2) >> 12;
-                    G[i] = (std::clamp(G[i], 0, kOne) * f + kOne / 2) >> 12;
-                    B[i] = (std::clamp(B[i], 0, kOne) * f + kOne / 2) >> 12;
+                    const int64_t f = t[size_t(k)];
+                    R[i] = int32_t((std::clamp(R[i], 0, kOne) * f + 2048) >> 12);
+                    G[i] = int32_t((std::clamp(G[i], 0, kOne) * f + 2048) >> 12);
+                    B[i] = int32_t((std::clamp(B[i], 0, kOne) * f + 2048) >> 12);
                 }
                 break;
             }
             }
         }
-        for (int x = 0; x < w; ++x) out[x] = pack(in[x] & 0xff000000u, R[size_t(x)], G[size_t(x)], B[size_t(x)]);
+        if (linearOut) {
+            for (int x = 0; x < w; ++x)
+                out[x] = pack(in[x] & 0xff000000u, encodeLinearToByte(R[size_t(x)]), encodeLinearToByte(G[size_t(x)]),
+                              encodeLinearToByte(B[size_t(x)]));
+        } else {
+            for (int x = 0; x < w; ++x)
+                out[x] = pack(in[x] & 0xff000000u, toByte(R[size_t(x)]), toByte(G[size_t(x)]), toByte(B[size_t(x)]));
+        }
     }
 }
 
@@ -155,9 +169,8 @@ std::shared_ptr<const Palette> Palette::build(int levels, const std::vector<cons
         for (int g = 0; g < levels; ++g)
             for (int b = 0; b < levels; ++b) {
                 const Rgb c = applyColorSteps(run, Rgb{r / n, g / n, b / n});
-                int16_t* e = palette->entries.data() + size_t((r * levels + g) * levels + b) * 4;
-                auto fix = [](float v) { return int16_t(std::lround(std::clamp(v, -7.99f, 7.99f) * kOne)); };
-                e[0] = fix(c.r), e[1] = fix(c.g), e[2] = fix(c.b), e[3] = 0;
+                int32_t* e = palette->entries.data() + size_t((r * levels + g) * levels + b) * 4;
+                e[0] = toFixedClamped(c.r), e[1] = toFixedClamped(c.g), e[2] = toFixedClamped(c.b), e[3] = 0;
             }
     return palette;
 }
@@ -165,7 +178,10 @@ std::shared_ptr<const Palette> Palette::build(int levels, const std::vector<cons
 void runColorPass(const QImage& src, QImage& dst, const std::vector<PassOp>& ops) {
     if (ops.size() == 1 && ops.front().kind == PassOp::Kind::table) {
         const ColorTable& table = *ops.front().table;
-        parallelRows(src.height(), [&](int b, int e) { tableRows(src, dst, table, b, e); });
+        if (table.outputIsLinear())
+            parallelRows(src.height(), [&](int b, int e) { tableRows<true>(src, dst, table, b, e); });
+        else
+            parallelRows(src.height(), [&](int b, int e) { tableRows<false>(src, dst, table, b, e); });
         return;
     }
     parallelRows(src.height(), [&](int b, int e) { generalRows(src, dst, ops, b, e); });

@@ -9,7 +9,7 @@ namespace tessivo::engine {
 // values, so the run only ever sees levels³ colours, each computed directly.
 struct Palette {
     int levels = 0;
-    std::vector<int16_t> entries;  // 4 per colour (r, g, b, unused), index (qr × levels + qg) × levels + qb
+    std::vector<int32_t> entries;  // 4 per colour, kOne fixed point (r, g, b, unused), index (qr × levels + qg) × levels + qb
     static std::shared_ptr<const Palette> build(int levels, const std::vector<const Step*>& run);
 };
 

@@ -7,58 +7,65 @@
 
 namespace tessivo::engine {
 
-// Fixed-point colour values inside a pass: 0…1 is 0…kOne (12 bits of fraction per 8-bit level ×16).
-constexpr int kOne = 4096;
+// Fixed-point colour values inside a pass: 0…1 is 0…kOne.
+constexpr int kOne = 1 << 16;
+// Resolution of the cell-code lookup (channel values are looked up in 1/4096 steps).
+constexpr int kCodeSteps = 4096;
 
 // A run of colour steps compiled into a 3D lookup table over the encoded RGB cube, read with
-// tetrahedral interpolation. 33 grid points per axis (plus one padding layer so that the upper
-// corner of the last cell can always be read), spaced finer near black: 12 cells over the first
-// 32 levels, where exposure and white balance bend sharply (the sRGB toe), and 20 cells over the
-// rest. Entries hold the unclamped chain output in kOne fixed point (range ±8), so clamping happens
-// only at the final write, as in a float pipeline; the chains are smooth, which keeps the
-// interpolation within a fraction of one 8-bit level of the direct computation.
+// tetrahedral interpolation.
+//
+// Grid: 49 points per axis (plus one padding layer), spaced finer in the darker part — 24 cells of
+// 4 levels over the first 96 levels, where exposure and white balance bend most (the sRGB toe, and
+// a dark channel mixed with brighter ones), 24 cells of 6.6 levels over the rest. 1 MB per table.
+// Entries hold the unclamped chain output (1/4096 steps, range ±8), so clamping happens
+// only at the final write, as in a float pipeline. When the chain's last step works in linear light
+// (exposure, white balance), a final table stores linear values and the sRGB encoding is applied
+// exactly after interpolation — the encoding's steep toe would otherwise bend within a cell.
+// Cells where interpolation still strays from the chain by more than the tolerance (found at build
+// time by probing every cell's centre) are computed directly for each pixel instead.
 class ColorTable {
 public:
-    static constexpr int kGrid = 33;
+    static constexpr int kGrid = 49;
     static constexpr int kDim = kGrid + 1;
-    static constexpr int kCodeBits = 8;  // cell code = cell << 8 | weight, the weight 0…128 within the cell
+    static constexpr int kCodeBits = 8;  // cell code = cell << 8 | weight, the weight 0…128 in the cell
     static constexpr int kStrideR = kDim * kDim, kStrideG = kDim, kStrideB = 1;
 
     // Grid point k as a channel value 0…1.
     static float gridValue(int k);
-    // Cell and weight of a channel value in kOne fixed point (0…kOne): cell << 8 | weight.
-    static const uint16_t* cellCodes();  // kOne + 1 entries
-    static inline int code(int fixedValue) { return cellCodes()[fixedValue]; }
+    // Cell codes of channel values in 1/kCodeSteps steps (kCodeSteps + 1 entries).
+    static const uint16_t* cellCodes();
+    static inline int codeOf(int fixedValue) { return cellCodes()[std::clamp(fixedValue, 0, kOne) >> 4]; }
 
-    // Evaluates the colour steps over the grid (on all cores). Cells whose interpolation error
-    // could exceed `tolerance` (in 8-bit levels) are computed directly per pixel.
-    static std::shared_ptr<const ColorTable> build(const std::vector<const Step*>& steps, float tolerance = 0.4f);
+    // final: the table's output is written out (may then be stored in linear light).
+    // tolerance: largest interpolation error, in 8-bit levels, before a cell is computed directly.
+    static std::shared_ptr<const ColorTable> build(const std::vector<const Step*>& steps, bool final, float tolerance);
 
-    // Interpolated output, in kOne fixed point, for a colour given as three cell codes.
+    // Interpolated output (kOne fixed point; linear light when outputIsLinear()).
     inline void lookup(int codeR, int codeG, int codeB, int& outR, int& outG, int& outB) const;
+    bool outputIsLinear() const { return linear_; }
 
-    // Cells where interpolation would stray from the chain (found at build time by probing every
-    // cell's centre: over-range colours under extreme settings bend too sharply) are computed
-    // directly for each pixel instead. True when the colour with these codes lies in such a cell.
     inline bool isExactCell(int codeR, int codeG, int codeB) const {
         return exact_[size_t(((codeR >> kCodeBits) * kDim + (codeG >> kCodeBits)) * kDim + (codeB >> kCodeBits))] != 0;
     }
     bool hasExactCells() const { return exactCount_ > 0; }
     int exactCellCount() const { return exactCount_; }
-    // The chain computed directly (channel values 0…1 in, unclamped out).
+    // The chain computed directly (channel values 0…1 in, unclamped encoded values out).
     Rgb direct(Rgb c) const;
 
-    const int16_t* entries() const { return entries_.data(); }
-
 private:
-    std::vector<int16_t> entries_;  // 4 per grid point: r, g, b, unused
+    std::vector<int16_t> entries_;  // 4 per grid point: r, g, b, unused; 1/4096 steps, range ±8
     std::vector<uint8_t> exact_;    // one flag per cell (kDim³, padding included)
     int exactCount_ = 0;
-    std::vector<Step> steps_;       // the chain, for exact cells
+    bool linear_ = false;
+    std::vector<Step> steps_;  // the chain, for exact cells
 };
 
 // The colour steps applied directly to one colour (the reference a table is measured against).
 Rgb applyColorSteps(const std::vector<const Step*>& steps, Rgb c);
+
+// 8-bit encoded value of a linear-light value in kOne fixed point (clamped to 0…1).
+uint8_t encodeLinearToByte(int linearFixed);
 
 inline void ColorTable::lookup(int r, int g, int b, int& outR, int& outG, int& outB) const {
     const int fr = r & 255, fg = g & 255, fb = b & 255;
@@ -86,9 +93,10 @@ inline void ColorTable::lookup(int r, int g, int b, int& outR, int& outG, int& o
     const int16_t* p = e + v1 * 4;
     const int16_t* q = e + v2 * 4;
     const int16_t* z = e + (base + kStrideR + kStrideG + kStrideB) * 4;
-    outR = (a[0] * w0 + p[0] * w1 + q[0] * w2 + z[0] * w3 + 64) >> 7;
-    outG = (a[1] * w0 + p[1] * w1 + q[1] * w2 + z[1] * w3 + 64) >> 7;
-    outB = (a[2] * w0 + p[2] * w1 + q[2] * w2 + z[2] * w3 + 64) >> 7;
+    // Entries are in 1/4096, weights in 1/128: the sum is in 1/2^19; kOne is 2^16.
+    outR = (a[0] * w0 + p[0] * w1 + q[0] * w2 + z[0] * w3 + 4) >> 3;
+    outG = (a[1] * w0 + p[1] * w1 + q[1] * w2 + z[1] * w3 + 4) >> 3;
+    outB = (a[2] * w0 + p[2] * w1 + q[2] * w2 + z[2] * w3 + 4) >> 3;
 }
 
 }  // namespace tessivo::engine

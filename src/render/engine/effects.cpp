@@ -28,6 +28,7 @@ Step exposureAdjust(float ev) {
     Step s;
     s.key = QStringLiteral("exposure(%1)").arg(num(ev));
     const float gain = std::exp2(ev);
+    s.linearOutput = true;
     s.color = perColor([gain](const Rgb& in) {
         const Rgb l = srgbToLinear(in);
         return linearToSrgb(Rgb{l.r * gain, l.g * gain, l.b * gain});
@@ -36,15 +37,18 @@ Step exposureAdjust(float ev) {
 }
 
 // CIVibrance: a saturation change weighted towards muted colours, so that already vivid colours
-// (and skin, which is moderately saturated) move less than dull ones. With S = max − min of the
-// encoded channels and Y the luma: c ← Y + (c − Y) × (1 + amount × (1 − S)²).
-// Greys (S = 0) stay grey; amount −1 leaves muted colours almost grey.
+// (and skin, which is moderately saturated) move less than dull ones. With the chroma
+// S = √(((r − g)² + (g − b)² + (b − r)²) / 2) of the encoded channels (1 for a primary, 0 for grey;
+// a smooth measure, unlike max − min) and Y the luma:
+//   c ← Y + (c − Y) × (1 + amount × (1 − min(S, 1))²).
+// Greys stay grey; amount −1 leaves muted colours almost grey.
 Step vibrance(float amount) {
     Step s;
     s.key = QStringLiteral("vibrance(%1)").arg(num(amount));
     s.color = perColor([amount](const Rgb& in) {
-        const float mx = std::max({in.r, in.g, in.b}), mn = std::min({in.r, in.g, in.b});
-        const float w = 1.0f - std::clamp(mx - mn, 0.0f, 1.0f);
+        const float dr = in.r - in.g, dg = in.g - in.b, db = in.b - in.r;
+        const float chroma = std::sqrt((dr * dr + dg * dg + db * db) * 0.5f);
+        const float w = 1.0f - std::min(chroma, 1.0f);
         const float f = 1.0f + amount * w * w;
         const float y = luma(in);
         return Rgb{y + (in.r - y) * f, y + (in.g - y) * f, y + (in.b - y) * f};

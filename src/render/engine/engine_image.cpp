@@ -9,9 +9,9 @@ namespace tessivo::engine {
 
 namespace {
 
-// Compiled tables and palettes by the keys of the steps they hold. 24 tables of 314 KB at most.
+// Compiled tables and palettes by the keys of the steps they hold: 12 tables of 1 MB at most.
 ComposerCache<std::shared_ptr<const ColorTable>>& tableCache() {
-    static ComposerCache<std::shared_ptr<const ColorTable>> cache(24);
+    static ComposerCache<std::shared_ptr<const ColorTable>> cache(12);
     return cache;
 }
 ComposerCache<std::shared_ptr<const Palette>>& paletteCache() {
@@ -30,7 +30,7 @@ QString runKey(const std::vector<const Step*>& run) {
 std::shared_ptr<const ColorTable> tableFor(const std::vector<const Step*>& run, bool intermediate) {
     const QString key = runKey(run) + (intermediate ? QStringLiteral("~") : QString());
     if (auto hit = tableCache().find(key)) return *hit;
-    auto table = ColorTable::build(run, intermediate ? 0.1f : 0.4f);
+    auto table = ColorTable::build(run, !intermediate, intermediate ? 0.1f : 0.5f);
     tableCache().insert(key, table);
     return table;
 }

@@ -10,24 +10,26 @@ namespace tessivo::engine {
 
 namespace {
 
+constexpr int kSteps = 4096;
+
 // Luma weights (Rec. 709) of 8-bit channels in 1/2^20 units of one level, and the mono curve over
-// luma in kOne steps, as 8-bit output.
+// luma in kSteps steps, as 8-bit output.
 struct MonoTables {
     std::array<int32_t, 256> r, g, b;
-    std::array<uint8_t, kOne + 1> curve;
+    std::array<uint8_t, kSteps + 1> curve;
 };
 
 const MonoTables& monoTables() {
     static const MonoTables t = [] {
         MonoTables m{};
         for (int v = 0; v < 256; ++v) {
-            // luma × kOne in 1/256 fixed point
-            m.r[size_t(v)] = int32_t(std::lround(0.2125 * v / 255.0 * kOne * 256));
-            m.g[size_t(v)] = int32_t(std::lround(0.7154 * v / 255.0 * kOne * 256));
-            m.b[size_t(v)] = int32_t(std::lround(0.0721 * v / 255.0 * kOne * 256));
+            // luma × kSteps in 1/256 fixed point
+            m.r[size_t(v)] = int32_t(std::lround(0.2125 * v / 255.0 * kSteps * 256));
+            m.g[size_t(v)] = int32_t(std::lround(0.7154 * v / 255.0 * kSteps * 256));
+            m.b[size_t(v)] = int32_t(std::lround(0.0721 * v / 255.0 * kSteps * 256));
         }
-        for (int i = 0; i <= kOne; ++i) {
-            const float y = float(i) / kOne;
+        for (int i = 0; i <= kSteps; ++i) {
+            const float y = float(i) / kSteps;
             const Rgb c = photoEffectColor(PhotoEffect::mono, Rgb{y, y, y});
             m.curve[size_t(i)] = uint8_t(std::lround(clamp01(c.r) * 255.0f));
         }
@@ -38,7 +40,7 @@ const MonoTables& monoTables() {
 
 inline uint32_t monoPixel(const MonoTables& t, uint32_t p) {
     const int y = (t.r[(p >> 16) & 0xff] + t.g[(p >> 8) & 0xff] + t.b[p & 0xff] + 128) >> 8;
-    const uint32_t v = t.curve[size_t(std::clamp(y, 0, kOne))];
+    const uint32_t v = t.curve[size_t(std::clamp(y, 0, kSteps))];
     return (p & 0xff000000u) | (v << 16) | (v << 8) | v;
 }
 

@@ -27,6 +27,7 @@ struct Step {
     QString key;                           // identity of the step and its parameters (table cache key)
     // color: transforms n colours in place (batches let the compiler vectorise the definition).
     std::function<void(Rgb* colors, int n)> color;
+    bool linearOutput = false;             // color: the last thing it does is encode linear light
     int levels = 0;                        // posterize
     float intensity = 0, radius = 0;       // vignette: darkening at the rim, radius in pixels
     QRect rect;                            // crop

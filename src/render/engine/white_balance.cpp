@@ -90,6 +90,7 @@ Step temperatureAndTint(QPointF neutral, QPointF target) {
     Step s;
     s.key = QStringLiteral("temperatureAndTint(%1,%2,%3,%4)").arg(neutral.x()).arg(neutral.y()).arg(target.x()).arg(target.y());
     const Matrix3 m = temperatureTintMatrix(neutral, target);
+    s.linearOutput = true;
     s.color = perColor([m](const Rgb& in) {
         const Rgb l = srgbToLinear(in);
         const float* a = m.m;
