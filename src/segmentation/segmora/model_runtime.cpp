@@ -2,6 +2,7 @@
 // first: Qt's "slots" keyword macro would break its headers.
 #undef slots
 #include <ATen/Parallel.h>
+#include <torch/cuda.h>
 #include <torch/script.h>
 #define slots Q_SLOTS
 
@@ -104,6 +105,7 @@ struct Model::Impl {
     std::vector<std::string> outputNames;  // from the metadata, for unnamed outputs
     QJsonObject metadata;
     ModelConfiguration configuration;
+    c10::Device device{c10::kCPU};
     mutable Timing timing;
 };
 
@@ -117,9 +119,11 @@ std::shared_ptr<Model> Model::load(const QString& path, const ModelConfiguration
     d.configuration = configuration;
     torch::jit::ExtraFilesMap extra{{kMetadataFile, ""}};
     runtimeCall([&] {
-        // This runtime computes on the CPU (the Debian build has no GPU backend); the compute-unit
-        // choice is kept with the model.
-        d.module = torch::jit::load(path.toStdString(), c10::Device(c10::kCPU), extra);
+        // Every choice but CPU-only may use a GPU when the runtime has one (the Debian build has
+        // none, so models run on the CPU here).
+        if (configuration.computeUnits != ModelConfiguration::ComputeUnits::cpuOnly && torch::cuda::is_available())
+            d.device = c10::Device(c10::kCUDA);
+        d.module = torch::jit::load(path.toStdString(), d.device, extra);
         d.module.eval();
         const auto& schema = d.module.get_method("forward").function().getSchema();
         const auto& args = schema.arguments();
@@ -193,8 +197,10 @@ FeatureMap Model::predict(const FeatureMap& inputs) const {
                 if (kind == c10::TypeKind::FloatType) stack.emplace_back(double(v));
                 else if (kind == c10::TypeKind::IntType) stack.emplace_back(int64_t(v));
                 else stack.emplace_back(v != 0);
-            } else {
+            } else if (d->device.is_cpu()) {
                 stack.emplace_back(toTensor(array));
+            } else {
+                stack.emplace_back(toTensor(array).to(d->device));
             }
         }
         d->timing.packMicros = clock.nsecsElapsed() / 1000.0;

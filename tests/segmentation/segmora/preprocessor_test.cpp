@@ -62,6 +62,12 @@ TEST(Preprocessor, ResizeAndPadCentresOnBlackAndNormalises) {
     } catch (const SamError& e) {
         EXPECT_EQ(e.description(), "Preprocessing failed: Failed to resize and pad image");
     }
+    try {
+        pre.imageToArray(QImage());
+        FAIL();
+    } catch (const SamError& e) {
+        EXPECT_EQ(e.description(), "Preprocessing failed: Failed to create bitmap context");
+    }
 }
 
 TEST(Preprocessor, TransformPointsAndDefaultPoint) {
