@@ -14,6 +14,7 @@
 #include "comic_effect.h"
 
 #include "color_math.h"
+#include "image_buffers.h"
 #include "parallel.h"
 
 #include <opencv2/imgproc.hpp>
@@ -39,7 +40,7 @@ QImage renderComicEffect(const QImage& image) {
     });
     cv::GaussianBlur(L, Lb, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
 
-    QImage out(image.size(), image.format());
+    QImage out = newImage(image.size(), image.format());
     if (out.isNull()) return {};
     // Sobel of a blurred unit step peaks near 8 / (σ √(2π)) × 255.
     const float edgeNorm = sigma * 2.5066f / (8.0f * 255.0f);

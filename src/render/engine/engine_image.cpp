@@ -3,6 +3,7 @@
 #include "color_pass.h"
 #include "comic_effect.h"
 #include "effects.h"
+#include "image_buffers.h"
 #include "render/image_composer_caches.h"
 
 namespace tessivo::engine {
@@ -78,7 +79,7 @@ std::vector<PassOp> planPass(const std::vector<const Step*>& steps) {
 QImage runPass(const QImage& image, const std::vector<const Step*>& steps) {
     if (steps.empty()) return image;
     const std::vector<PassOp> ops = planPass(steps);
-    QImage out(image.size(), image.format());
+    QImage out = newImage(image.size(), image.format());
     if (out.isNull()) return {};
     runColorPass(image, out, ops);
     return out;
@@ -162,6 +163,7 @@ QImage EngineImage::render(const QRect& rect) const {
 void clearEngineCaches() {
     tableCache().clear();
     paletteCache().clear();
+    releaseImageBuffers();
 }
 
 int cachedTableCount() { return tableCache().count(); }

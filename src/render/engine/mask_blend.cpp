@@ -2,6 +2,7 @@
 
 #include "color_table.h"
 #include "effects.h"
+#include "image_buffers.h"
 #include "parallel.h"
 
 #include <array>
@@ -57,7 +58,7 @@ inline uint32_t blendPixel(uint32_t fg, uint32_t bg, uint32_t m) {
 }  // namespace
 
 QImage renderMono(const QImage& image) {
-    QImage out(image.size(), image.format());
+    QImage out = newImage(image.size(), image.format());
     if (out.isNull()) return {};
     const MonoTables& t = monoTables();
     const int w = image.width();
@@ -72,7 +73,7 @@ QImage renderMono(const QImage& image) {
 }
 
 QImage renderMaskBlend(const QImage& mask, const QImage& foreground, const QImage& background) {
-    QImage out(foreground.size(), foreground.format());
+    QImage out = newImage(foreground.size(), foreground.format());
     if (out.isNull()) return {};
     const int w = foreground.width();
     parallelRows(foreground.height(), [&](int b, int e) {
@@ -88,7 +89,7 @@ QImage renderMaskBlend(const QImage& mask, const QImage& foreground, const QImag
 }
 
 QImage renderColourKeep(const QImage& mask, const QImage& image) {
-    QImage out(image.size(), image.format());
+    QImage out = newImage(image.size(), image.format());
     if (out.isNull()) return {};
     const MonoTables& t = monoTables();
     const int w = image.width();
