@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -152,14 +153,15 @@ BENCHMARK(BM_Memcpy_1300)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // ---- Saving ------------------------------------------------------------------------------------------
 
-EditorCompositionInput twelveMegapixelDocument() {
+// A 12-megapixel document; with a frame the print has transparent edges and is saved as PNG.
+EditorCompositionInput twelveMegapixelDocument(PhotoFrameStyle frame = PhotoFrameStyle::none) {
     EditorCompositionInput in;
     in.source = gradientPhoto(4000, 3000);
     in.filter = PhotoFilter::ccdDiary;
     in.subjectMask = discMask(1024, 768, 512, 384, 250);
     in.regions = {ColorRegion{}};
     in.nubraText = "Saved";
-    in.frameStyle = PhotoFrameStyle::frame2;
+    in.frameStyle = frame;
     PhotoSticker sticker;
     sticker.kind = StickerKind::builtIn("heart");
     in.stickers = {sticker};
@@ -169,7 +171,7 @@ EditorCompositionInput twelveMegapixelDocument() {
 // What a save does between the tap and the library's answer: compose, keep a 512 copy, encode
 // and write the file.
 void BM_Save12MP(benchmark::State& state) {
-    const EditorCompositionInput in = twelveMegapixelDocument();
+    const EditorCompositionInput in = twelveMegapixelDocument(state.range(0) ? PhotoFrameStyle::frame2 : PhotoFrameStyle::none);
     QTemporaryDir dir;
     PhotoLibrary library(dir.path());
     for (auto _ : state) {
@@ -179,18 +181,20 @@ void BM_Save12MP(benchmark::State& state) {
         benchmark::DoNotOptimize(copy.constBits());
         state.PauseTiming();
         if (!result.saved) state.SkipWithError(qPrintable(result.error));
+        state.SetLabel(QStringLiteral("4000 x 3000, filter, colour keep, region, caption, sticker%1 -> %2")
+                           .arg(state.range(0) ? ", frame" : "", QFileInfo(result.filePath).suffix())
+                           .toStdString());
         QFile::remove(result.filePath);
         state.ResumeTiming();
     }
-    state.SetLabel("4000 x 3000, filter, colour keep, region, caption, sticker, frame, JPEG");
 }
-BENCHMARK(BM_Save12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Save12MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_Save12MP_ComposeOnly(benchmark::State& state) {
-    const EditorCompositionInput in = twelveMegapixelDocument();
+    const EditorCompositionInput in = twelveMegapixelDocument(state.range(0) ? PhotoFrameStyle::frame2 : PhotoFrameStyle::none);
     for (auto _ : state) benchmark::DoNotOptimize(ImageComposer::composeEditedImage(in));
 }
-BENCHMARK(BM_Save12MP_ComposeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Save12MP_ComposeOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_Save12MP_EncodeOnly(benchmark::State& state) {
     const QImage full = gradientPhoto(4000, 3000);
@@ -200,6 +204,22 @@ void BM_Save12MP_EncodeOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Save12MP_EncodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Encoding and the atomic write (temporary file, flush to disk, rename) of the composed photo.
+void BM_Save12MP_WriteOnly(benchmark::State& state) {
+    const QImage full = ImageComposer::composeEditedImage(
+        twelveMegapixelDocument(state.range(0) ? PhotoFrameStyle::frame2 : PhotoFrameStyle::none));
+    QTemporaryDir dir;
+    PhotoLibrary library(dir.path());
+    for (auto _ : state) {
+        const auto result = library.writeImage(full);
+        state.PauseTiming();
+        state.SetLabel(QStringLiteral("%1, format %2").arg(QFileInfo(result.filePath).suffix()).arg(int(full.format())).toStdString());
+        QFile::remove(result.filePath);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Save12MP_WriteOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_Memcpy_12MP(benchmark::State& state) {
     const QImage source = gradientPhoto(4000, 3000);
