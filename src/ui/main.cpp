@@ -2,6 +2,8 @@
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
+#include "document/catalog.h"
+#include "render/assets.h"
 #include "localization.h"
 #include "motion.h"
 #include "store_image_provider.h"
@@ -11,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -34,6 +37,20 @@ void scheduleScreenshot(QQmlApplicationEngine& engine, const QString& path, int 
         }
         if (code != 0) std::fprintf(stderr, "tessivo: could not write the screenshot to %s\n", qPrintable(path));
         QCoreApplication::exit(code);
+    });
+}
+
+// Low-priority warm-up after the first frame: frame thumbnails and the built-in sticker list are
+// ready before the user first opens those panels.
+void startWarmUp() {
+    runDetached(TaskPriority::utility, [] {
+        QThread::msleep(2200);
+        for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
+            const QString name = frameThumbnailName(style, [](const QString& n) { return Assets::exists(n); });
+            if (!name.isEmpty()) Assets::image(name);
+        }
+        QThread::msleep(1200);
+        builtInStickerCategories();
     });
 }
 
@@ -90,6 +107,11 @@ int main(int argc, char** argv) {
     engine.setInitialProperties({{"store", QVariant::fromValue(&store)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tessivo/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
+    // Leaving the active state drops the editor's caches; the document stays.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) store.releaseEditorCaches();
+    });
+    startWarmUp();
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
     return app.exec();
 }

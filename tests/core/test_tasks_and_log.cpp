@@ -1,0 +1,97 @@
+#include "core/log.h"
+#include "core/tasks.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace tessivo;
+using namespace std::chrono_literals;
+
+TEST(SerialExecutor, RunsJobsOneAtATimeInOrder) {
+    SerialExecutor executor("test");
+    std::mutex mutex;
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<int> maxRunning{0};
+    for (int i = 0; i < 20; ++i) {
+        executor.submit([&, i] {
+            maxRunning = std::max(maxRunning.load(), ++running);
+            QThread::usleep(200);
+            {
+                std::lock_guard lock(mutex);
+                order.push_back(i);
+            }
+            --running;
+        });
+    }
+    executor.waitForIdle();
+    ASSERT_EQ(order.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_EQ(maxRunning.load(), 1);
+}
+
+TEST(Tasks, ResultsAreNotAppliedToAContextThatIsGone) {
+    auto* context = new QObject;
+    bool applied = false;
+    applyOn(context, [&] { applied = true; });
+    delete context;
+    tessivo::test::spin(20ms);
+    EXPECT_FALSE(applied);
+
+    QObject alive;
+    applyOn(&alive, [&] { applied = true; });
+    EXPECT_FALSE(applied);  // queued, not immediate
+    EXPECT_TRUE(tessivo::test::waitUntil([&] { return applied; }));
+}
+
+TEST(Tasks, CancellingAHandleIsSeenByTheWorkAndClearsIt) {
+    TaskHandle handle = makeTask();
+    const TaskHandle seenByWork = handle;
+    EXPECT_FALSE(seenByWork->isCancelled());
+    cancelTask(handle);
+    EXPECT_FALSE(handle);
+    EXPECT_TRUE(seenByWork->isCancelled());
+    EXPECT_NE(freshToken(), freshToken());
+    EXPECT_FALSE(CancellationToken::none().isCancelled());
+}
+
+TEST(Tasks, DetachedWorkRunsOffTheCallingThread) {
+    std::atomic<bool> offMain{false}, done{false};
+    const auto* main = QThread::currentThread();
+    runDetached(TaskPriority::utility, [&] {
+        offMain = QThread::currentThread() != main;
+        done = true;
+    });
+    ASSERT_TRUE(tessivo::test::waitUntil([&] { return done.load(); }));
+    EXPECT_TRUE(offMain);
+}
+
+TEST(NamedInterval, WritesChromeTraceEvents) {
+    // The trace file is chosen once per process, so this test sets it before any interval.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trace.json");
+    qputenv("TESSIVO_TRACE", path.toUtf8());
+    {
+        NamedInterval interval("PreviewRender");
+        QThread::msleep(2);
+    }
+    signpostEvent("MemoryWarning");
+    flushTrace();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray events = QJsonDocument::fromJson(file.readAll()).array();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].toObject().value("name").toString(), "PreviewRender");
+    EXPECT_EQ(events[0].toObject().value("ph").toString(), "X");
+    EXPECT_GE(events[0].toObject().value("dur").toDouble(), 1500);
+    EXPECT_EQ(events[1].toObject().value("name").toString(), "MemoryWarning");
+    EXPECT_EQ(events[1].toObject().value("ph").toString(), "i");
+    EXPECT_TRUE(QString(pipelineLog().categoryName()).endsWith(".PhotoPipeline"));
+}
