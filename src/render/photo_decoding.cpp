@@ -36,7 +36,18 @@ QImage toWorkingFormat(QImage image) {
     return image;
 }
 
-DecodeResult decodeFrom(QIODevice* device, qint64 encodedBytes, const DecodeLimits& limits) {
+// Decoders fill a cut-off JPEG or PNG with grey and report success; a complete file ends its
+// last scan with an end-of-image marker (JPEG) or has an IEND chunk (PNG).
+bool looksTruncated(const QByteArray& data) {
+    if (data.startsWith(QByteArray("\xff\xd8", 2))) {
+        const qsizetype scan = data.lastIndexOf(QByteArray("\xff\xda", 2));
+        return scan < 0 || data.indexOf(QByteArray("\xff\xd9", 2), scan) < 0;
+    }
+    if (data.startsWith(QByteArray("\x89PNG", 4))) return !data.contains("IEND");
+    return false;
+}
+
+DecodeResult decodeFrom(QIODevice* device, qint64 encodedBytes, const DecodeLimits& limits, const QByteArray* data = nullptr) {
     NamedInterval interval("PhotoDecode");
     if (encodedBytes == 0) return {{}, QStringLiteral("the file is empty")};
     if (encodedBytes > limits.maxFileBytes)
@@ -54,6 +65,7 @@ DecodeResult decodeFrom(QIODevice* device, qint64 encodedBytes, const DecodeLimi
             qint64(size.width()) * size.height() > limits.maxPixels)
             return {{}, QStringLiteral("the image is too large (%1 × %2 pixels)").arg(size.width()).arg(size.height())};
     }
+    if (data && looksTruncated(*data)) return {{}, QStringLiteral("the image file is truncated")};
     const int orientation = exifFromTransformation(reader.transformation());
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
@@ -72,7 +84,7 @@ DecodeResult decodePhoto(const QByteArray& data, const DecodeLimits& limits) {
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return {{}, QStringLiteral("the data cannot be read")};
-    return decodeFrom(&buffer, data.size(), limits);
+    return decodeFrom(&buffer, data.size(), limits, &data);
 }
 
 DecodeResult decodePhotoFile(const QString& path, const DecodeLimits& limits) {
@@ -81,7 +93,14 @@ DecodeResult decodePhotoFile(const QString& path, const DecodeLimits& limits) {
     if (info.isDir()) return {{}, QStringLiteral("%1 is a folder, not an image").arg(path)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {{}, QStringLiteral("cannot open %1: %2").arg(path, file.errorString())};
-    DecodeResult result = decodeFrom(&file, file.size(), limits);
+    if (file.size() > limits.maxFileBytes)
+        return {{}, QStringLiteral("%1: the file is too large (%2 MB; at most %3 MB)")
+                        .arg(path)
+                        .arg(file.size() / (1024 * 1024))
+                        .arg(limits.maxFileBytes / (1024 * 1024))};
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) return {{}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+    DecodeResult result = decodePhoto(data, limits);
     if (!result.ok()) result.error = QStringLiteral("%1: %2").arg(path, result.error);
     return result;
 }
