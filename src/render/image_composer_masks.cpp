@@ -25,10 +25,17 @@ ComposerCache<QImage>& downscaledMaskCache() {
     return cache;
 }
 
+// Downscaled photos by image identity plus side, 2 entries, 16 MB in all.
+ComposerCache<QImage>& downscaledImageCache() {
+    static ComposerCache<QImage> cache(2, 16'777'216);
+    return cache;
+}
+
 const bool cachesRegistered = [] {
     ImageComposer::registerCacheReleaser([] {
         maskPixelCache().clear();
         downscaledMaskCache().clear();
+        downscaledImageCache().clear();
     });
     return true;
 }();
@@ -58,6 +65,8 @@ QImage greyPixelsOf(const QImage& mask) {
 }  // namespace
 
 namespace ImageComposer {
+
+QImage downscaledUncached(int maxSide, const QImage& image);
 
 QString maskIdentityKey(const QImage& mask) {
     return QStringLiteral("%1-%2x%3").arg(quint64(mask.cacheKey())).arg(mask.width()).arg(mask.height());
@@ -128,13 +137,24 @@ QImage resizedArea(const QImage& image, QSize size) {
     QImage out(size, src.format());
     const cv::Mat in(src.height(), src.width(), type, const_cast<uchar*>(src.constBits()), size_t(src.bytesPerLine()));
     cv::Mat dst(out.height(), out.width(), type, out.bits(), size_t(out.bytesPerLine()));
-    const bool shrinking = size.width() <= src.width() && size.height() <= src.height();
-    cv::resize(in, dst, dst.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    // Area averaging for real reductions; below a factor of two a bilinear sample already
+    // averages neighbouring pixels and is several times faster.
+    const bool halving = size.width() * 2 <= src.width() && size.height() * 2 <= src.height();
+    cv::resize(in, dst, dst.size(), 0, 0, halving ? cv::INTER_AREA : cv::INTER_LINEAR);
     return out;
 }
 
 QImage downscaled(int maxSide, const QImage& image) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) return image;
+    // Interactive previews downscale the same source again and again: keep the last results.
+    const QString key = QStringLiteral("%1@%2").arg(quint64(image.cacheKey())).arg(maxSide);
+    if (auto cached = downscaledImageCache().find(key)) return *cached;
+    QImage result = downscaledUncached(maxSide, image);
+    if (result.cacheKey() != image.cacheKey()) downscaledImageCache().insert(key, result, result.sizeInBytes());
+    return result;
+}
+
+QImage downscaledUncached(int maxSide, const QImage& image) {
     const double scale = image.devicePixelRatio();
     const double pointW = image.width() / scale, pointH = image.height() / scale;
     const double longest = std::max(pointW, pointH);
