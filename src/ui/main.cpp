@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace tessivo;
 
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
+    // Photos, masks and model outputs are large buffers made and dropped on every render: keep
+    // freed memory in the process instead of returning it to the system and faulting it back in.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Tessivo");
     QCoreApplication::setOrganizationDomain("com.tessivo.app");
@@ -80,9 +86,11 @@ int main(int argc, char** argv) {
     QCommandLineOption screenshot("screenshot", "Write the window to FILE (PNG) once it has settled, then quit.", "FILE");
     QCommandLineOption settle("settle-ms", "How long to wait before the screenshot (default 1500).", "MS", "1500");
     QCommandLineOption stage("stage", "Start on this stage (launch, camera, settings, developing, editor, history).", "STAGE");
-    parser.addOptions({screenshot, settle, stage});
+    QCommandLineOption open("open", "Open this photo at start, as if picked from the library.", "PHOTO");
+    parser.addOptions({screenshot, settle, stage, open});
     parser.process(app);
     installTranslations(app);
+    Assets::installFontSubstitutions();
 
     Preferences preferences;
     auto analytics = AnalyticsClient::createDefault();
@@ -112,6 +120,7 @@ int main(int argc, char** argv) {
         if (state != Qt::ApplicationActive) store.releaseEditorCaches();
     });
     startWarmUp();
+    if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
     return app.exec();
 }

@@ -102,7 +102,25 @@ DesignCanvas {
     Component { id: historyScreen; HistoryScreen { store: root.store } }
     Component { id: cameraScreen; StagePlaceholder { stageName: "camera" } }
     Component { id: settingsScreen; StagePlaceholder { stageName: "settings" } }
-    Component { id: developingScreen; StagePlaceholder { stageName: "developing" } }
+    Component {
+        id: developingScreen
+        // The print develops for at least 2.12 s, then the editor opens once its photo is ready.
+        StagePlaceholder {
+            stageName: ""
+            Image {
+                anchors.centerIn: parent
+                width: 321; height: 483
+                fillMode: Image.PreserveAspectCrop
+                clip: true
+                source: root.imageUrl("transitionImage", root.store.transitionImage)
+            }
+            Timer { interval: 550; running: true; onTriggered: root.store.ensureTransitionImage() }
+            Timer {
+                interval: 2120; running: true; repeat: true
+                onTriggered: if (root.store.isEditorReady()) { stop(); root.store.openEditor() }
+            }
+        }
+    }
     Component {
         id: editorScreen
         StagePlaceholder {
