@@ -1,5 +1,6 @@
 #include "color_pass.h"
 
+#include "color_pass_avx2.h"
 #include "parallel.h"
 
 #include <array>
@@ -37,6 +38,22 @@ inline uint32_t toByte(int v) {
 
 inline uint32_t pack(uint32_t alpha, uint32_t r, uint32_t g, uint32_t b) { return alpha | (r << 16) | (g << 8) | b; }
 
+// Per channel: 8-bit level → (cell offset in table entries) << 8 | weight, for the AVX2 pass.
+const int32_t* const* offsetCodes() {
+    static const std::array<std::array<int32_t, 256>, 3> tables = [] {
+        std::array<std::array<int32_t, 256>, 3> t{};
+        const int strides[3] = {ColorTable::kStrideR, ColorTable::kStrideG, ColorTable::kStrideB};
+        for (int ch = 0; ch < 3; ++ch)
+            for (int v = 0; v < 256; ++v) {
+                const int code = toCode()[size_t(v)];
+                t[size_t(ch)][size_t(v)] = ((code >> ColorTable::kCodeBits) * strides[ch]) << 8 | (code & 0xff);
+            }
+        return t;
+    }();
+    static const int32_t* pointers[3] = {tables[0].data(), tables[1].data(), tables[2].data()};
+    return pointers;
+}
+
 // The single-table pass: 8-bit in, one interpolation, 8-bit out.
 template <bool kLinear>
 void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begin, int end) {
@@ -46,6 +63,11 @@ void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begi
     for (int y = begin; y < end; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+        if (!kLinear && hasAvx2()) {
+            const int32_t* codes[3] = {offsetCodes()[0], offsetCodes()[1], offsetCodes()[2]};
+            tableRowAvx2(in, out, w, table, codes);
+            continue;
+        }
         if (!table.hasExactCells()) {
             for (int x = 0; x < w; ++x) {
                 const uint32_t p = in[x];

@@ -66,7 +66,7 @@ std::shared_ptr<const ColorTable> ColorTable::build(const std::vector<const Step
     // photo lies; measured on photos it loses, so tables store encoded values.
     table->linear_ = kStoreLinear && final && !steps.empty() && steps.back()->linearOutput;
     table->entries_.assign(size_t(kDim) * kDim * kDim * 4, 0);
-    table->exact_.assign(size_t(kDim) * kDim * kDim, 0);
+    table->exact_.assign(size_t(kDim) * kDim * kDim + 4, 0);
     table->steps_.reserve(steps.size());
     for (const Step* s : steps) table->steps_.push_back(*s);
     const bool linear = table->linear_;
@@ -88,7 +88,7 @@ std::shared_ptr<const ColorTable> ColorTable::build(const std::vector<const Step
                     Rgb c = slice[size_t(gi) * kGrid + bi];
                     if (linear) c = srgbToLinear(c);
                     int16_t* e = out + (size_t(ri) * kStrideR + size_t(gi) * kStrideG + bi) * 4;
-                    e[0] = toEntry(c.r), e[1] = toEntry(c.g), e[2] = toEntry(c.b), e[3] = 0;
+                    e[0] = toEntry(c.b), e[1] = toEntry(c.g), e[2] = toEntry(c.r), e[3] = 0;
                 }
         }
     }, 1);
@@ -112,7 +112,7 @@ std::shared_ptr<const ColorTable> ColorTable::build(const std::vector<const Step
                     const int16_t* a = out + (size_t(ri) * kStrideR + size_t(gi) * kStrideG + bi) * 4;
                     const int16_t* z = a + (kStrideR + kStrideG + kStrideB) * 4;
                     const Rgb& c = centres[size_t(gi) * n + bi];
-                    const float truth[3] = {c.r, c.g, c.b};
+                    const float truth[3] = {c.b, c.g, c.r};  // the entries' order
                     bool bad = false;
                     for (int ch = 0; ch < 3 && !bad; ++ch) {
                         float interp = float(a[ch] + z[ch]) * (0.5f / 4096.0f);

@@ -44,6 +44,9 @@ public:
     // Interpolated output (kOne fixed point; linear light when outputIsLinear()).
     inline void lookup(int codeR, int codeG, int codeB, int& outR, int& outG, int& outB) const;
     bool outputIsLinear() const { return linear_; }
+    const int16_t* entries() const { return entries_.data(); }
+    // One byte per cell, indexed like the entries (cell origin's entry index); 4 bytes of slack.
+    const uint8_t* exactFlags() const { return exact_.data(); }
 
     inline bool isExactCell(int codeR, int codeG, int codeB) const {
         return exact_[size_t(((codeR >> kCodeBits) * kDim + (codeG >> kCodeBits)) * kDim + (codeB >> kCodeBits))] != 0;
@@ -54,7 +57,8 @@ public:
     Rgb direct(Rgb c) const;
 
 private:
-    std::vector<int16_t> entries_;  // 4 per grid point: r, g, b, unused; 1/4096 steps, range ±8
+    // 4 per grid point in the byte order of a Format_RGB32 pixel: b, g, r, 0; 1/4096 steps, range ±8.
+    std::vector<int16_t> entries_;
     std::vector<uint8_t> exact_;    // one flag per cell (kDim³, padding included)
     int exactCount_ = 0;
     bool linear_ = false;
@@ -68,35 +72,29 @@ Rgb applyColorSteps(const std::vector<const Step*>& steps, Rgb c);
 uint8_t encodeLinearToByte(int linearFixed);
 
 inline void ColorTable::lookup(int r, int g, int b, int& outR, int& outG, int& outB) const {
+    // Tetrahedral interpolation without branches (photo noise makes the six cases unpredictable):
+    // walk from the cell's origin along the axis of the largest weight, then the middle one, to the
+    // far corner. Ties pick distinct axes for largest and smallest.
     const int fr = r & 255, fg = g & 255, fb = b & 255;
     const int base = (r >> kCodeBits) * kStrideR + (g >> kCodeBits) * kStrideG + (b >> kCodeBits);
-    int v1, v2, w0, w1, w2, w3;
-    if (fr >= fg) {
-        if (fg >= fb) {
-            v1 = base + kStrideR, v2 = v1 + kStrideG, w0 = 128 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-        } else if (fr >= fb) {
-            v1 = base + kStrideR, v2 = v1 + kStrideB, w0 = 128 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-        } else {
-            v1 = base + kStrideB, v2 = v1 + kStrideR, w0 = 128 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-        }
-    } else {
-        if (fb >= fg) {
-            v1 = base + kStrideB, v2 = v1 + kStrideG, w0 = 128 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-        } else if (fb >= fr) {
-            v1 = base + kStrideG, v2 = v1 + kStrideB, w0 = 128 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-        } else {
-            v1 = base + kStrideG, v2 = v1 + kStrideR, w0 = 128 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
-        }
-    }
+    const bool rIsMax = fr >= fg && fr >= fb;
+    const bool gOverB = fg >= fb;
+    const int sMax = rIsMax ? kStrideR : (gOverB ? kStrideG : kStrideB);
+    const bool bIsMin = fb <= fg && fb <= fr;
+    const bool gUnderR = fg <= fr;
+    const int sMin = bIsMin ? kStrideB : (gUnderR ? kStrideG : kStrideR);
+    const int fMax = std::max(fr, std::max(fg, fb)), fMin = std::min(fr, std::min(fg, fb));
+    const int fMid = fr + fg + fb - fMax - fMin;
+    const int w0 = 128 - fMax, w1 = fMax - fMid, w2 = fMid - fMin, w3 = fMin;
     const int16_t* e = entries_.data();
     const int16_t* a = e + base * 4;
-    const int16_t* p = e + v1 * 4;
-    const int16_t* q = e + v2 * 4;
+    const int16_t* p = e + (base + sMax) * 4;
+    const int16_t* q = e + (base + kStrideR + kStrideG + kStrideB - sMin) * 4;
     const int16_t* z = e + (base + kStrideR + kStrideG + kStrideB) * 4;
     // Entries are in 1/4096, weights in 1/128: the sum is in 1/2^19; kOne is 2^16.
-    outR = (a[0] * w0 + p[0] * w1 + q[0] * w2 + z[0] * w3 + 4) >> 3;
+    outB = (a[0] * w0 + p[0] * w1 + q[0] * w2 + z[0] * w3 + 4) >> 3;
     outG = (a[1] * w0 + p[1] * w1 + q[1] * w2 + z[1] * w3 + 4) >> 3;
-    outB = (a[2] * w0 + p[2] * w1 + q[2] * w2 + z[2] * w3 + 4) >> 3;
+    outR = (a[2] * w0 + p[2] * w1 + q[2] * w2 + z[2] * w3 + 4) >> 3;
 }
 
 }  // namespace tessivo::engine

@@ -1,0 +1,134 @@
+// The single-table pass with AVX2: eight pixels per step, tetrahedral interpolation without
+// branches, table corners fetched with 64-bit gathers (one gather brings four pixels' b, g, r of
+// one corner), weights applied in pairs with 16-bit multiply-adds. Compiled for AVX2 only in this
+// file and chosen at run time.
+#include "color_pass_avx2.h"
+
+#include "color_table.h"
+
+#include <immintrin.h>
+
+namespace tessivo::engine {
+
+bool hasAvx2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+namespace {
+
+// Sums of one corner pair: (a·wa + b·wb) per channel for the four pixels of one gather, as two
+// vectors (pixels 0 and 2 | pixels 1 and 3) of int32 b, g, r, 0.
+__attribute__((target("avx2"))) inline void pairSums(__m256i a, __m256i b, __m256i wLo, __m256i wHi, __m256i& lo, __m256i& hi) {
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wLo));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wHi));
+}
+
+// int32 sums in 1/2^19 → bytes 0…255 (still in int32 lanes).
+__attribute__((target("avx2"))) inline __m256i toBytes(__m256i v) {
+    v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(1 << 19));
+    v = _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(255)), _mm256_set1_epi32(1 << 18));
+    return _mm256_srli_epi32(v, 19);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table,
+                                                  const int32_t* offsetCodes[3]) {
+    const auto* entries = reinterpret_cast<const long long*>(table.entries());
+    const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
+    const __m256i byteMask = _mm256_set1_epi32(0xff);
+    const __m256i sR = _mm256_set1_epi32(ColorTable::kStrideR), sG = _mm256_set1_epi32(ColorTable::kStrideG);
+    const __m256i sB = _mm256_set1_epi32(ColorTable::kStrideB);
+    const __m256i sAll = _mm256_set1_epi32(ColorTable::kStrideR + ColorTable::kStrideG + ColorTable::kStrideB);
+    const __m256i w128 = _mm256_set1_epi32(128);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    // Lane pickers for the weights of pixels (0, 2) and (1, 3) of a four-pixel group.
+    const __m256i pick[2][2] = {{_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)},
+                                {_mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)}};
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i bi = _mm256_and_si256(p, byteMask);
+        const __m256i gi = _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask);
+        const __m256i ri = _mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask);
+        // Offset codes: (cell offset in entries) << 8 | weight 0…128.
+        const __m256i cr = _mm256_i32gather_epi32(offsetCodes[0], ri, 4);
+        const __m256i cg = _mm256_i32gather_epi32(offsetCodes[1], gi, 4);
+        const __m256i cb = _mm256_i32gather_epi32(offsetCodes[2], bi, 4);
+        const __m256i fr = _mm256_and_si256(cr, byteMask), fg = _mm256_and_si256(cg, byteMask), fb = _mm256_and_si256(cb, byteMask);
+        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(cr, 8), _mm256_srli_epi32(cg, 8)), _mm256_srli_epi32(cb, 8));
+
+        const __m256i gGtR = _mm256_cmpgt_epi32(fg, fr), bGtR = _mm256_cmpgt_epi32(fb, fr), bGtG = _mm256_cmpgt_epi32(fb, fg);
+        const __m256i rIsMax = _mm256_xor_si256(_mm256_or_si256(gGtR, bGtR), ones);
+        const __m256i sMax = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sB, bGtG), sR, rIsMax);
+        const __m256i bIsMin = _mm256_xor_si256(_mm256_or_si256(bGtG, bGtR), ones);
+        const __m256i sMin = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sR, gGtR), sB, bIsMin);
+        const __m256i fMax = _mm256_max_epi32(fr, _mm256_max_epi32(fg, fb));
+        const __m256i fMin = _mm256_min_epi32(fr, _mm256_min_epi32(fg, fb));
+        const __m256i fMid = _mm256_sub_epi32(_mm256_add_epi32(fr, _mm256_add_epi32(fg, fb)), _mm256_add_epi32(fMax, fMin));
+        const __m256i w0 = _mm256_sub_epi32(w128, fMax), w1 = _mm256_sub_epi32(fMax, fMid), w2 = _mm256_sub_epi32(fMid, fMin);
+        const __m256i w3 = fMin;
+        // Weight pairs as int16 (w0, w1) and (w2, w3) in each 32-bit lane.
+        const __m256i w01 = _mm256_or_si256(w0, _mm256_slli_epi32(w1, 16));
+        const __m256i w23 = _mm256_or_si256(w2, _mm256_slli_epi32(w3, 16));
+        const __m256i v0 = base, v1 = _mm256_add_epi32(base, sMax);
+        const __m256i v2 = _mm256_sub_epi32(_mm256_add_epi32(base, sAll), sMin), v3 = _mm256_add_epi32(base, sAll);
+
+        __m256i bytes[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
+            const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
+            const __m128i i2 = h == 0 ? _mm256_castsi256_si128(v2) : _mm256_extracti128_si256(v2, 1);
+            const __m128i i3 = h == 0 ? _mm256_castsi256_si128(v3) : _mm256_extracti128_si256(v3, 1);
+            const __m256i a = _mm256_i32gather_epi64(entries, i0, 8);
+            const __m256i b = _mm256_i32gather_epi64(entries, i1, 8);
+            const __m256i c = _mm256_i32gather_epi64(entries, i2, 8);
+            const __m256i d = _mm256_i32gather_epi64(entries, i3, 8);
+            __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+            pairSums(a, b, _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
+            pairSums(c, d, _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
+            // lo holds pixels 0 and 2, hi pixels 1 and 3 of this group: packing interleaves them back.
+            bytes[h] = _mm256_packus_epi32(toBytes(lo), toBytes(hi));
+        }
+        __m256i packed = _mm256_packus_epi16(bytes[0], bytes[1]);
+        packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+        packed = _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), _mm256_and_si256(p, alphaMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+        if (flags) {
+            // Pixels in cells marked exact are recomputed directly.
+            const __m256i f = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(flags), base, 1), byteMask);
+            int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(f, _mm256_setzero_si256())));
+            while (lanes) {
+                const int lane = __builtin_ctz(lanes);
+                lanes &= lanes - 1;
+                const uint32_t px = in[x + lane];
+                const Rgb c = table.direct(Rgb{((px >> 16) & 0xff) / 255.0f, ((px >> 8) & 0xff) / 255.0f, (px & 0xff) / 255.0f});
+                auto byte = [](float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); };
+                out[x + lane] = (px & 0xff000000u) | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+            }
+        }
+    }
+    for (; x < count; ++x) {
+        const uint32_t p = in[x];
+        const int cr = offsetCodes[0][(p >> 16) & 0xff], cg = offsetCodes[1][(p >> 8) & 0xff], cb = offsetCodes[2][p & 0xff];
+        // Rebuild cell codes for the scalar lookup: the offsets are cell × stride.
+        const int codeR = ((cr >> 8) / ColorTable::kStrideR) << ColorTable::kCodeBits | (cr & 0xff);
+        const int codeG = ((cg >> 8) / ColorTable::kStrideG) << ColorTable::kCodeBits | (cg & 0xff);
+        const int codeB = (cb >> 8) << ColorTable::kCodeBits | (cb & 0xff);
+        int r, g, b;
+        if (table.hasExactCells() && table.isExactCell(codeR, codeG, codeB)) {
+            const Rgb c = table.direct(Rgb{((p >> 16) & 0xff) / 255.0f, ((p >> 8) & 0xff) / 255.0f, (p & 0xff) / 255.0f});
+            r = int(std::lround(clamp01(c.r) * kOne)), g = int(std::lround(clamp01(c.g) * kOne)), b = int(std::lround(clamp01(c.b) * kOne));
+        } else {
+            table.lookup(codeR, codeG, codeB, r, g, b);
+        }
+        const uint32_t rb = uint32_t((int64_t(std::clamp(r, 0, kOne)) * 255 + kOne / 2) >> 16);
+        const uint32_t gb = uint32_t((int64_t(std::clamp(g, 0, kOne)) * 255 + kOne / 2) >> 16);
+        const uint32_t bb = uint32_t((int64_t(std::clamp(b, 0, kOne)) * 255 + kOne / 2) >> 16);
+        out[x] = (p & 0xff000000u) | rb << 16 | gb << 8 | bb;
+    }
+}
+
+}  // namespace tessivo::engine

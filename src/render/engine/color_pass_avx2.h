@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+namespace tessivo::engine {
+
+class ColorTable;
+
+// Whether this processor runs the AVX2 kernels.
+bool hasAvx2();
+
+// One row of the single-table pass, eight pixels at a time with AVX2 gathers; pixels in exact
+// cells are recomputed directly. Pixels are Format_RGB32/ARGB32 words; alpha is kept.
+void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* offsetCodes[3]);
+
+}  // namespace tessivo::engine
