@@ -180,6 +180,31 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
     }
 }
 
+// A pass that is only a palette: every output pixel is one of levels³ colours, looked up by the
+// rounded channel levels.
+void paletteRows(const QImage& src, QImage& dst, const Palette& pal, int begin, int end) {
+    const int n = pal.levels - 1, L = pal.levels;
+    std::vector<uint32_t> colours(size_t(L) * L * L);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const int32_t* e = pal.entries.data() + i * 4;
+        colours[i] = toByte(e[0]) << 16 | toByte(e[1]) << 8 | toByte(e[2]);
+    }
+    std::array<uint16_t, 256> qr{}, qg{}, qb{};
+    for (int v = 0; v < 256; ++v) {
+        const int q = (v * n * 2 + 255) / 510;  // round(v × n / 255)
+        qr[size_t(v)] = uint16_t(q * L * L), qg[size_t(v)] = uint16_t(q * L), qb[size_t(v)] = uint16_t(q);
+    }
+    const int w = src.width();
+    for (int y = begin; y < end; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = in[x];
+            out[x] = (p & 0xff000000u) | colours[size_t(qr[(p >> 16) & 0xff] + qg[(p >> 8) & 0xff] + qb[p & 0xff])];
+        }
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<const Palette> Palette::build(int levels, const std::vector<const Step*>& run) {
@@ -206,6 +231,13 @@ void runColorPass(const QImage& src, QImage& dst, const std::vector<PassOp>& ops
             parallelRows(src.height(), [&](int b, int e) { tableRows<false>(src, dst, table, b, e); });
         return;
     }
+    if (ops.size() == 1 && ops.front().kind == PassOp::Kind::palette) {
+        parallelRows(src.height(), [&](int b, int e) { paletteRows(src, dst, *ops.front().palette, b, e); });
+        return;
+    }
+    // The general pass keeps intermediate values at 16 bits per channel: rounding them to 8 bits
+    // between two tables (to reuse the vectorised single-table rows) would cost up to three levels
+    // once the second table amplifies it.
     parallelRows(src.height(), [&](int b, int e) { generalRows(src, dst, ops, b, e); });
 }
 
