@@ -341,6 +341,8 @@ private:
     friend class StoreTestAccess;
     void resetCaption();
     void clearDerivedEditorImages();
+    // Cancels subject work and drops the subjects, their mask and outline (new photo, retake).
+    void resetSubjectWork();
     void startDevelopingPreparation(const QImage& image, PhotoFilter filter, Token token, bool replaceTransition);
 
     // Requests (tessivo_store_requests.cpp, tessivo_store_identification.cpp).
@@ -358,6 +360,8 @@ private:
     void clearPreviewForLiveTools();
     // Saving (tessivo_store_saving.cpp).
     EditorCompositionInput saveCompositionInput() const;
+    // The whole document over the given source: what a save renders, and the base of a preview.
+    EditorCompositionInput documentCompositionInput(const QImage& source) const;
     void continueSave(Token token, bool authorised);
     void finishSaveComposition(Token token, const QImage& full, const QImage& copy);
     void completeSave(Token token, bool saved, const QImage& copy);

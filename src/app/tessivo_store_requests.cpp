@@ -32,31 +32,18 @@ qint64 nanosecondsToMilliseconds(qint64 ns) { return ns <= 0 ? 0 : (ns + 999'999
 // ---- Preview inputs ------------------------------------------------------------------------------
 
 EditorCompositionInput TessivoStore::previewCompositionInput() const {
-    EditorCompositionInput in;
-    in.source = m_previewSourceImage;
-    in.filter = m_selectedFilter;
-    in.adjustments = m_photoAdjustments;
+    EditorCompositionInput in = documentCompositionInput(m_previewSourceImage);
     // The screen draws regions live while these tools are active, and stickers always.
     const bool regionsDrawnLive =
         m_editorTool == EditorTool::shape || m_editorTool == EditorTool::sticker || m_editorTool == EditorTool::stroke;
-    if (!regionsDrawnLive) in.regions = m_colorRegions;
+    if (regionsDrawnLive) in.regions.clear();
+    in.stickers.clear();
+    in.frameStyle = PhotoFrameStyle::none;
     // The preview depends on the store's subject mask only, never on a mask derived from subjects.
-    in.subjectMask = m_subjectMask;
-    in.subjectStrokeOverlay = m_showStroke ? cachedSubjectStrokeOverlay() : QImage();
-    in.showStroke = m_showStroke;
-    in.strokeStyle = m_strokeStyle;
-    in.strokeWidth = m_strokeWidth;
-    in.nubraStyle = m_nubraStyle;
+    in.detectedSubjects.clear();
+    in.selectedSubjectIDs.clear();
     // While the text tool is active the screen shows the caption being typed.
-    if (m_editorTool != EditorTool::text && m_textOverlay.isVisible) in.nubraText = m_textOverlay.content;
-    in.nubraTextIsVisible = m_textOverlay.isVisible;
-    in.nubraTextColor = m_textOverlay.color;
-    in.nubraTextFont = m_textOverlay.font;
-    in.nubraTextScale = m_textOverlay.scale;
-    in.nubraTextLayoutWidth = m_textOverlay.layoutWidth;
-    in.nubraTextAlignment = m_textOverlay.alignment;
-    in.nubraTextPosition = m_textOverlay.position;
-    in.showOriginalImage = m_showOriginalImage;
+    if (m_editorTool == EditorTool::text || !m_textOverlay.isVisible) in.nubraText.clear();
     return in;
 }
 
@@ -272,15 +259,8 @@ void TessivoStore::releaseEditorCaches() {
     cancelEditorPreviewRender();
     cancelSubjectOutputRender();
     cancelSubjectStrokePreviewBase();
-    subjectStrokePreviewBaseCache = QImage();
-    subjectStrokePreviewBaseCacheSignature.reset();
     cancelRecognitionWork(true);
-    setEditorPreviewImage({});
-    renderedEditorPreviewSignature.reset();
-    setEditorFilteredSourceImage({});
-    editorFilteredSourceSignature.reset();
-    cachedEntityRecognitionImage = QImage();
-    cachedEntityRecognitionSourceSignature.reset();
+    clearDerivedEditorImages();
     setSubjectStrokeOverlay({});
     subjectStrokeOverlayCacheSignature.reset();
     subjectStrokeOverlayImageCache.clear();

@@ -51,8 +51,12 @@ std::shared_ptr<PhotoLibrary> TessivoStore::photoLibrary() {
 QImage TessivoStore::saveAbsorbBackdropImage() const { return absorbBackdrop(m_saveAbsorbImage); }
 
 EditorCompositionInput TessivoStore::saveCompositionInput() const {
+    return documentCompositionInput(m_sourceImage.isNull() ? samplePhoto() : m_sourceImage);
+}
+
+EditorCompositionInput TessivoStore::documentCompositionInput(const QImage& source) const {
     EditorCompositionInput in;
-    in.source = m_sourceImage.isNull() ? samplePhoto() : m_sourceImage;
+    in.source = source;
     in.filter = m_selectedFilter;
     in.adjustments = m_photoAdjustments;
     in.regions = m_colorRegions;
@@ -233,14 +237,7 @@ void TessivoStore::releaseDocumentAfterSave() {
     setSourceImage({});
     setPreviewSourceImage({});
     setTransitionImage({});
-    setEditorPreviewImage({});
-    setEditorFilteredSourceImage({});
-    editorFilteredSourceSignature.reset();
-    renderedEditorPreviewSignature.reset();
-    subjectStrokePreviewBaseCache = QImage();
-    subjectStrokePreviewBaseCacheSignature.reset();
-    cachedEntityRecognitionImage = QImage();
-    cachedEntityRecognitionSourceSignature.reset();
+    clearDerivedEditorImages();
     setDetectedSubjects({});
     setSelectedSubjectIDs({});
     setSubjectMask({});

@@ -64,6 +64,21 @@ void TessivoStore::clearDerivedEditorImages() {
     cachedEntityRecognitionSourceSignature.reset();
 }
 
+void TessivoStore::resetSubjectWork() {
+    cancelSubjectOutputRender();
+    previewRenderToken = freshToken();
+    cancelRecognitionWork(true);
+    hasAttemptedEntityRecognition = false;
+    setDetectedSubjects({});
+    persistedSubjectStickerIDs.clear();
+    setSelectedSubjectIDs({});
+    setSubjectMask({});
+    setSelectedSubjectBounds(std::nullopt);
+    setSubjectStrokeOverlay({});
+    subjectStrokeOverlayCacheSignature.reset();
+    setIsIdentifyingEntity(false);
+}
+
 void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     // 1–3: token, filter, first-capture flag, transition handling.
     const Token token = freshToken();
@@ -90,22 +105,11 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     setFinalImage({});
     clearDerivedEditorImages();
 
-    // 7: running work is void.
+    // 7–8: running work is void, the subjects go.
     setSelectedShapeField(SelectiveShape::shape2);
-    cancelSubjectOutputRender();
-    previewRenderToken = freshToken();
-    cancelRecognitionWork(true);
-    hasAttemptedEntityRecognition = false;
+    resetSubjectWork();
 
-    // 8: the document.
-    setDetectedSubjects({});
-    persistedSubjectStickerIDs.clear();
-    setSelectedSubjectIDs({});
-    setSubjectMask({});
-    setSelectedSubjectBounds(std::nullopt);
-    setSubjectStrokeOverlay({});
-    subjectStrokeOverlayCacheSignature.reset();
-    setIsIdentifyingEntity(false);
+    // 8: the rest of the document.
     setShowShapeFallbackGuide(false);
     setColorRegions({});
     setSelectedRegionIDs({});
@@ -219,20 +223,9 @@ void TessivoStore::resetToCamera() {
     setTransitionImage({});
     clearDerivedEditorImages();
     setPhotoAdjustments(PhotoAdjustments::neutral());
-    cancelSubjectOutputRender();
-    previewRenderToken = freshToken();
-    cancelRecognitionWork(true);
-    hasAttemptedEntityRecognition = false;
-    setDetectedSubjects({});
-    persistedSubjectStickerIDs.clear();
-    setSelectedSubjectIDs({});
-    setSubjectMask({});
-    setSelectedSubjectBounds(std::nullopt);
-    setSubjectStrokeOverlay({});
-    subjectStrokeOverlayCacheSignature.reset();
+    resetSubjectWork();
     setSelectedRegionIDs({});
     setSelectedStickerID(std::nullopt);
-    setIsIdentifyingEntity(false);
     setShowShapeFallbackGuide(false);
     setNubraStyleField(NubraStyle::none);
     resetCaption();
