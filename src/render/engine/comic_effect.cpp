@@ -91,6 +91,14 @@ __attribute__((target_clones("avx2", "default"))) void comicColours(const uint32
     }
 }
 
+// Rec. 601 luma of a row, 8 bits.
+__attribute__((target_clones("avx2", "default"))) void lumaRow(const uint32_t* in, int w, uchar* out) {
+    for (int x = 0; x < w; ++x) {
+        const uint32_t p = in[x];
+        out[x] = uchar((77 * ((p >> 16) & 0xff) + 150 * ((p >> 8) & 0xff) + 29 * (p & 0xff) + 128) >> 8);
+    }
+}
+
 }  // namespace
 
 QImage renderComicEffect(const QImage& image) {
@@ -99,16 +107,14 @@ QImage renderComicEffect(const QImage& image) {
     const float s = std::max(4.0f, std::max(w, h) / 240.0f);
     const float sigma = 0.35f * s;
 
-    cv::Mat L(h, w, CV_8UC1), Lb;
+    // Tone planes are kept per thread between calls (a 12-megapixel pair is 24 MB of fresh pages).
+    thread_local cv::Mat threadL, threadLb;
+    // Named references: a lambda running on a worker thread would otherwise see that thread's own.
+    cv::Mat& L = threadL;
+    cv::Mat& Lb = threadLb;
+    L.create(h, w, CV_8UC1);
     parallelRows(h, [&](int b, int e) {
-        for (int y = b; y < e; ++y) {
-            const auto* in = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-            uchar* out = L.ptr<uchar>(y);
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = in[x];
-                out[x] = uchar((77 * ((p >> 16) & 0xff) + 150 * ((p >> 8) & 0xff) + 29 * (p & 0xff) + 128) >> 8);
-            }
-        }
+        for (int y = b; y < e; ++y) lumaRow(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), w, L.ptr<uchar>(y));
     });
     cv::GaussianBlur(L, Lb, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
 
