@@ -54,16 +54,14 @@ void BM_FilterChain(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterChain)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Compiling one table (a new adjustment value while a slider moves).
+// Compiling one table (a new adjustment value while a slider moves), on a tiny image.
 void BM_TableCompile(benchmark::State& state) {
     const QImage tiny = test::scenePhoto(8, 8);
-    double exposure = 0.1;
     for (auto _ : state) {
-        PhotoAdjustments a = benchAdjustments();
-        exposure += 1e-3;
-        if (exposure > 1.4) exposure = 0.1;
-        a.exposure = exposure;
-        benchmark::DoNotOptimize(ImageComposer::renderFilteredImage(PhotoFilter::ccdDiary, a, tiny));
+        state.PauseTiming();
+        ImageComposer::releaseCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ImageComposer::renderFilteredImage(PhotoFilter::ccdDiary, benchAdjustments(), tiny));
     }
 }
 BENCHMARK(BM_TableCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
