@@ -14,7 +14,7 @@ TEST(EngineLookSheet, DISABLED_WritesEveryFilter) {
     QString dir = qEnvironmentVariable("TESSIVO_LOOK_DIR");
     if (dir.isEmpty()) dir = QStringLiteral("/tmp/tessivo-looks");
     QDir().mkpath(dir);
-    const QImage scene = test::scenePhoto(600, 400);
+    const QImage scene = test::scenePhoto(1200, 800);
     scene.save(dir + QStringLiteral("/scene.png"));
     // A contact sheet of all twelve, four across, each labelled.
     QImage sheet(4 * 300, 3 * 220, QImage::Format_RGB32);
@@ -26,6 +26,7 @@ TEST(EngineLookSheet, DISABLED_WritesEveryFilter) {
         ASSERT_FALSE(out.isNull());
         out.save(dir + QStringLiteral("/%1.png").arg(caseName(f)));
         const QRect cell((i % 4) * 300, (i / 4) * 220, 300, 220);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRect(cell.x(), cell.y(), 300, 200), out);
         p.drawText(QRect(cell.x(), cell.y() + 200, 300, 20), Qt::AlignCenter, caseName(f));
         ++i;
