@@ -92,11 +92,12 @@ void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begi
     }
 }
 
-// The general pass: a row at a time in planes of fixed-point channels, each operation in turn.
+// The general pass: a row at a time in a buffer of fixed-point channels (b, g, r, unused per
+// pixel, the order of the table entries), each operation in turn.
 void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops, int begin, int end) {
     const auto& fx = toFixed();
     const int w = src.width(), h = src.height();
-    std::vector<int32_t> R(static_cast<size_t>(w)), G(static_cast<size_t>(w)), B(static_cast<size_t>(w));
+    std::vector<int32_t> px(static_cast<size_t>(w) * 4), spare(static_cast<size_t>(w) * 4);
     std::vector<float> dx2(static_cast<size_t>(w));
     const float cx = w * 0.5f, cy = h * 0.5f;
     for (int x = 0; x < w; ++x) dx2[size_t(x)] = (x + 0.5f - cx) * (x + 0.5f - cx);
@@ -113,32 +114,39 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
     }
     // The last operation, when it is a table storing linear light, is encoded on the way out.
     const bool linearOut = !ops.empty() && ops.back().kind == PassOp::Kind::table && ops.back().table->outputIsLinear();
+    const bool avx2 = hasAvx2();
     for (int y = begin; y < end; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+        int32_t* p = px.data();
         for (int x = 0; x < w; ++x) {
-            const uint32_t p = in[x];
-            R[size_t(x)] = fx[(p >> 16) & 0xff], G[size_t(x)] = fx[(p >> 8) & 0xff], B[size_t(x)] = fx[p & 0xff];
+            const uint32_t c = in[x];
+            p[4 * x] = fx[c & 0xff], p[4 * x + 1] = fx[(c >> 8) & 0xff], p[4 * x + 2] = fx[(c >> 16) & 0xff], p[4 * x + 3] = 0;
         }
         const float dy2 = (y + 0.5f - cy) * (y + 0.5f - cy);
         size_t vignetteIndex = 0;
-        std::vector<uint8_t> exactPixels;  // pixels of this row already final (exact cells of a linear table)
         for (size_t o = 0; o < ops.size(); ++o) {
             const PassOp& op = ops[o];
             switch (op.kind) {
             case PassOp::Kind::table: {
                 const ColorTable& t = *op.table;
                 const bool last = o + 1 == ops.size();
+                if (avx2 && !(last && t.outputIsLinear())) {
+                    tableRowFixedAvx2(p, w, t, spare.data());
+                    px.swap(spare);
+                    p = px.data();
+                    break;
+                }
                 for (int x = 0; x < w; ++x) {
-                    const size_t i = size_t(x);
-                    const int cr = ColorTable::codeOf(R[i]), cg = ColorTable::codeOf(G[i]), cb = ColorTable::codeOf(B[i]);
+                    int32_t* q = p + 4 * x;
+                    const int cb = ColorTable::codeOf(q[0]), cg = ColorTable::codeOf(q[1]), cr = ColorTable::codeOf(q[2]);
                     if (t.hasExactCells() && t.isExactCell(cr, cg, cb)) {
                         auto unit = [](int v) { return float(std::clamp(v, 0, kOne)) / kOne; };
-                        Rgb c = t.direct(Rgb{unit(R[i]), unit(G[i]), unit(B[i])});
+                        Rgb c = t.direct(Rgb{unit(q[2]), unit(q[1]), unit(q[0])});
                         if (last && t.outputIsLinear()) c = srgbToLinear(c);
-                        R[i] = toFixedClamped(c.r), G[i] = toFixedClamped(c.g), B[i] = toFixedClamped(c.b);
+                        q[0] = toFixedClamped(c.b), q[1] = toFixedClamped(c.g), q[2] = toFixedClamped(c.r);
                     } else {
-                        t.lookup(cr, cg, cb, R[i], G[i], B[i]);
+                        t.lookup(cr, cg, cb, q[2], q[1], q[0]);
                     }
                 }
                 break;
@@ -146,11 +154,11 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
             case PassOp::Kind::palette: {
                 const Palette& pal = *op.palette;
                 const int n = pal.levels - 1;
-                auto q = [n](int v) { return int((int64_t(std::clamp(v, 0, kOne)) * n + kOne / 2) >> 16); };
+                auto level = [n](int v) { return int((int64_t(std::clamp(v, 0, kOne)) * n + kOne / 2) >> 16); };
                 for (int x = 0; x < w; ++x) {
-                    const size_t i = size_t(x);
-                    const int32_t* e = pal.entries.data() + size_t((q(R[i]) * pal.levels + q(G[i])) * pal.levels + q(B[i])) * 4;
-                    R[i] = e[0], G[i] = e[1], B[i] = e[2];
+                    int32_t* q = p + 4 * x;
+                    const int32_t* e = pal.entries.data() + size_t((level(q[2]) * pal.levels + level(q[1])) * pal.levels + level(q[0])) * 4;
+                    q[2] = e[0], q[1] = e[1], q[0] = e[2];
                 }
                 break;
             }
@@ -158,12 +166,12 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
                 const auto& t = vignetteTables[vignetteIndex++];
                 const float scale = kVignetteSteps / (kVignetteMax * op.radius * op.radius);
                 for (int x = 0; x < w; ++x) {
-                    const size_t i = size_t(x);
-                    const int k = int(std::min((dx2[i] + dy2) * scale, float(kVignetteSteps)));
+                    const int k = int(std::min((dx2[size_t(x)] + dy2) * scale, float(kVignetteSteps)));
                     const int64_t f = t[size_t(k)];
-                    R[i] = int32_t((std::clamp(R[i], 0, kOne) * f + 2048) >> 12);
-                    G[i] = int32_t((std::clamp(G[i], 0, kOne) * f + 2048) >> 12);
-                    B[i] = int32_t((std::clamp(B[i], 0, kOne) * f + 2048) >> 12);
+                    int32_t* q = p + 4 * x;
+                    q[0] = int32_t((std::clamp(q[0], 0, kOne) * f + 2048) >> 12);
+                    q[1] = int32_t((std::clamp(q[1], 0, kOne) * f + 2048) >> 12);
+                    q[2] = int32_t((std::clamp(q[2], 0, kOne) * f + 2048) >> 12);
                 }
                 break;
             }
@@ -171,11 +179,9 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
         }
         if (linearOut) {
             for (int x = 0; x < w; ++x)
-                out[x] = pack(in[x] & 0xff000000u, encodeLinearToByte(R[size_t(x)]), encodeLinearToByte(G[size_t(x)]),
-                              encodeLinearToByte(B[size_t(x)]));
+                out[x] = pack(in[x] & 0xff000000u, encodeLinearToByte(p[4 * x + 2]), encodeLinearToByte(p[4 * x + 1]), encodeLinearToByte(p[4 * x]));
         } else {
-            for (int x = 0; x < w; ++x)
-                out[x] = pack(in[x] & 0xff000000u, toByte(R[size_t(x)]), toByte(G[size_t(x)]), toByte(B[size_t(x)]));
+            for (int x = 0; x < w; ++x) out[x] = pack(in[x] & 0xff000000u, toByte(p[4 * x + 2]), toByte(p[4 * x + 1]), toByte(p[4 * x]));
         }
     }
 }

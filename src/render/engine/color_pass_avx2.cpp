@@ -131,4 +131,98 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
     }
 }
 
+__attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int count, const ColorTable& table, int32_t* out) {
+    const auto* entries = reinterpret_cast<const long long*>(table.entries());
+    const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
+    const auto* codes = reinterpret_cast<const int*>(ColorTable::cellCodes());
+    const __m256i byteMask = _mm256_set1_epi32(0xff), wordMask = _mm256_set1_epi32(0xffff);
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(kOne);
+    const __m256i sR = _mm256_set1_epi32(ColorTable::kStrideR), sG = _mm256_set1_epi32(ColorTable::kStrideG);
+    const __m256i sB = _mm256_set1_epi32(ColorTable::kStrideB);
+    const __m256i sAll = _mm256_set1_epi32(ColorTable::kStrideR + ColorTable::kStrideG + ColorTable::kStrideB);
+    const __m256i w128 = _mm256_set1_epi32(128), ones = _mm256_set1_epi32(-1);
+    const __m256i lanes4 = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+    const __m256i pick[2][2] = {{_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)},
+                                {_mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)}};
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const int32_t* row = in + 4 * x;
+        __m256i c3[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            __m256i v = _mm256_i32gather_epi32(row + ch, lanes4, 4);
+            v = _mm256_min_epi32(_mm256_max_epi32(v, zero), one);
+            // Cell code of v / 16 (codes are tabulated in 1/4096 steps), 16 bits each.
+            c3[ch] = _mm256_and_si256(_mm256_i32gather_epi32(codes, _mm256_srli_epi32(v, 4), 2), wordMask);
+        }
+        const __m256i cb = c3[0], cg = c3[1], cr = c3[2];
+        const __m256i fr = _mm256_and_si256(cr, byteMask), fg = _mm256_and_si256(cg, byteMask), fb = _mm256_and_si256(cb, byteMask);
+        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(cr, 8), sR),
+                                                               _mm256_mullo_epi32(_mm256_srli_epi32(cg, 8), sG)),
+                                              _mm256_srli_epi32(cb, 8));
+        const __m256i gGtR = _mm256_cmpgt_epi32(fg, fr), bGtR = _mm256_cmpgt_epi32(fb, fr), bGtG = _mm256_cmpgt_epi32(fb, fg);
+        const __m256i rIsMax = _mm256_xor_si256(_mm256_or_si256(gGtR, bGtR), ones);
+        const __m256i sMax = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sB, bGtG), sR, rIsMax);
+        const __m256i bIsMin = _mm256_xor_si256(_mm256_or_si256(bGtG, bGtR), ones);
+        const __m256i sMin = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sR, gGtR), sB, bIsMin);
+        const __m256i fMax = _mm256_max_epi32(fr, _mm256_max_epi32(fg, fb));
+        const __m256i fMin = _mm256_min_epi32(fr, _mm256_min_epi32(fg, fb));
+        const __m256i fMid = _mm256_sub_epi32(_mm256_add_epi32(fr, _mm256_add_epi32(fg, fb)), _mm256_add_epi32(fMax, fMin));
+        const __m256i w01 = _mm256_or_si256(_mm256_sub_epi32(w128, fMax), _mm256_slli_epi32(_mm256_sub_epi32(fMax, fMid), 16));
+        const __m256i w23 = _mm256_or_si256(_mm256_sub_epi32(fMid, fMin), _mm256_slli_epi32(fMin, 16));
+        const __m256i v0 = base, v1 = _mm256_add_epi32(base, sMax);
+        const __m256i v2 = _mm256_sub_epi32(_mm256_add_epi32(base, sAll), sMin), v3 = _mm256_add_epi32(base, sAll);
+        int32_t* o = out + 4 * x;
+        for (int h = 0; h < 2; ++h) {
+            const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
+            const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
+            const __m128i i2 = h == 0 ? _mm256_castsi256_si128(v2) : _mm256_extracti128_si256(v2, 1);
+            const __m128i i3 = h == 0 ? _mm256_castsi256_si128(v3) : _mm256_extracti128_si256(v3, 1);
+            __m256i lo = zero, hi = zero;
+            pairSums(_mm256_i32gather_epi64(entries, i0, 8), _mm256_i32gather_epi64(entries, i1, 8),
+                     _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
+            pairSums(_mm256_i32gather_epi64(entries, i2, 8), _mm256_i32gather_epi64(entries, i3, 8),
+                     _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
+            // 1/2^19 → kOne (2^16), rounded.
+            lo = _mm256_srai_epi32(_mm256_add_epi32(lo, _mm256_set1_epi32(4)), 3);
+            hi = _mm256_srai_epi32(_mm256_add_epi32(hi, _mm256_set1_epi32(4)), 3);
+            int32_t* g = o + 16 * h;  // four pixels: lo holds the 1st and 3rd, hi the 2nd and 4th
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g), _mm256_castsi256_si128(lo));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 4), _mm256_castsi256_si128(hi));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 8), _mm256_extracti128_si256(lo, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 12), _mm256_extracti128_si256(hi, 1));
+        }
+        if (flags) {
+            const __m256i f = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(flags), base, 1), byteMask);
+            int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(f, zero)));
+            while (lanes) {
+                const int lane = __builtin_ctz(lanes);
+                lanes &= lanes - 1;
+                const int32_t* q = row + 4 * lane;
+                const float b = float(std::clamp(q[0], 0, kOne)) / kOne, g = float(std::clamp(q[1], 0, kOne)) / kOne,
+                            r = float(std::clamp(q[2], 0, kOne)) / kOne;
+                const Rgb c = table.direct(Rgb{r, g, b});
+                int32_t* d = o + 4 * lane;
+                d[0] = int32_t(std::lround(std::clamp(c.b, -31.0f, 31.0f) * kOne));
+                d[1] = int32_t(std::lround(std::clamp(c.g, -31.0f, 31.0f) * kOne));
+                d[2] = int32_t(std::lround(std::clamp(c.r, -31.0f, 31.0f) * kOne));
+            }
+        }
+    }
+    for (; x < count; ++x) {
+        const int32_t* q = in + 4 * x;
+        int32_t* d = out + 4 * x;
+        const int cb = ColorTable::codeOf(q[0]), cg = ColorTable::codeOf(q[1]), cr = ColorTable::codeOf(q[2]);
+        if (table.hasExactCells() && table.isExactCell(cr, cg, cb)) {
+            const Rgb c = table.direct(Rgb{float(std::clamp(q[2], 0, kOne)) / kOne, float(std::clamp(q[1], 0, kOne)) / kOne,
+                                           float(std::clamp(q[0], 0, kOne)) / kOne});
+            d[0] = int32_t(std::lround(std::clamp(c.b, -31.0f, 31.0f) * kOne));
+            d[1] = int32_t(std::lround(std::clamp(c.g, -31.0f, 31.0f) * kOne));
+            d[2] = int32_t(std::lround(std::clamp(c.r, -31.0f, 31.0f) * kOne));
+        } else {
+            table.lookup(cr, cg, cb, d[2], d[1], d[0]);
+        }
+        d[3] = 0;
+    }
+}
+
 }  // namespace tessivo::engine

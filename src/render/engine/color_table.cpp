@@ -24,10 +24,10 @@ float ColorTable::gridValue(int k) {
 
 const uint16_t* ColorTable::cellCodes() {
     static const std::vector<uint16_t> codes = [] {
-        std::vector<uint16_t> c(kCodeSteps + 1);
+        std::vector<uint16_t> c(kCodeSteps + 3);  // two spare entries: vector code reads take 4 bytes
         int cell = 0;
         for (int v = 0; v <= kCodeSteps; ++v) {
-            const double x = double(v) / kCodeSteps;
+            const double x = double(v) / kCodeSteps;  // spare entries stay 0
             while (cell < kGrid - 2 && x >= gridValue(cell + 1)) ++cell;
             const double lo = gridValue(cell), hi = gridValue(cell + 1);
             const int w = std::clamp(int(std::lround((x - lo) / (hi - lo) * 128.0)), 0, 128);
