@@ -92,6 +92,40 @@ void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begi
     }
 }
 
+// Row helpers of the general pass, compiled twice (AVX2 and baseline) and picked at run time.
+__attribute__((target_clones("avx2", "default"))) void unpackRow(const uint32_t* in, int w, const int32_t* fx, int32_t* p) {
+    for (int x = 0; x < w; ++x) {
+        const uint32_t c = in[x];
+        p[4 * x] = fx[c & 0xff], p[4 * x + 1] = fx[(c >> 8) & 0xff], p[4 * x + 2] = fx[(c >> 16) & 0xff], p[4 * x + 3] = 0;
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void vignetteRow(int32_t* p, int w, const float* dx2, float dy2, float scale,
+                                                                  const int32_t* factors, int steps) {
+    for (int x = 0; x < w; ++x) {
+        float k = (dx2[x] + dy2) * scale;
+        k = k < float(steps) ? k : float(steps);
+        const int64_t f = factors[int(k)];
+        for (int ch = 0; ch < 3; ++ch) {
+            int32_t v = p[4 * x + ch];
+            v = v < 0 ? 0 : (v > kOne ? kOne : v);
+            p[4 * x + ch] = int32_t((v * f + 2048) >> 12);
+        }
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void packRow(const int32_t* p, const uint32_t* in, int w, uint32_t* out) {
+    for (int x = 0; x < w; ++x) {
+        uint32_t c[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            int32_t v = p[4 * x + ch];
+            v = v < 0 ? 0 : (v > kOne ? kOne : v);
+            c[ch] = uint32_t((int64_t(v) * 255 + kOne / 2) >> 16);
+        }
+        out[x] = (in[x] & 0xff000000u) | c[2] << 16 | c[1] << 8 | c[0];
+    }
+}
+
 // The general pass: a row at a time in a buffer of fixed-point channels (b, g, r, unused per
 // pixel, the order of the table entries), each operation in turn.
 void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops, int begin, int end) {
@@ -119,10 +153,7 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
         int32_t* p = px.data();
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = in[x];
-            p[4 * x] = fx[c & 0xff], p[4 * x + 1] = fx[(c >> 8) & 0xff], p[4 * x + 2] = fx[(c >> 16) & 0xff], p[4 * x + 3] = 0;
-        }
+        unpackRow(in, w, fx.data(), p);
         const float dy2 = (y + 0.5f - cy) * (y + 0.5f - cy);
         size_t vignetteIndex = 0;
         for (size_t o = 0; o < ops.size(); ++o) {
@@ -165,14 +196,7 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
             case PassOp::Kind::vignette: {
                 const auto& t = vignetteTables[vignetteIndex++];
                 const float scale = kVignetteSteps / (kVignetteMax * op.radius * op.radius);
-                for (int x = 0; x < w; ++x) {
-                    const int k = int(std::min((dx2[size_t(x)] + dy2) * scale, float(kVignetteSteps)));
-                    const int64_t f = t[size_t(k)];
-                    int32_t* q = p + 4 * x;
-                    q[0] = int32_t((std::clamp(q[0], 0, kOne) * f + 2048) >> 12);
-                    q[1] = int32_t((std::clamp(q[1], 0, kOne) * f + 2048) >> 12);
-                    q[2] = int32_t((std::clamp(q[2], 0, kOne) * f + 2048) >> 12);
-                }
+                vignetteRow(p, w, dx2.data(), dy2, scale, t.data(), kVignetteSteps);
                 break;
             }
             }
@@ -181,7 +205,7 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
             for (int x = 0; x < w; ++x)
                 out[x] = pack(in[x] & 0xff000000u, encodeLinearToByte(p[4 * x + 2]), encodeLinearToByte(p[4 * x + 1]), encodeLinearToByte(p[4 * x]));
         } else {
-            for (int x = 0; x < w; ++x) out[x] = pack(in[x] & 0xff000000u, toByte(p[4 * x + 2]), toByte(p[4 * x + 1]), toByte(p[4 * x]));
+            packRow(p, in, w, out);
         }
     }
 }
