@@ -77,6 +77,7 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
         const __m256i v2 = _mm256_sub_epi32(_mm256_add_epi32(base, sAll), sMin), v3 = _mm256_add_epi32(base, sAll);
 
         __m256i bytes[2];
+        int exactLanes = 0;
         for (int h = 0; h < 2; ++h) {
             const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
             const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
@@ -86,6 +87,9 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
             const __m256i b = _mm256_i32gather_epi64(entries, i1, 8);
             const __m256i c = _mm256_i32gather_epi64(entries, i2, 8);
             const __m256i d = _mm256_i32gather_epi64(entries, i3, 8);
+            if (flags)
+                exactLanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(a, 48), _mm256_setzero_si256())))
+                              << (4 * h);
             __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
             pairSums(a, b, _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
             pairSums(c, d, _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
@@ -96,10 +100,9 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
         packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
         packed = _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), _mm256_and_si256(p, alphaMask));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
-        if (flags) {
+        if (exactLanes) {
             // Pixels in cells marked exact are recomputed directly.
-            const __m256i f = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(flags), base, 1), byteMask);
-            int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(f, _mm256_setzero_si256())));
+            int lanes = exactLanes;
             while (lanes) {
                 const int lane = __builtin_ctz(lanes);
                 lanes &= lanes - 1;
@@ -172,13 +175,16 @@ __attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int co
         const __m256i v0 = base, v1 = _mm256_add_epi32(base, sMax);
         const __m256i v2 = _mm256_sub_epi32(_mm256_add_epi32(base, sAll), sMin), v3 = _mm256_add_epi32(base, sAll);
         int32_t* o = out + 4 * x;
+        int exactLanes = 0;
         for (int h = 0; h < 2; ++h) {
             const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
             const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
             const __m128i i2 = h == 0 ? _mm256_castsi256_si128(v2) : _mm256_extracti128_si256(v2, 1);
             const __m128i i3 = h == 0 ? _mm256_castsi256_si128(v3) : _mm256_extracti128_si256(v3, 1);
             __m256i lo = zero, hi = zero;
-            pairSums(_mm256_i32gather_epi64(entries, i0, 8), _mm256_i32gather_epi64(entries, i1, 8),
+            const __m256i a = _mm256_i32gather_epi64(entries, i0, 8);
+            if (flags) exactLanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(a, 48), zero))) << (4 * h);
+            pairSums(a, _mm256_i32gather_epi64(entries, i1, 8),
                      _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
             pairSums(_mm256_i32gather_epi64(entries, i2, 8), _mm256_i32gather_epi64(entries, i3, 8),
                      _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
@@ -191,9 +197,8 @@ __attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int co
             _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 8), _mm256_extracti128_si256(lo, 1));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 12), _mm256_extracti128_si256(hi, 1));
         }
-        if (flags) {
-            const __m256i f = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(flags), base, 1), byteMask);
-            int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(f, zero)));
+        if (exactLanes) {
+            int lanes = exactLanes;
             while (lanes) {
                 const int lane = __builtin_ctz(lanes);
                 lanes &= lanes - 1;

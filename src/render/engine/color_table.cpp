@@ -127,6 +127,9 @@ std::shared_ptr<const ColorTable> ColorTable::build(const std::vector<const Step
         }
     }, 1);
     table->exactCount_ = exactCount.load();
+    // The unused fourth value of each cell's origin entry repeats the cell's flag, so that the
+    // vectorised pass learns it from the corner it fetches anyway.
+    for (size_t i = 0; i + 4 < table->exact_.size(); ++i) out[i * 4 + 3] = table->exact_[i];
 
     // Padding layers repeat the last grid point (read only with zero weight).
     for (int r = 0; r < kDim; ++r)

@@ -57,7 +57,8 @@ public:
     Rgb direct(Rgb c) const;
 
 private:
-    // 4 per grid point in the byte order of a Format_RGB32 pixel: b, g, r, 0; 1/4096 steps, range ±8.
+    // 4 per grid point in the byte order of a Format_RGB32 pixel: b, g, r, then the exact flag of
+    // the cell whose origin this point is; colours in 1/4096 steps, range ±8.
     std::vector<int16_t> entries_;
     std::vector<uint8_t> exact_;    // one flag per cell (kDim³, padding included)
     int exactCount_ = 0;
