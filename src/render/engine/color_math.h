@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+// Small colour functions are always inlined, also into the AVX2 clones of batch loops (which do
+// not inline ordinary functions compiled for the baseline).
+#define TESSIVO_COLOR_INLINE inline __attribute__((always_inline))
+
 namespace tessivo::engine {
 
 // Colour values are RGB triples in gamma-encoded sRGB, 0…1, unless a function says otherwise.
@@ -14,22 +18,22 @@ struct Rgb {
 };
 
 // Rec. 709 luma weights on encoded values (the weights colour controls use for saturation).
-inline float luma(const Rgb& c) { return 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b; }
+TESSIVO_COLOR_INLINE float luma(const Rgb& c) { return 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b; }
 
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline Rgb clamp01(const Rgb& c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b)}; }
+TESSIVO_COLOR_INLINE float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+TESSIVO_COLOR_INLINE Rgb clamp01(const Rgb& c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b)}; }
 
-inline float mix(float a, float b, float t) { return a + (b - a) * t; }
-inline Rgb mix(const Rgb& a, const Rgb& b, float t) { return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)}; }
+TESSIVO_COLOR_INLINE float mix(float a, float b, float t) { return a + (b - a) * t; }
+TESSIVO_COLOR_INLINE Rgb mix(const Rgb& a, const Rgb& b, float t) { return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)}; }
 
-inline float smoothstep(float edge0, float edge1, float x) {
+TESSIVO_COLOR_INLINE float smoothstep(float edge0, float edge1, float x) {
     const float t = clamp01((x - edge0) / (edge1 - edge0));
     return t * t * (3.0f - 2.0f * t);
 }
 
 // log2 and exp2 for positive normal floats, relative error below 1e-6: plain arithmetic that the
 // compiler vectorises when the table builder evaluates a step over a whole batch of grid points.
-inline float fastLog2(float x) {
+TESSIVO_COLOR_INLINE float fastLog2(float x) {
     std::uint32_t bits;
     std::memcpy(&bits, &x, 4);
     int e = int((bits >> 23) & 0xff) - 127;
@@ -45,7 +49,7 @@ inline float fastLog2(float x) {
     const float p = t * (2.88539008f + t2 * (0.961796694f + t2 * (0.577078017f + t2 * (0.412198583f + t2 * 0.320598898f))));
     return float(e) + p;
 }
-inline float fastExp2(float x) {
+TESSIVO_COLOR_INLINE float fastExp2(float x) {
     x = std::clamp(x, -126.0f, 126.0f);
     const float n = std::floor(x);
     const float f = (x - n) * 0.693147181f;
@@ -56,31 +60,32 @@ inline float fastExp2(float x) {
     std::memcpy(&scale, &bits, 4);
     return p * scale;
 }
-inline float fastPow(float x, float y) { return x <= 0.0f ? 0.0f : fastExp2(y * fastLog2(x)); }
+TESSIVO_COLOR_INLINE float fastPow(float x, float y) { return x <= 0.0f ? 0.0f : fastExp2(y * fastLog2(x)); }
 
 // sRGB transfer functions, extended to all reals: odd symmetry below 0, and beyond ±1 the tangent
 // line at 1 (slope 2.4 / 1.055 = 2.2749 one way, its inverse the other), so that over-range values
 // of an intermediate result stay proportionate instead of growing like a power.
-inline float srgbToLinear(float v) {
+TESSIVO_COLOR_INLINE float srgbToLinear(float v) {
     const float a = std::abs(v);
     const float l = a <= 0.04045f ? a / 12.92f : a <= 1.0f ? fastPow((a + 0.055f) / 1.055f, 2.4f) : 1.0f + (a - 1.0f) * 2.27488152f;
     return std::copysign(l, v);
 }
-inline float linearToSrgb(float v) {
+TESSIVO_COLOR_INLINE float linearToSrgb(float v) {
     const float a = std::abs(v);
     const float e = a <= 0.0031308f ? a * 12.92f : a <= 1.0f ? 1.055f * fastPow(a, 1.0f / 2.4f) - 0.055f : 1.0f + (a - 1.0f) * 0.43958333f;
     return std::copysign(e, v);
 }
-inline Rgb srgbToLinear(const Rgb& c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b)}; }
-inline Rgb linearToSrgb(const Rgb& c) { return {linearToSrgb(c.r), linearToSrgb(c.g), linearToSrgb(c.b)}; }
+TESSIVO_COLOR_INLINE Rgb srgbToLinear(const Rgb& c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b)}; }
+TESSIVO_COLOR_INLINE Rgb linearToSrgb(const Rgb& c) { return {linearToSrgb(c.r), linearToSrgb(c.g), linearToSrgb(c.b)}; }
 
 // A smooth S-shaped tone curve through (0, 0), (0.5, 0.5) and (1, 1) with slope `strength`-dependent
 // contrast at the middle: a normalised logistic. strength ≈ 0 is the identity.
-inline float logisticContrast(float x, float strength) {
+TESSIVO_COLOR_INLINE float logisticContrast(float x, float strength) {
     if (strength < 1e-3f) return x;
-    auto s = [strength](float t) { return 1.0f / (1.0f + fastExp2(-1.44269504f * strength * (t - 0.5f))); };
-    const float lo = s(0.0f), hi = s(1.0f);
-    return (s(x) - lo) / (hi - lo);
+    // The ends of the logistic over 0…1 are symmetric: s(1) = 1 − s(0).
+    const float lo = 1.0f / (1.0f + fastExp2(0.72134752f * strength));
+    const float s = 1.0f / (1.0f + fastExp2(-1.44269504f * strength * (x - 0.5f)));
+    return (s - lo) / (1.0f - 2.0f * lo);
 }
 
 }  // namespace tessivo::engine

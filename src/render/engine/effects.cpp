@@ -1,9 +1,22 @@
+// The batch loops below handle finite values only; these options let the compiler vectorise the
+// transfer functions' selects.
+#pragma GCC optimize("no-math-errno", "finite-math-only", "no-signed-zeros", "no-trapping-math")
+
 #include "effects.h"
 
 namespace tessivo::engine {
 
 namespace {
 QString num(float v) { return QString::number(double(v), 'g', 7); }
+
+// Exposure over a batch of colours, compiled for AVX2 and baseline (table builds spend most of
+// their time here and in the white balance).
+__attribute__((target_clones("avx2", "default"))) void exposeBatch(Rgb* c, int n, float gain) {
+    for (int i = 0; i < n; ++i) {
+        const Rgb l = srgbToLinear(c[i]);
+        c[i] = linearToSrgb(Rgb{l.r * gain, l.g * gain, l.b * gain});
+    }
+}
 }  // namespace
 
 // CIColorControls, on gamma-encoded sRGB values, in this order:
@@ -29,10 +42,7 @@ Step exposureAdjust(float ev) {
     s.key = QStringLiteral("exposure(%1)").arg(num(ev));
     const float gain = std::exp2(ev);
     s.linearOutput = true;
-    s.color = perColor([gain](const Rgb& in) {
-        const Rgb l = srgbToLinear(in);
-        return linearToSrgb(Rgb{l.r * gain, l.g * gain, l.b * gain});
-    });
+    s.color = [gain](Rgb* c, int n) { exposeBatch(c, n, gain); };
     return s;
 }
 

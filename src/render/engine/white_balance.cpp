@@ -8,6 +8,8 @@
 // A target with a higher temperature than the neutral (bluer light being balanced away) makes the
 // picture warmer, a lower one cooler; a positive target tint makes it more magenta, a negative one
 // greener. Equal neutral and target leave it unchanged.
+#pragma GCC optimize("no-math-errno", "finite-math-only", "no-signed-zeros", "no-trapping-math")
+
 #include "effects.h"
 
 #include <array>
@@ -54,6 +56,16 @@ V3 whiteXyz(double kelvin, double tint) {
     return {xy.x() / xy.y(), 1.0, (1.0 - xy.x() - xy.y()) / xy.y()};
 }
 
+// The adaptation over a batch of colours, compiled for AVX2 and baseline.
+__attribute__((target_clones("avx2", "default"))) void adaptBatch(Rgb* c, int n, const Matrix3& m) {
+    const float* a = m.m;
+    for (int i = 0; i < n; ++i) {
+        const Rgb l = srgbToLinear(c[i]);
+        c[i] = linearToSrgb(Rgb{a[0] * l.r + a[1] * l.g + a[2] * l.b, a[3] * l.r + a[4] * l.g + a[5] * l.b,
+                                a[6] * l.r + a[7] * l.g + a[8] * l.b});
+    }
+}
+
 }  // namespace
 
 QPointF whiteChromaticity(double kelvin, double tint) {
@@ -91,12 +103,7 @@ Step temperatureAndTint(QPointF neutral, QPointF target) {
     s.key = QStringLiteral("temperatureAndTint(%1,%2,%3,%4)").arg(neutral.x()).arg(neutral.y()).arg(target.x()).arg(target.y());
     const Matrix3 m = temperatureTintMatrix(neutral, target);
     s.linearOutput = true;
-    s.color = perColor([m](const Rgb& in) {
-        const Rgb l = srgbToLinear(in);
-        const float* a = m.m;
-        return linearToSrgb(Rgb{a[0] * l.r + a[1] * l.g + a[2] * l.b, a[3] * l.r + a[4] * l.g + a[5] * l.b,
-                                a[6] * l.r + a[7] * l.g + a[8] * l.b});
-    });
+    s.color = [m](Rgb* c, int n) { adaptBatch(c, n, m); };
     return s;
 }
 
