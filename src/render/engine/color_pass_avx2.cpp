@@ -17,6 +17,23 @@ bool hasAvx2() {
 
 namespace {
 
+// Cell codes computed instead of looked up: the position of an 8-bit level along the table's
+// axis in 1/128 cells (the grid has 4-level cells below 96, then 24 cells over the rest), split
+// into the cell's offset (× stride) and the weight; the top level stays in the last cell with
+// weight 128.
+__attribute__((target("avx2"))) inline void cellOf(__m256i v, __m256i stride, __m256i& offset, __m256i& weight) {
+    static_assert(ColorTable::kGrid == 49, "the arithmetic below follows the grid's layout");
+    const __m256i fine = _mm256_slli_epi32(v, 5);
+    const __m256 above = _mm256_cvtepi32_ps(_mm256_sub_epi32(v, _mm256_set1_epi32(96)));
+    const __m256i coarse = _mm256_add_epi32(_mm256_set1_epi32(3072), _mm256_cvtps_epi32(_mm256_mul_ps(above, _mm256_set1_ps(3072.0f / 159.0f))));
+    const __m256i q = _mm256_blendv_epi8(fine, coarse, _mm256_cmpgt_epi32(v, _mm256_set1_epi32(95)));
+    // q = 48 × 128 is the top level: cell 47 with weight 128.
+    const __m256i top = _mm256_cmpeq_epi32(q, _mm256_set1_epi32(48 * 128));
+    const __m256i cell = _mm256_sub_epi32(_mm256_srli_epi32(q, 7), _mm256_and_si256(top, _mm256_set1_epi32(1)));
+    weight = _mm256_blendv_epi8(_mm256_and_si256(q, _mm256_set1_epi32(127)), _mm256_set1_epi32(128), top);
+    offset = _mm256_mullo_epi32(cell, stride);
+}
+
 // Sums of one corner pair: (a·wa + b·wb) per channel for the four pixels of one gather, as two
 // vectors (pixels 0 and 2 | pixels 1 and 3) of int32 b, g, r, 0.
 __attribute__((target("avx2"))) inline void pairSums(__m256i a, __m256i b, __m256i wLo, __m256i wHi, __m256i& lo, __m256i& hi) {
@@ -53,12 +70,11 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
         const __m256i bi = _mm256_and_si256(p, byteMask);
         const __m256i gi = _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask);
         const __m256i ri = _mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask);
-        // Offset codes: (cell offset in entries) << 8 | weight 0…128.
-        const __m256i cr = _mm256_i32gather_epi32(offsetCodes[0], ri, 4);
-        const __m256i cg = _mm256_i32gather_epi32(offsetCodes[1], gi, 4);
-        const __m256i cb = _mm256_i32gather_epi32(offsetCodes[2], bi, 4);
-        const __m256i fr = _mm256_and_si256(cr, byteMask), fg = _mm256_and_si256(cg, byteMask), fb = _mm256_and_si256(cb, byteMask);
-        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(cr, 8), _mm256_srli_epi32(cg, 8)), _mm256_srli_epi32(cb, 8));
+        __m256i orr, org, orb, fr, fg, fb;
+        cellOf(ri, sR, orr, fr);
+        cellOf(gi, sG, org, fg);
+        cellOf(bi, sB, orb, fb);
+        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(orr, org), orb);
 
         const __m256i gGtR = _mm256_cmpgt_epi32(fg, fr), bGtR = _mm256_cmpgt_epi32(fb, fr), bGtG = _mm256_cmpgt_epi32(fb, fg);
         const __m256i rIsMax = _mm256_xor_si256(_mm256_or_si256(gGtR, bGtR), ones);
