@@ -7,6 +7,7 @@
 #include "document/enums.h"
 #include "render/image_composer.h"
 #include "render/photo_decoding.h"
+#include "render_decoration_options.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -92,6 +93,12 @@ const QList<RenderOption>& renderOptions() {
                          job.maxSide = n;
                          return {};
                      }});
+        // Layers with their own option lists apply their values to the composition.
+        const auto appendLayerOptions = [&list](const QList<DecorationOption>& options) {
+            for (const DecorationOption& o : options)
+                list.append({o.name, o.valueName, [apply = o.apply](const QString& v, RenderJob& job) { return apply(v, job.composition); }});
+        };
+        appendLayerOptions(decorationOptions());
         return list;
     }();
     return options;
