@@ -43,8 +43,12 @@ void drawCaption(QPainter& painter, const EditorCompositionInput& input, QSizeF 
 }
 
 void drawSticker(QPainter& painter, const PhotoSticker& sticker, QSizeF canvas) {
-    const QImage image = sticker.imageOverride.isNull() ? stickerImage(sticker.kind) : sticker.imageOverride;
-    drawStickerImage(painter, image, sticker, QRectF(QPointF(0, 0), canvas));
+    if (!sticker.imageOverride.isNull()) return drawStickerImage(painter, sticker.imageOverride, sticker, QRectF(QPointF(0, 0), canvas));
+    const QImage image = stickerImage(sticker.kind);
+    if (image.isNull()) return;
+    const QSizeF size = stickerDrawSize(image.deviceIndependentSize(), canvas.width(), sticker.scale);
+    const double devicePixels = std::max(size.width(), size.height()) * painter.device()->devicePixelRatioF();
+    drawStickerImage(painter, stickerRenditionFor(sticker.kind, image, devicePixels), sticker, QRectF(QPointF(0, 0), canvas));
 }
 
 QImage applyFrame(const QImage& image, PhotoFrameStyle style) {

@@ -52,7 +52,18 @@ QImage nubraArtwork(NubraStyle style) {
 
 QImage nubraStyleImage(NubraStyle style, const QImage& subjectMask, int width, int height) {
     if (style == NubraStyle::none) return {};
-    return nubraStyleImage(nubraArtwork(style), subjectMask, width, height);
+    QImage artwork = nubraArtwork(style);
+    if (artwork.isNull() || width <= 0 || height <= 0) return {};
+    // The artwork is vector: when the subject's box needs it clearly larger than the cached raster,
+    // a rendition at that size (at most 4096 on its longer side) keeps it sharp on full-size photos.
+    const QRectF bounds = maskBounds(subjectMask).intersected(QRectF(0, 0, 1, 1));
+    const double cover = std::max(bounds.width() * width / artwork.width(), bounds.height() * height / artwork.height());
+    if (cover > 1.25) {
+        const double factor = std::min(cover, 4096.0 / std::max(artwork.width(), artwork.height()));
+        const QImage sharp = Assets::image(nubraArtworkName(style), (QSizeF(artwork.size()) * factor).toSize());
+        if (!sharp.isNull()) artwork = sharp;
+    }
+    return nubraStyleImage(artwork, subjectMask, width, height);
 }
 
 QImage nubraStyleImage(const QImage& artwork, const QImage& subjectMask, int width, int height) {

@@ -91,6 +91,15 @@ void removeCachedStickerImages(const StickerKind& kind) {
     stickerCache().clear();
 }
 
+QImage stickerRenditionFor(const StickerKind& kind, const QImage& image, double devicePixels) {
+    const int longest = std::max(image.width(), image.height());
+    if (!kind.builtInAssetName || image.isNull() || devicePixels <= longest * 1.25) return image;
+    const double target = std::min(devicePixels, 2048.0);
+    const QSize size = (QSizeF(image.size()) * (target / longest)).toSize();
+    const QImage sharp = Assets::image(*kind.builtInAssetName, size.expandedTo(QSize(1, 1)));
+    return sharp.isNull() ? image : sharp;
+}
+
 QSizeF stickerDrawSize(QSizeF imageSize, double canvasWidth, double scale) {
     const double aspect = imageSize.width() / std::max(imageSize.height(), 1.0);
     const double base = canvasWidth * scale;

@@ -30,6 +30,11 @@ QImage stickerThumbnail(const StickerKind& kind);
 // Drops the cached image and thumbnail of one sticker (after the user deleted it); may drop others too.
 void removeCachedStickerImages(const StickerKind& kind);
 
+// A built-in sticker's artwork rasterised for drawing at `devicePixels` (its longer side, at most 2048)
+// when that is clearly larger than `image`; otherwise `image`. The artwork is vector, so large stickers
+// on full-size photos stay sharp instead of being enlarged from the cached raster.
+QImage stickerRenditionFor(const StickerKind& kind, const QImage& image, double devicePixels);
+
 // Drawn size of a sticker image (point size) whose width fraction of the canvas is `scale`:
 // the longer side gets canvasWidth × scale, the other follows the image's aspect.
 QSizeF stickerDrawSize(QSizeF imageSize, double canvasWidth, double scale);

@@ -174,3 +174,17 @@ TEST(StickerImages, CorruptFileGivesNoImage) {
     file.close();
     EXPECT_TRUE(stickerImage(StickerKind::user(userAsset("broken.png", "broken.png"))).isNull());
 }
+
+TEST(StickerImages, LargeBuiltInStickersGetASharperRendition) {
+    const StickerKind kind = StickerKind::builtIn("sticker_1");
+    const QImage image = stickerImage(kind);
+    if (image.isNull()) GTEST_SKIP() << "sticker artwork not built";
+    const int longest = std::max(image.width(), image.height());
+    EXPECT_EQ(std::max(stickerRenditionFor(kind, image, longest * 3).width(), stickerRenditionFor(kind, image, longest * 3).height()),
+              longest * 3);
+    EXPECT_EQ(std::max(stickerRenditionFor(kind, image, 1e6).width(), stickerRenditionFor(kind, image, 1e6).height()), 2048);
+    EXPECT_EQ(stickerRenditionFor(kind, image, longest * 1.2).cacheKey(), image.cacheKey());
+    // A user's cut-out is a raster: nothing sharper exists.
+    const StickerKind user = StickerKind::user(userAsset("a.png", "a_thumb.png"));
+    EXPECT_EQ(stickerRenditionFor(user, image, longest * 3).cacheKey(), image.cacheKey());
+}
