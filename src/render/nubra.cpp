@@ -23,6 +23,33 @@ ComposerCache<QImage>& grownMaskCache() {
     return cache;
 }
 
+// The box the artwork fills (normalised): the subject's bounds (value ≥ 128) widened to every pixel
+// the grown mask shows, that is the non-zero pixels and their neighbours. Filling only the ≥ 128
+// bounds would leave the soft edge outside them showing the white canvas: a white seam along the
+// silhouette's outermost edges.
+QRectF artworkBox(const QImage& mask) {
+    const QRectF bounds = maskBounds(mask).intersected(QRectF(0, 0, 1, 1));
+    const auto pixels = ImageComposer::maskPixels(mask);
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0) return bounds;
+    const int w = pixels->width, h = pixels->height;
+    int minX = w, minY = h, maxX = -1, maxY = -1;
+    const auto* data = reinterpret_cast<const uchar*>(pixels->pixels.constData());
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = data + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) {
+            if (!row[x]) continue;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < 0) return bounds;  // nothing shows: the grown mask is empty
+    const QRectF shown(QPointF(double(std::max(minX - 1, 0)) / w, double(std::max(minY - 1, 0)) / h),
+                       QPointF(double(std::min(maxX + 2, w)) / w, double(std::min(maxY + 2, h)) / h));
+    return bounds.united(shown);
+}
+
 }  // namespace
 
 QString nubraArtworkName(NubraStyle style) {
@@ -56,7 +83,7 @@ QImage nubraStyleImage(NubraStyle style, const QImage& subjectMask, int width, i
     if (artwork.isNull() || width <= 0 || height <= 0) return {};
     // The artwork is vector: when the subject's box needs it clearly larger than the cached raster,
     // a rendition at that size (at most 4096 on its longer side) keeps it sharp on full-size photos.
-    const QRectF bounds = maskBounds(subjectMask).intersected(QRectF(0, 0, 1, 1));
+    const QRectF bounds = artworkBox(subjectMask);
     const double cover = std::max(bounds.width() * width / artwork.width(), bounds.height() * height / artwork.height());
     if (cover > 1.25) {
         const double factor = std::min(cover, 4096.0 / std::max(artwork.width(), artwork.height()));
@@ -68,7 +95,7 @@ QImage nubraStyleImage(NubraStyle style, const QImage& subjectMask, int width, i
 
 QImage nubraStyleImage(const QImage& artwork, const QImage& subjectMask, int width, int height) {
     if (artwork.isNull() || width <= 0 || height <= 0) return {};
-    const QRectF bounds = maskBounds(subjectMask).intersected(QRectF(0, 0, 1, 1));
+    const QRectF bounds = artworkBox(subjectMask);
     if (bounds.isEmpty()) return {};
 
     QImage canvas(width, height, QImage::Format_RGB32);

@@ -15,7 +15,7 @@ QImage nubraArtwork(NubraStyle style);
 // The style's artwork filling a W × H canvas for the subject mask; null when none.
 QImage nubraStyleImage(NubraStyle style, const QImage& subjectMask, int width, int height);
 // The same with the artwork given: an opaque white W × H canvas with the artwork aspect-filled and
-// centred on the mask's bounds. Null when the artwork is null, W or H is not positive or the bounds are empty.
+// centred on the mask's bounds, widened to the soft edge and the growth of grownMask. Null when the artwork is null, W or H is not positive or the bounds are empty.
 QImage nubraStyleImage(const QImage& artwork, const QImage& subjectMask, int width, int height);
 
 // The subject mask grown for the style blend: every zero pixel inside the border that touches a

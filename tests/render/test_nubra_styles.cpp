@@ -138,3 +138,25 @@ TEST(NubraComposition, StyleCoversOnlyTheGrownSilhouette) {
     // The one-pixel growth: the column just left of the subject shows the artwork too.
     EXPECT_EQ(styled.pixel(99, 50), nubraStyleImage(NubraStyle::style1, mask, 200, 100).pixel(99, 50));
 }
+
+TEST(NubraStyleImage, ArtworkCoversEverythingTheGrownMaskShows) {
+    // A subject with a soft edge (value 60) around its core: the edge and the growth lie outside the
+    // core's bounds, and must still show artwork rather than the white canvas.
+    QImage mask(60, 40, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter painter(&mask);
+    painter.fillRect(QRect(18, 8, 24, 24), QColor(60, 60, 60));
+    painter.fillRect(QRect(21, 11, 18, 18), Qt::white);
+    painter.end();
+    const QImage red = test::solidImage(50, 50, Qt::red);
+    const QImage style = nubraStyleImage(red, mask, 60, 40);
+    const QImage grown = grownMask(mask);
+    int shown = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            if (!grown.constScanLine(y)[x]) continue;
+            ++shown;
+            EXPECT_EQ(QColor(style.pixel(x, y)), QColor(Qt::red)) << x << "," << y;
+        }
+    EXPECT_EQ(shown, 26 * 26);
+}
