@@ -8,6 +8,7 @@
 #include "render/image_composer.h"
 #include "render/photo_decoding.h"
 #include "render_decoration_options.h"
+#include "render_region_options.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -99,6 +100,7 @@ const QList<RenderOption>& renderOptions() {
                 list.append({o.name, o.valueName, [apply = o.apply](const QString& v, RenderJob& job) { return apply(v, job.composition); }});
         };
         appendLayerOptions(decorationOptions());
+        appendLayerOptions(regionOptions());
         return list;
     }();
     return options;
