@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QStringList>
 #include <functional>
 
@@ -16,6 +17,10 @@ struct Registration {
 };
 
 const QList<Command>& commands();
+
+// Writes the image atomically in the format its file name says (PNG without a suffix; JPEG at
+// quality 92 without alpha). Returns an error text, empty on success.
+QString writeImage(const QImage& image, const QString& path);
 
 // Prints "tessivo-cli: <message>" to stderr and returns the exit code 1 (or `code`).
 int fail(const QString& message, int code = 1);

@@ -30,22 +30,6 @@ QString styleNames() {
     return names.join(QStringLiteral(", "));
 }
 
-// Writes the image atomically; PNG unless the file name says otherwise (keeps transparency).
-QString writeOutline(const QImage& image, const QString& path) {
-    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty()) format = "png";
-    if (!QImageWriter::supportedImageFormats().contains(format))
-        return QStringLiteral("cannot write '%1' files (%2)").arg(QString::fromLatin1(format), path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
-    }
-    if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    return {};
-}
 
 int runOutline(const QStringList& args) {
     QString maskPath, outputPath;
@@ -99,7 +83,7 @@ int runOutline(const QStringList& args) {
                         .arg(mask.height()));
     const QImage outline = renderSubjectStrokeOverlay(mask, style, width);
     if (outline.isNull()) return fail(QStringLiteral("%1 has no subject (no pixel of value 128 or more)").arg(maskPath));
-    if (const QString error = writeOutline(outline, outputPath); !error.isEmpty()) return fail(error);
+    if (const QString error = writeImage(outline, outputPath); !error.isEmpty()) return fail(error);
     return 0;
 }
 

@@ -144,23 +144,6 @@ QString parse(const QStringList& args, RenderJob& job) {
     return {};
 }
 
-QString writeImage(const QImage& image, const QString& path) {
-    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty()) format = "png";
-    if (!QImageWriter::supportedImageFormats().contains(format))
-        return QStringLiteral("cannot write '%1' files (%2)").arg(QString::fromLatin1(format), path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    QImageWriter writer(&file, format);
-    if (format == "jpg" || format == "jpeg") writer.setQuality(92);
-    const QImage out = (format == "jpg" || format == "jpeg") ? image.convertToFormat(QImage::Format_RGB32) : image;
-    if (!writer.write(out)) {
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
-    }
-    if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    return {};
-}
 
 int runRender(const QStringList& args) {
     RenderJob job;

@@ -84,9 +84,8 @@ int runSegment(const QStringList& args) {
         const segmora::SamResult result = session.predict(points, box, std::nullopt, options);
         if (result.masks.empty()) return fail(QStringLiteral("the model returned no mask"));
         const QImage mask = segmora::alphaImage(result.masks.front(), photo.image.size());
-        QImageWriter writer(outputPath);
-        if (mask.isNull() || !writer.write(mask))
-            return fail(QStringLiteral("cannot write %1: %2").arg(outputPath, writer.errorString()));
+        if (mask.isNull()) return fail(QStringLiteral("the model gave no mask"));
+        if (const QString error = writeImage(mask, outputPath); !error.isEmpty()) return fail(error);
         std::printf("%s score=%.3f\n", qPrintable(outputPath), double(result.scores.front()));
         return 0;
     } catch (const std::exception& e) {

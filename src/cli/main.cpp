@@ -1,6 +1,9 @@
 #include "cli.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
+#include <QSaveFile>
 #include <cstdio>
 
 namespace tessivo::cli {
@@ -19,6 +22,24 @@ const QList<Command>& commands() { return registry(); }
 int fail(const QString& message, int code) {
     std::fprintf(stderr, "tessivo-cli: %s\n", qPrintable(message));
     return code;
+}
+
+QString writeImage(const QImage& image, const QString& path) {
+    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format.isEmpty()) format = "png";
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return QStringLiteral("cannot write '%1' files (%2)").arg(QString::fromLatin1(format), path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    QImageWriter writer(&file, format);
+    const bool jpeg = format == "jpg" || format == "jpeg";
+    if (jpeg) writer.setQuality(92);
+    if (!writer.write(jpeg ? image.convertToFormat(QImage::Format_RGB32) : image)) {
+        file.cancelWriting();
+        return QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+    }
+    if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return {};
 }
 
 }  // namespace tessivo::cli
