@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include "core/memory.h"
+
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
@@ -155,6 +157,7 @@ BENCHMARK(BM_PreprocessPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    tessivo::keepLargeBuffersInProcess();  // as the app does at start
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::fprintf(stderr, "runtime threads: %d\n", runtimeThreadCount());

@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "core/memory.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -51,6 +53,7 @@ static int usage() {
 }
 
 int main(int argc, char** argv) {
+    tessivo::keepLargeBuffersInProcess();
     // Text and painting need a GUI application; the CLI never opens a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The command's own arguments, taken before QGuiApplication removes the ones it knows

@@ -2,6 +2,7 @@
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
+#include "core/memory.h"
 #include "document/catalog.h"
 #include "render/assets.h"
 #include "localization.h"
@@ -16,7 +17,6 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <malloc.h>
 
 using namespace tessivo;
 
@@ -68,10 +68,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
-    // Photos, masks and model outputs are large buffers made and dropped on every render: keep
-    // freed memory in the process instead of returning it to the system and faulting it back in.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    keepLargeBuffersInProcess();
 
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Tessivo");
