@@ -341,6 +341,8 @@ private:
     friend class StoreTestAccess;
     void resetCaption();
     void clearDerivedEditorImages();
+    // Ends any save and its absorb phase (a new capture, photo or retake).
+    void clearSaveFlags();
     // Cancels subject work and drops the subjects, their mask and outline (new photo, retake).
     void resetSubjectWork();
     void startDevelopingPreparation(const QImage& image, PhotoFilter filter, Token token, bool replaceTransition);

@@ -13,6 +13,14 @@ constexpr int previewSourceLongestSide = 1300;
 constexpr int transitionLongestSide = 1000;
 }  // namespace
 
+void TessivoStore::clearSaveFlags() {
+    setIsSavingImage(false);
+    setIsSaveShrinking(false);
+    setShouldAnimateSavedPreviewField(false);
+    setSaveAbsorbImage({});
+    saveStartedAt.reset();
+}
+
 QUuid TessivoStore::beginCapture(bool waitsForCapturedPhoto) {
     captureTransitionToken = freshToken();
     pendingCaptureWaitsForCapturedPhoto = waitsForCapturedPhoto;
@@ -20,11 +28,7 @@ QUuid TessivoStore::beginCapture(bool waitsForCapturedPhoto) {
     waitsForCapturedTransitionImage = waitsForCapturedPhoto;
     setPreviewSourceImage({});
     setFinalImage({});
-    setIsSavingImage(false);
-    setIsSaveShrinking(false);
-    setShouldAnimateSavedPreviewField(false);
-    setSaveAbsorbImage({});
-    saveStartedAt.reset();
+    clearSaveFlags();
     setIsCaptureProcessing(true);
     return captureTransitionToken;
 }
@@ -92,11 +96,7 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     captureTransitionToken = freshToken();
     pendingCaptureWaitsForCapturedPhoto = false;
     setIsCaptureProcessing(false);
-    setIsSavingImage(false);
-    setIsSaveShrinking(false);
-    setShouldAnimateSavedPreviewField(false);
-    setSaveAbsorbImage({});
-    saveStartedAt.reset();
+    clearSaveFlags();
 
     // 6: the new source; every derived image goes.
     setSourceImage(image);
@@ -213,11 +213,7 @@ void TessivoStore::resetToCamera() {
     captureTransitionToken = freshToken();
     pendingCaptureWaitsForCapturedPhoto = false;
     setIsCaptureProcessing(false);
-    setIsSavingImage(false);
-    setIsSaveShrinking(false);
-    setShouldAnimateSavedPreviewField(false);
-    setSaveAbsorbImage({});
-    saveStartedAt.reset();
+    clearSaveFlags();
     waitsForCapturedTransitionImage = false;
     setPreviewSourceImage({});
     setTransitionImage({});

@@ -1,13 +1,11 @@
 #include "app/analytics_client.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
-#include "asset_image_provider.h"
 #include "core/memory.h"
 #include "document/catalog.h"
 #include "render/assets.h"
 #include "localization.h"
-#include "motion.h"
-#include "store_image_provider.h"
+#include "root_window.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -101,17 +99,8 @@ int main(int argc, char** argv) {
         store.setStage(*requested);
     }
 
-    qmlRegisterUncreatableMetaObject(tessivo::staticMetaObject, "Tessivo.Types", 1, 0, "T", "enumerations only");
-    qmlRegisterSingletonType<Motion>("Tessivo.Types", 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
-
-    qmlRegisterSingletonType<ImageKeys>("Tessivo.Types", 1, 0, "ImageKeys", [](QQmlEngine*, QJSEngine*) -> QObject* { return new ImageKeys; });
-
     QQmlApplicationEngine engine;
-    engine.addImageProvider("store", new StoreImageProvider(&store));
-    engine.addImageProvider("assets", new AssetImageProvider);
-    engine.setInitialProperties({{"store", QVariant::fromValue(&store)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tessivo/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    if (!loadRootWindow(engine, store)) return 1;
     // Leaving the active state drops the editor's caches; the document stays.
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) store.releaseEditorCaches();

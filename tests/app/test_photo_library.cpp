@@ -103,7 +103,9 @@ TEST(PhotoLibrary, ExistingFilesAreNeverOverwritten) {
     ASSERT_TRUE(result.saved);
     EXPECT_TRUE(result.filePath.endsWith("_2.jpg")) << result.filePath.toStdString();
     for (const QString& name : allFiles(dir.path()))
-        if (!name.endsWith("_2.jpg")) EXPECT_EQ(head(dir.filePath(name), 7), "keep me") << name.toStdString();
+        if (!name.endsWith("_2.jpg")) {
+            EXPECT_EQ(head(dir.filePath(name), 7), "keep me") << name.toStdString();
+        }
 }
 
 TEST(PhotoLibrary, AFailedWriteLeavesNoFile) {

@@ -1,9 +1,7 @@
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "test_support.h"
-#include "ui/asset_image_provider.h"
-#include "ui/motion.h"
-#include "ui/store_image_provider.h"
+#include "ui/root_window.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -24,20 +22,13 @@ class RootViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        qmlRegisterUncreatableMetaObject(tessivo::staticMetaObject, "Tessivo.Types", 1, 0, "T", "enumerations only");
-        qmlRegisterSingletonType<Motion>("Tessivo.Types", 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
-        qmlRegisterSingletonType<ImageKeys>("Tessivo.Types", 1, 0, "ImageKeys", [](QQmlEngine*, QJSEngine*) -> QObject* { return new ImageKeys; });
     }
     void load(bool completedFirstCapture = false) {
         preferences = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
         preferences->setBool(Preferences::completedFirstCaptureKey, completedFirstCapture);
         store = std::make_unique<TessivoStore>(TessivoStore::Dependencies{preferences.get(), nullptr});
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImageProvider("store", new StoreImageProvider(store.get()));
-        engine->addImageProvider("assets", new AssetImageProvider);
-        engine->setInitialProperties({{"store", QVariant::fromValue(store.get())}});
-        engine->load(QUrl("qrc:/qt/qml/Tessivo/qml/Main.qml"));
-        ASSERT_FALSE(engine->rootObjects().isEmpty());
+        ASSERT_TRUE(loadRootWindow(*engine, *store));
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -1,0 +1,34 @@
+#include "root_window.h"
+
+#include "app/tessivo_store.h"
+#include "asset_image_provider.h"
+#include "motion.h"
+#include "store_image_provider.h"
+
+#include <QtQml>
+
+namespace tessivo {
+
+namespace {
+void registerTypes() {
+    static const bool registered = [] {
+        qmlRegisterUncreatableMetaObject(tessivo::staticMetaObject, "Tessivo.Types", 1, 0, "T", "enumerations only");
+        qmlRegisterSingletonType<Motion>("Tessivo.Types", 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
+        qmlRegisterSingletonType<ImageKeys>("Tessivo.Types", 1, 0, "ImageKeys",
+                                            [](QQmlEngine*, QJSEngine*) -> QObject* { return new ImageKeys; });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+}  // namespace
+
+bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store) {
+    registerTypes();
+    engine.addImageProvider("store", new StoreImageProvider(&store));
+    engine.addImageProvider("assets", new AssetImageProvider);
+    engine.setInitialProperties({{"store", QVariant::fromValue(&store)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tessivo/qml/Main.qml")));
+    return !engine.rootObjects().isEmpty();
+}
+
+}  // namespace tessivo
