@@ -1,15 +1,20 @@
+#include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
 // Every test runs inside a GUI application (fonts, painting, queued calls) with its own
-// throw-away settings and data folders, so tests never touch the user's files.
+// throw-away settings and data folders, so tests never touch the user's files. CTest runs test
+// cases as parallel processes, so each process gets folders of its own and removes them at the end.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName("TessivoTests");
-    QCoreApplication::setApplicationName("tessivo-tests");
+    QCoreApplication::setApplicationName(QStringLiteral("tessivo-tests-%1").arg(QCoreApplication::applicationPid()));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation})
+        QDir(QStandardPaths::writableLocation(location)).removeRecursively();
+    return result;
 }
