@@ -2,6 +2,7 @@
 
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
+#include "editor/live_interactions.h"
 #include "motion.h"
 #include "store_image_provider.h"
 
@@ -16,6 +17,10 @@ void registerTypes() {
         qmlRegisterSingletonType<Motion>("Tessivo.Types", 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
         qmlRegisterSingletonType<ImageKeys>("Tessivo.Types", 1, 0, "ImageKeys",
                                             [](QQmlEngine*, QJSEngine*) -> QObject* { return new ImageKeys; });
+        qmlRegisterUncreatableType<TessivoStore>("Tessivo.Types", 1, 0, "TessivoStore", "the app has one store");
+        qmlRegisterType<StrokeWidthInteraction>("Tessivo.Types", 1, 0, "StrokeWidthInteraction");
+        qmlRegisterType<NubraTextScaleInteraction>("Tessivo.Types", 1, 0, "NubraTextScaleInteraction");
+        qmlRegisterType<NubraTextColorInteraction>("Tessivo.Types", 1, 0, "NubraTextColorInteraction");
         return true;
     }();
     Q_UNUSED(registered);

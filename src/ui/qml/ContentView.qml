@@ -6,7 +6,7 @@ import Tessivo.Types
 // update prompt layered above it, the retake alert and the toast.
 DesignCanvas {
     id: root
-    required property QtObject store
+    required property TessivoStore store
 
     property real saveAbsorbProgress: 0
     property bool launchButtonMorphVisible: false
@@ -100,37 +100,14 @@ DesignCanvas {
     }
     Component { id: launchScreen; LaunchScreen { onStart: root.startFromLaunch() } }
     Component { id: historyScreen; HistoryScreen { store: root.store } }
-    Component { id: cameraScreen; StagePlaceholder { stageName: "camera" } }
-    Component { id: settingsScreen; StagePlaceholder { stageName: "settings" } }
-    Component {
-        id: developingScreen
-        // The print develops for at least 2.12 s, then the editor opens once its photo is ready.
-        StagePlaceholder {
-            stageName: ""
-            Image {
-                anchors.centerIn: parent
-                width: 321; height: 483
-                fillMode: Image.PreserveAspectCrop
-                clip: true
-                source: root.imageUrl("transitionImage", root.store.transitionImage)
-            }
-            Timer { interval: 550; running: true; onTriggered: root.store.ensureTransitionImage() }
-            Timer {
-                interval: 2120; running: true; repeat: true
-                onTriggered: if (root.store.isEditorReady()) { stop(); root.store.openEditor() }
-            }
-        }
-    }
+    Component { id: cameraScreen; CameraScreen { store: root.store } }
+    Component { id: settingsScreen; SettingsScreen { store: root.store } }
+    Component { id: developingScreen; DevelopingScreen { store: root.store } }
     Component {
         id: editorScreen
-        StagePlaceholder {
-            stageName: "editor"
-            Image {
-                anchors.centerIn: parent
-                width: 337; height: 449
-                fillMode: Image.PreserveAspectFit
-                source: root.imageUrl("editorPreviewImage", root.store.editorPreviewImage)
-            }
+        EditorScreen {
+            store: root.store
+            onRequestRetakeConfirmation: root.showRetakeConfirmation = true
         }
     }
 

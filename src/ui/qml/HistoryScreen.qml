@@ -5,7 +5,7 @@ import Tessivo.Types
 // The saved photos of this run, in a three-column grid, with a button back to the camera.
 Item {
     id: root
-    required property QtObject store
+    required property TessivoStore store
     width: 393
     height: 852
 

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Window
+import Tessivo.Types
 
 // The one window of the app; always dark.
 Window {
     id: window
-    required property QtObject store
+    required property TessivoStore store
     width: 393
     height: 852
     minimumWidth: 240
