@@ -67,8 +67,27 @@ void TessivoStore::applyPersistedUserStickers(const QList<UserStickerAsset>& add
 }
 
 void TessivoStore::deleteUserSticker(const UserStickerAsset& asset) {
-    if (!userStickerLibrary_->removeUserSticker(asset)) return;
+    // Rewriting the index waits on the disk (and on a second app holding the folder), so it runs in the
+    // background; the sticker leaves the document only once the library has let it go.
+    const std::shared_ptr<const UserStickerLibrary> library = userStickerLibrary_;
+    QPointer<TessivoStore> weak(this);
+    runDetached(TaskPriority::userInitiated, [weak, library, asset] {
+        const bool removed = library->removeUserSticker(asset);
+        applyOn(QCoreApplication::instance(), [weak, asset, removed] {
+            TessivoStore* store = weak.data();
+            if (!store) return;
+            if (removed) store->removeUserStickerFromDocument(asset);
+            emit store->userStickerDeletionFinished(removed);
+        });
+    });
+}
 
+void TessivoStore::deleteUserStickerWithID(const QUuid& id) {
+    for (const auto& asset : m_userStickers)
+        if (asset.id == id) return deleteUserSticker(asset);
+}
+
+void TessivoStore::removeUserStickerFromDocument(const UserStickerAsset& asset) {
     QList<UserStickerAsset> library = m_userStickers;
     library.removeIf([&](const UserStickerAsset& a) { return a.id == asset.id; });
     setUserStickers(library);

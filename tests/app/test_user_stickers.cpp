@@ -160,6 +160,13 @@ protected:
         store->openEditor();
         ASSERT_TRUE(waitUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); }));
     }
+    // Deletes and waits for the library's answer.
+    bool deleteAndWait(const UserStickerAsset& asset) {
+        QSignalSpy finished(store.get(), &TessivoStore::userStickerDeletionFinished);
+        store->deleteUserSticker(asset);
+        EXPECT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+        return !finished.isEmpty() && finished.first().first().toBool();
+    }
     bool hasPlaced(const QList<PhotoSticker>& stickers, const UserStickerAsset& asset) const {
         const QString identity = StickerKind::user(asset).identity();
         return std::any_of(stickers.begin(), stickers.end(), [&](const PhotoSticker& s) { return s.kind.identity() == identity; });
@@ -183,7 +190,7 @@ TEST_F(UserStickerEditorTest, DeletingAStickerPlacedTwiceRemovesItFromThePhotoAn
     const int undoDepth = int(store->editorSnapshots().size());
     ASSERT_TRUE(hasPlaced(store->editorRedoSnapshots().last().stickers, gone));
 
-    store->deleteUserSticker(gone);
+    ASSERT_TRUE(deleteAndWait(gone));
 
     EXPECT_FALSE(hasPlaced(store->stickers(), gone));
     EXPECT_TRUE(hasPlaced(store->stickers(), other));
@@ -218,7 +225,7 @@ TEST_F(UserStickerEditorTest, DeletingAStickerNoLongerInTheIndexChangesNothing) 
     // Another app removed it meanwhile.
     ASSERT_TRUE(UserStickerLibrary(userStickerDirectory()).removeUserSticker(added[0]));
 
-    store->deleteUserSticker(added[0]);
+    EXPECT_FALSE(deleteAndWait(added[0]));
     EXPECT_EQ(store->userStickers().size(), 1);
     EXPECT_EQ(store->stickers().size(), 1);
     EXPECT_EQ(store->selectedStickerID(), placed);
