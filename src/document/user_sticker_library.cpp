@@ -210,10 +210,10 @@ bool UserStickerLibrary::writeIndex(const QList<UserStickerAsset>& assets) const
 
 QList<UserStickerAsset> UserStickerLibrary::loadUserStickers() const {
     if (directory_.isEmpty()) return {};
-    const Lock lock(directory_, false, lockTimeoutMs_);
-    if (!lock.folderExists()) return {};
-    // Without the lock file (a second app keeps it) the index is still read: it is only ever replaced
-    // whole, so what is read is one complete version.
+    // Reading needs no lock file (and so writes nothing): the index is only ever replaced whole, so
+    // what is read is one complete version, whoever writes it.
+    const QMutexLocker guard(&userStickerLibraryLock());
+    if (!QFileInfo(directory_).isDir()) return {};
     return readIndex().assets;
 }
 

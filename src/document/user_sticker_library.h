@@ -33,9 +33,9 @@ struct DecodedStickerIndex {
                                      // the file could not be read or parsed at all)
 };
 
-// Every operation is safe on any thread. Those that read-modify-write the index take one process-wide
-// lock and a QLockFile inside the folder; they wait at most `lockTimeoutMs` for a second app and fail
-// when it still holds the folder.
+// Every operation is safe on any thread and takes one process-wide lock. Those that read-modify-write
+// the index also take a QLockFile inside the folder; they wait at most `lockTimeoutMs` for a second app
+// and fail when it still holds the folder.
 class UserStickerLibrary {
 public:
     static constexpr const char* indexFileName = "index.json";
@@ -47,7 +47,8 @@ public:
     explicit UserStickerLibrary(QString directory, int lockTimeoutMs = defaultLockTimeoutMs);
     const QString& directory() const { return directory_; }
 
-    // The index newest first; empty when the folder or index is missing. Never creates the folder.
+    // The index newest first; empty when the folder or index is missing. Writes nothing, not even the
+    // lock file.
     // Elements that do not decode, or whose file names are unusable, are dropped one by one.
     QList<UserStickerAsset> loadUserStickers() const;
 
