@@ -11,7 +11,10 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace tessivo;
 
@@ -255,4 +258,24 @@ TEST_F(UserStickerLibraryTest, ASecondAppHoldingTheFolderBlocksWritesButNotReadi
     other.unlock();
     EXPECT_TRUE(library.removeUserSticker(added[0]));
     EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(UserStickerLibraryTest, ConcurrentRunsAndRemovalsLoseNoEntry) {
+    const auto first = library.addEncodedStickers({encodedSticker(8, 8), encodedSticker(9, 9)});
+    ASSERT_EQ(first.size(), 2);
+    constexpr int writers = 4, stickersPerWriter = 3;
+    std::vector<std::thread> threads;
+    std::atomic<int> added{0};
+    for (int t = 0; t < writers; ++t)
+        threads.emplace_back([&] {
+            const UserStickerLibrary own(folder);  // a library object per thread, one folder
+            added += int(own.addEncodedStickers({encodedSticker(10, 10), encodedSticker(11, 11), encodedSticker(12, 12)}).size());
+        });
+    threads.emplace_back([&] {
+        for (const auto& asset : first) EXPECT_TRUE(UserStickerLibrary(folder).removeUserSticker(asset));
+    });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(added.load(), writers * stickersPerWriter);
+    EXPECT_EQ(library.loadUserStickers().size(), writers * stickersPerWriter);
+    EXPECT_EQ(files().size(), 2 * writers * stickersPerWriter);
 }
