@@ -23,6 +23,7 @@ TessivoStore::TessivoStore(Dependencies dependencies, QObject* parent)
     m_hasCompletedEntityGuide = preferences_->boolValue(Preferences::entityGuideCompletedKey);
     subjectRecognitionScheduler = std::make_unique<SerialExecutor>(QStringLiteral("SubjectRecognitionScheduler"));
     editorPreviewRenderScheduler = std::make_unique<SerialExecutor>(QStringLiteral("EditorPreviewRenderScheduler"));
+    loadUserStickerLibrary();
 }
 
 TessivoStore::~TessivoStore() {
@@ -31,6 +32,7 @@ TessivoStore::~TessivoStore() {
     cancelTask(subjectThumbnailTask);
     cancelTask(subjectStickerPersistenceTask);
     cancelTask(manualSubjectStickerPersistenceTask);
+    userStickerWorkCancellation.cancel();
     cancelTask(remoteConfigTask);
     cancelTask(previewRenderTask);
     cancelTask(subjectStrokePreviewBaseTask);

@@ -21,6 +21,7 @@ namespace tessivo {
 class Preferences;
 class AnalyticsClient;
 class PhotoLibrary;
+class UserStickerLibrary;
 
 // Finds subjects for the store's identification requests. Called off the main thread; an
 // implementation returns nothing when it finds nothing (errors never leave it).
@@ -280,6 +281,31 @@ public:
 
     // ---- Remote configuration ---------------------------------------------------------------
     Q_INVOKABLE void dismissUpdatePrompt();
+
+    // ---- User sticker library (tessivo_store_stickers.cpp) -------------------------------------
+    // Which token and task pair a sticker persistence request uses: automatic recognition or a
+    // prompted (brushed) subject.
+    enum class StickerPersistencePair { automatic, manual };
+    // Hands subjects found in `source` to the sticker library, each subject at most once per photo.
+    // The work runs off the main thread; assets it wrote reach `userStickers` even when a newer request
+    // of the same pair replaced it meanwhile (the library is not per photo).
+    void requestSubjectStickerPersistence(const QList<DetectedSubject>& subjects, const QImage& source,
+                                          StickerPersistencePair pair);
+    // Removes the sticker from the library on disk, from `userStickers`, from the photo and from every
+    // undo and redo snapshot, and drops its cached images. Nothing happens when the library has no such
+    // entry. Pushes no snapshot: it cannot be undone.
+    void deleteUserSticker(const UserStickerAsset& asset);
+    // The on-disk library (the "StickerHistory" folder), read when the store is created.
+    std::shared_ptr<const UserStickerLibrary> userStickerLibrary() const { return userStickerLibrary_; }
+    // Emitted on the main thread when a persistence run has ended, with the number of stickers it
+    // added (0 when it failed or was cancelled).
+    Q_SIGNAL void subjectStickerPersistenceFinished(int added);
+    void loadUserStickerLibrary();
+    void applyPersistedUserStickers(const QList<UserStickerAsset>& added, StickerPersistencePair pair, Token token,
+                                    const TaskHandle& task);
+    std::shared_ptr<const UserStickerLibrary> userStickerLibrary_;
+    // Cancelled when the store goes: a persistence still running then removes what it wrote.
+    CancellationToken userStickerWorkCancellation;
 
     // ---- Query helpers ----------------------------------------------------------------------
     bool hasColorKeepContent() const;

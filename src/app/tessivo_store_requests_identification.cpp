@@ -130,6 +130,7 @@ void TessivoStore::applyRecognizedSubjects(const QList<DetectedSubject>& subject
     setSelectedRegionIDs({});
     setSelectedStickerID(std::nullopt);
     requestEditorPreviewRender();
+    requestSubjectStickerPersistence(subjects, workingImage, StickerPersistencePair::automatic);
 }
 
 void TessivoStore::identifyEntitiesAtPoints(const QList<QPointF>& points) {
@@ -186,6 +187,7 @@ void TessivoStore::applyPromptedSubject(const std::optional<DetectedSubject>& su
     selection.insert(subject->id);
     setSelectedSubjectIDs(selection);
     scheduleSubjectOutputRender(0);
+    requestSubjectStickerPersistence({*subject}, workingImage, StickerPersistencePair::manual);
 }
 
 }  // namespace tessivo
