@@ -19,6 +19,15 @@ constexpr double kColourSigma = 10.0;     // Lab units, geodesic affinity
 constexpr double kSpatialSigma = 0.25;    // of the image diagonal, contrast weighting
 constexpr double kBoundarySigma = 1.0;    // boundary connectivity to background weight
 constexpr double kSmoothnessFloor = 0.1;  // neighbour weight added in the prior's optimisation
+// Colour steps below this cost nothing on geodesic paths, so textured background stays connected
+// to the frame's border.
+constexpr float kGeodesicFloor = 3.0f;
+// Thresholds tried on the prior, as factors of its Otsu threshold; the most distinct result wins.
+constexpr double kThresholdFactors[] = {1.0, 0.7, 1.3, 1.6};
+// Foreground may reach this far (working pixels) beyond the prior's likely region, no further.
+constexpr int kReach = 8;
+// Below this colour separation from its surroundings a region is not a subject.
+constexpr float kMinimumSeparation = 0.15f;
 
 // The reduced working copy and its scale from the full image.
 struct Working {
@@ -118,7 +127,7 @@ std::vector<float> geodesicDistances(const Graph& g) {
             queue.pop();
             if (du > dist[u]) continue;
             for (const auto& [v, w] : g.neighbours[u]) {
-                const float nd = du + w;
+                const float nd = du + std::max(0.0f, w - kGeodesicFloor);
                 if (nd < dist[v]) {
                     dist[v] = nd;
                     queue.push({nd, v});
@@ -208,13 +217,19 @@ int otsuThreshold(const cv::Mat& prior) {
 
 // GrabCut trimap from the prior: likely foreground above the threshold, certain foreground well
 // above it (away from edges), certain background far below it.
-cv::Mat trimapFromPrior(const cv::Mat& prior, double threshold) {
+cv::Mat trimapFromPrior(const cv::Mat& prior, double threshold, int reach = 0) {
     cv::Mat trimap(prior.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
-    trimap.setTo(cv::GC_PR_FGD, prior >= threshold);
+    const cv::Mat likely = prior >= threshold;
+    trimap.setTo(cv::GC_PR_FGD, likely);
     cv::Mat sure = prior >= threshold + 0.5 * (1 - threshold);
     cv::erode(sure, sure, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
     trimap.setTo(cv::GC_FGD, sure);
     trimap.setTo(cv::GC_BGD, prior < threshold * 0.3);
+    if (reach > 0) {
+        cv::Mat region;
+        cv::dilate(likely, region, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+        trimap.setTo(cv::GC_BGD, region == 0);
+    }
     return trimap;
 }
 
@@ -363,61 +378,62 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
     const Working w = reduced(bgr, kWorkingSide);
     const cv::Mat prior = foregroundPrior(w.bgr);
     if (cancel.isCancelled()) return {};
-    const double threshold = std::clamp(otsuThreshold(prior) / 255.0, 0.2, 0.7);
-    cv::Mat mask = tidy(runGrabCut(w.bgr, trimapFromPrior(prior, threshold)));
-    if (cancel.isCancelled()) return {};
-    // A "foreground" covering nearly the whole frame is the background itself.
-    if (cv::countNonZero(mask) > 0.92 * mask.total()) return {};
-    return splitInstances(mask);
+    const double otsu = std::clamp(otsuThreshold(prior) / 255.0, 0.2, 0.7);
+    // Each threshold gives one reading of the prior; the reading whose main part stands out most
+    // from its surroundings is kept.
+    cv::Mat best;
+    float bestSeparation = kMinimumSeparation;
+    for (const double factor : kThresholdFactors) {
+        if (cancel.isCancelled()) return {};
+        cv::Mat mask = tidy(runGrabCut(w.bgr, trimapFromPrior(prior, std::clamp(otsu * factor, 0.08, 0.9), kReach)));
+        // A "foreground" covering nearly the whole frame is the background itself.
+        const int count = cv::countNonZero(mask);
+        if (count == 0 || count > 0.92 * mask.total()) continue;
+        const std::vector<cv::Mat> parts = splitInstances(mask);
+        if (parts.empty()) continue;
+        const float separation = separationScore(w.bgr, parts.front());
+        if (separation > bestSeparation) {
+            bestSeparation = separation;
+            best = mask;
+        }
+    }
+    if (best.empty()) return {};
+    return splitInstances(best);
 }
 
 std::optional<cv::Mat> regionInstance(const cv::Mat& bgr, const QRectF& region, QPointF focus, const CancellationToken& cancel) {
     if (bgr.empty()) return std::nullopt;
     const int W = bgr.cols, H = bgr.rows;
-    const cv::Rect full(0, 0, W, H);
-    const cv::Rect roi = cv::Rect(int(std::floor(region.left() * W)), int(std::floor(region.top() * H)),
-                                  int(std::ceil(region.width() * W)), int(std::ceil(region.height() * H))) &
-                         full;
-    if (roi.width < 4 || roi.height < 4) return std::nullopt;
-    // A thin band of context around the region stands for its surroundings: certain background.
-    const int band = std::max(2, std::max(roi.width, roi.height) / 24);
-    const cv::Rect outer = cv::Rect(roi.x - band, roi.y - band, roi.width + 2 * band, roi.height + 2 * band) & full;
-    const Working w = reduced(bgr(outer), kWorkingSide);
-    const cv::Mat prior = foregroundPrior(w.bgr);
-    if (cancel.isCancelled()) return std::nullopt;
-    const double threshold = std::clamp(otsuThreshold(prior) / 255.0, 0.2, 0.7);
-    cv::Mat trimap = trimapFromPrior(prior, threshold);
-    const cv::Rect inner(int((roi.x - outer.x) * w.scale), int((roi.y - outer.y) * w.scale), std::max(1, int(roi.width * w.scale)),
-                         std::max(1, int(roi.height * w.scale)));
-    cv::Mat outside(trimap.size(), CV_8U, cv::Scalar(255));
-    outside(inner & cv::Rect(0, 0, trimap.cols, trimap.rows)).setTo(0);
-    trimap.setTo(cv::GC_BGD, outside);
-    const cv::Point f(std::clamp(int((focus.x() * W - outer.x) * w.scale), 0, trimap.cols - 1),
-                      std::clamp(int((focus.y() * H - outer.y) * w.scale), 0, trimap.rows - 1));
-    cv::Mat seeds = cv::Mat::zeros(trimap.size(), CV_8U);
-    cv::circle(seeds, f, std::max(2, std::max(trimap.cols, trimap.rows) / 40), cv::Scalar(255), cv::FILLED);
-    seeds &= ~outside;
-    trimap.setTo(cv::GC_FGD, seeds);
-    cv::Mat mask = tidy(runGrabCut(w.bgr, trimap));
-    if (cancel.isCancelled()) return std::nullopt;
-    mask = componentTouching(mask, seeds);
-    if (cv::countNonZero(mask) == 0) return std::nullopt;
-    // An instance that runs along the region's inner edges is larger than the region: the caller
-    // asks again with a larger one.
-    auto edgeShare = [&](bool vertical, int at, bool isImageEdge) {
-        if (isImageEdge) return 0.0;
-        const cv::Mat line = vertical ? mask.col(std::clamp(at, 0, mask.cols - 1)) : mask.row(std::clamp(at, 0, mask.rows - 1));
-        return double(cv::countNonZero(line)) / double(vertical ? inner.height : inner.width);
-    };
-    const double spill = std::max({edgeShare(true, inner.x, roi.x == 0), edgeShare(true, inner.x + inner.width - 1, roi.x + roi.width >= W),
-                                   edgeShare(false, inner.y, roi.y == 0), edgeShare(false, inner.y + inner.height - 1, roi.y + roi.height >= H)});
-    if (spill > 0.2) return std::nullopt;
-    fillHoles(mask, 0.02);
-    cv::Mat placed = cv::Mat::zeros(bgr.size(), CV_8U);
-    cv::Mat scaled;
-    cv::resize(mask, scaled, outer.size(), 0, 0, cv::INTER_LINEAR);
-    placed(outer).setTo(255, scaled >= 128);
-    return placed;
+    // The region's surroundings are background, the area around the point is foreground: the query
+    // is a one-point stroke boxed by the region.
+    const QRectF box(region.left() * W, region.top() * H, region.width() * W, region.height() * H);
+    const StrokeSegmentation segmentation(bgr);
+    std::vector<StrokeCandidate> candidates = segmentation.candidates({focus}, box, cancel);
+    if (candidates.empty() || cancel.isCancelled()) return std::nullopt;
+    const auto best = std::max_element(candidates.begin(), candidates.end(),
+                                       [](const StrokeCandidate& a, const StrokeCandidate& b) { return a.score < b.score; });
+    if (best->score < kMinimumSeparation) return std::nullopt;
+    const cv::Mat& mask = best->mask;
+    // An instance that runs along the region's inner edges is larger than the region: the caller asks
+    // again with a larger one. A region covering most of the photo answers whatever it holds.
+    if (region.width() < 0.7 || region.height() < 0.7) {
+        const cv::Size size = mask.size();
+        const int x0 = std::clamp(int(region.left() * size.width), 0, size.width - 1);
+        const int x1 = std::clamp(int(std::ceil(region.right() * size.width)) - 1, 0, size.width - 1);
+        const int y0 = std::clamp(int(region.top() * size.height), 0, size.height - 1);
+        const int y1 = std::clamp(int(std::ceil(region.bottom() * size.height)) - 1, 0, size.height - 1);
+        auto share = [&](bool vertical, int at, bool imageEdge) {
+            if (imageEdge) return 0.0;
+            const cv::Mat line = vertical ? mask.col(at).rowRange(y0, y1 + 1) : mask.row(at).colRange(x0, x1 + 1);
+            return double(cv::countNonZero(line)) / double(line.total());
+        };
+        const double spill = std::max({share(true, x0, x0 == 0), share(true, x1, x1 == size.width - 1), share(false, y0, y0 == 0),
+                                       share(false, y1, y1 == size.height - 1)});
+        if (spill > 0.2) return std::nullopt;
+    }
+    cv::Mat full;
+    cv::resize(mask, full, bgr.size(), 0, 0, cv::INTER_LINEAR);
+    return cv::Mat(full >= 128);
 }
 
 StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr) : full_(bgr) {
@@ -443,7 +459,8 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
     // Several readings of the prior, like a model's several answers to one prompt: the likely region
     // as it is, drawn loosely and drawn tightly.
     std::vector<StrokeCandidate> out;
-    for (const double factor : {1.0, 0.6, 1.4}) {
+    const cv::Mat reachKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kReach + 1, 2 * kReach + 1));
+    for (const double factor : kThresholdFactors) {
         if (cancel.isCancelled()) return {};
         const double threshold = std::clamp(otsu * factor, 0.08, 0.9);
         cv::Mat trimap = trimapFromPrior(prior_, threshold);
@@ -451,6 +468,11 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
             // Inside the box nothing is certain background; outside it everything is.
             trimap.setTo(cv::GC_PR_BGD, trimap == cv::GC_BGD);
             trimap.setTo(cv::GC_BGD, outsideBox);
+        } else {
+            // The subject reaches a little beyond the likely region and the stroke, no further.
+            cv::Mat region;
+            cv::dilate((prior_ >= threshold) | seeds, region, reachKernel);
+            trimap.setTo(cv::GC_BGD, region == 0);
         }
         trimap.setTo(cv::GC_FGD, seeds);
         cv::Mat mask = componentTouching(tidy(runGrabCut(small_, trimap)), seeds);
