@@ -312,6 +312,11 @@ public:
     // Cancelled when the store goes: a persistence still running then removes what it wrote.
     CancellationToken userStickerWorkCancellation;
 
+    // ---- Subject recognition results (tessivo_store_requests_identification.cpp) -------------------
+    // Makes the thumbnails of the detected subjects that have none from the recognition image, off the
+    // main thread; they are set on the subjects only while the thumbnail token still matches.
+    void requestSubjectThumbnails(const QImage& recognitionImage);
+
     // ---- Query helpers ----------------------------------------------------------------------
     bool hasColorKeepContent() const;
     bool isNubraStyleActive() const;

@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "document/catalog.h"
 #include "render/assets.h"
+#include "segmentation/subject_recognizer.h"
 #include "localization.h"
 #include "root_window.h"
 
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
     Preferences preferences;
     auto analytics = AnalyticsClient::createDefault();
     TessivoStore store({&preferences, analytics.get()});
+    // Subjects come from the foreground-instance engine chosen at start (TESSIVO_SUBJECT_ENGINE
+    // forces "classical" or "model"; the model is loaded on first use, off the main thread).
+    store.setSubjectRecognizer(std::make_shared<EngineSubjectRecognizer>());
     if (parser.isSet(stage)) {
         const auto requested = fromRawValue<AppStage>(parser.value(stage));
         if (!requested) {
@@ -101,9 +105,10 @@ int main(int argc, char** argv) {
 
     QQmlApplicationEngine engine;
     if (!loadRootWindow(engine, store)) return 1;
-    // Leaving the active state drops the editor's caches; the document stays.
+    // Leaving the active state drops the editor's caches; the document stays. A desktop window goes
+    // inactive whenever it loses focus, which is no reason to drop work: only hidden or suspended counts.
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) store.releaseEditorCaches();
+        if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) store.releaseEditorCaches();
     });
     startWarmUp();
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
