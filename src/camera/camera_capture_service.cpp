@@ -178,7 +178,7 @@ void CameraCaptureService::setZoomNow(double displayFactor, bool forceReport) {
     device_->setZoom(deviceZoom);
     const qint64 now = clock_->nowMs();
     // At most 30 reports a second: 1/30 s has passed when 30 × elapsed ms reaches 1000.
-    if (forceReport || (now - lastZoomUIUpdateTime_) * 30 >= 1000) {
+    if (forceReport || !lastZoomUIUpdateTime_ || (now - *lastZoomUIUpdateTime_) * 30 >= 1000) {
         lastZoomUIUpdateTime_ = now;
         if (callbacks_.onZoomChange) callbacks_.onZoomChange(deviceZoom / base);
     }

@@ -134,7 +134,7 @@ private:
     bool isWaitingForSwitchedCameraFrame_ = false;
     int switchGeneration_ = 0;
     bool isConfigured_ = false;
-    qint64 lastZoomUIUpdateTime_ = std::numeric_limits<qint64>::min() / 2;
+    std::optional<qint64> lastZoomUIUpdateTime_;
     QHash<int, QUuid> captureIDsByRequest_;
 
     // Read by the preview queue, written by the session queue.
