@@ -24,6 +24,8 @@ class CaptureSequence : public QObject {
     Q_PROPERTY(bool capturesWhenCameraReady READ capturesWhenCameraReady NOTIFY capturesWhenCameraReadyChanged)
     Q_PROPERTY(bool isPreparingScreenFlash READ isPreparingScreenFlash NOTIFY isPreparingScreenFlashChanged)
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
+    // The newest saved photo, shown on the library tile (null when none).
+    Q_PROPERTY(QImage latestSavedPhoto READ latestSavedPhoto NOTIFY latestSavedPhotoChanged)
 
 public:
     static constexpr qint64 deferredCaptureWaitMs = 8000;
@@ -44,6 +46,7 @@ public:
     bool capturesWhenCameraReady() const { return capturesWhenCameraReady_; }
     bool isPreparingScreenFlash() const { return isPreparingScreenFlash_; }
     bool isImporting() const { return import_ && import_->isImporting(); }
+    QImage latestSavedPhoto() const;
 
     // The camera screen appeared: a fresh wait state, the camera started unless the launch
     // transition starts it, the live filter handed over.
@@ -63,6 +66,7 @@ signals:
     void capturesWhenCameraReadyChanged();
     void isPreparingScreenFlashChanged();
     void isImportingChanged();
+    void latestSavedPhotoChanged();
 
 private:
     void connectSources();

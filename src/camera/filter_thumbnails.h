@@ -33,6 +33,10 @@ public:
 
     // The thumbnail of a filter (a PhotoFilter value); null until the first set is made.
     Q_INVOKABLE QImage thumbnail(int filter) const { return thumbnails_.value(filter); }
+    // The localisation key of a filter's name.
+    Q_INVOKABLE static QString nameKey(int filter) {
+        return filter >= 0 && filter <= int(PhotoFilter::posterize) ? localizationKey(PhotoFilter(filter)) : QString();
+    }
     // Makes a set from this base picture (tests, warm-up).
     void refresh(const QImage& base);
     void waitForIdle() { queue_.waitForIdle(); }
