@@ -32,6 +32,8 @@ void registerTypes() {
 
 bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera) {
     registerTypes();
+    // The app's QML module lives in the resources; Qt 6.4 does not search there by default.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider("store", new StoreImageProvider(&store));
     engine.addImageProvider("assets", new AssetImageProvider);
     if (!camera) {

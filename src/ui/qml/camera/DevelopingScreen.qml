@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The developing stage: the camera frame shrinks into a pill and then into the island while the
