@@ -178,7 +178,7 @@ int FileCaptureDevice::capture(DeviceFlashMode flash) {
     QMetaObject::invokeMethod(
         this,
         [self, request, chosen] {
-            if (!self) return;
+            if (!self || self->control_->silentCaptures) return;
             if (self->control_->failCaptures) {
                 if (self->handlers_.captureFailed) self->handlers_.captureFailed(request);
                 return;

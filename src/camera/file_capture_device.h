@@ -46,6 +46,7 @@ public:
     std::atomic_bool neverReady{false};
     std::atomic_bool failCaptures{false};
     std::atomic_bool flashNotReady{false};
+    std::atomic_bool silentCaptures{false};  // captures are taken but never answered
 
     struct Record {
         std::optional<QPointF> pointOfInterest;
