@@ -1,6 +1,9 @@
 #include "app/analytics_client.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "camera/camera_controller.h"
+#include "camera/file_capture_device.h"
+#include "camera/qt_capture_device.h"
 #include "core/memory.h"
 #include "document/catalog.h"
 #include "render/assets.h"
@@ -9,6 +12,7 @@
 #include "root_window.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -69,6 +73,10 @@ int main(int argc, char** argv) {
 
     keepLargeBuffersInProcess();
 
+    // ---- Camera: Qt Multimedia's FFmpeg backend (the GStreamer one crashes without its plugin
+    // packages); must be chosen before the application object exists.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Tessivo");
     QCoreApplication::setOrganizationDomain("com.tessivo.app");
@@ -83,7 +91,8 @@ int main(int argc, char** argv) {
     QCommandLineOption settle("settle-ms", "How long to wait before the screenshot (default 1500).", "MS", "1500");
     QCommandLineOption stage("stage", "Start on this stage (launch, camera, settings, developing, editor, history).", "STAGE");
     QCommandLineOption open("open", "Open this photo at start, as if picked from the library.", "PHOTO");
-    parser.addOptions({screenshot, settle, stage, open});
+    QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
+    parser.addOptions({screenshot, settle, stage, open, cameraSource});
     parser.process(app);
     installTranslations(app);
     Assets::installFontSubstitutions();
@@ -103,8 +112,17 @@ int main(int argc, char** argv) {
         store.setStage(*requested);
     }
 
+    // ---- Camera: the real camera, or a file played as one.
+    CaptureDeviceFactory cameraDevice = [] { return std::make_unique<QtCaptureDevice>(); };
+    if (parser.isSet(cameraSource)) {
+        FileCameraOptions options;
+        options.path = QFileInfo(parser.value(cameraSource)).absoluteFilePath();
+        cameraDevice = [options] { return std::make_unique<FileCaptureDevice>(options); };
+    }
+    CameraController camera(cameraDevice);
+
     QQmlApplicationEngine engine;
-    if (!loadRootWindow(engine, store)) return 1;
+    if (!loadRootWindow(engine, store, &camera)) return 1;
     // Leaving the active state drops the editor's caches; the document stays. A desktop window goes
     // inactive whenever it loses focus, which is no reason to drop work: only hidden or suspended counts.
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {

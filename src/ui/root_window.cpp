@@ -2,6 +2,8 @@
 
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
+#include "camera/camera_preview_item.h"
+#include "camera/file_capture_device.h"
 #include "editor/live_interactions.h"
 #include "motion.h"
 #include "store_image_provider.h"
@@ -21,19 +23,25 @@ void registerTypes() {
         qmlRegisterType<StrokeWidthInteraction>("Tessivo.Types", 1, 0, "StrokeWidthInteraction");
         qmlRegisterType<NubraTextScaleInteraction>("Tessivo.Types", 1, 0, "NubraTextScaleInteraction");
         qmlRegisterType<NubraTextColorInteraction>("Tessivo.Types", 1, 0, "NubraTextColorInteraction");
+        registerCameraTypes();
         return true;
     }();
     Q_UNUSED(registered);
 }
 }  // namespace
 
-bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store) {
+bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera) {
     registerTypes();
     // The app's QML module lives in the resources; Qt 6.4 does not search there by default.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider("store", new StoreImageProvider(&store));
     engine.addImageProvider("assets", new AssetImageProvider);
-    engine.setInitialProperties({{"store", QVariant::fromValue(&store)}});
+    if (!camera) {
+        auto control = std::make_shared<FileCameraControl>();
+        control->noDevice = true;
+        camera = new CameraController([control] { return std::make_unique<FileCaptureDevice>(FileCameraOptions{}, control); }, {}, &engine);
+    }
+    engine.setInitialProperties({{"store", QVariant::fromValue(&store)}, {"camera", QVariant::fromValue(camera)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tessivo/qml/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }
