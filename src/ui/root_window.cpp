@@ -4,6 +4,8 @@
 #include "asset_image_provider.h"
 #include "editor/live_interactions.h"
 #include "motion.h"
+#include "settings/app_links.h"
+#include "settings/artwork_item.h"
 #include "store_image_provider.h"
 
 #include <QtQml>
@@ -21,6 +23,9 @@ void registerTypes() {
         qmlRegisterType<StrokeWidthInteraction>("Tessivo.Types", 1, 0, "StrokeWidthInteraction");
         qmlRegisterType<NubraTextScaleInteraction>("Tessivo.Types", 1, 0, "NubraTextScaleInteraction");
         qmlRegisterType<NubraTextColorInteraction>("Tessivo.Types", 1, 0, "NubraTextColorInteraction");
+        // Settings and update prompt: outbound addresses and tinted, clipped artwork.
+        qmlRegisterSingletonType<AppLinks>("Tessivo.Types", 1, 0, "AppLinks", [](QQmlEngine*, QJSEngine*) -> QObject* { return new AppLinks; });
+        qmlRegisterType<ArtworkItem>("Tessivo.Types", 1, 0, "ArtworkItem");
         return true;
     }();
     Q_UNUSED(registered);
