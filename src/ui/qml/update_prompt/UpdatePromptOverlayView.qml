@@ -16,7 +16,8 @@ Item {
     signal dismiss()
     signal openUpdate()
 
-    readonly property bool presented: prompt !== undefined && prompt !== null && prompt.version !== undefined
+    function isPrompt(p) { return p !== undefined && p !== null && p.version !== undefined }
+    readonly property bool presented: isPrompt(prompt)
     property var shownPrompt: ({})
     readonly property bool isRequired: shownPrompt.isRequired === true
 
@@ -37,7 +38,8 @@ Item {
             exit.restart()
         }
     }
-    onPromptChanged: if (presented) shownPrompt = prompt
+    // The card keeps the last prompt's texts while it leaves.
+    onPromptChanged: if (isPrompt(prompt)) shownPrompt = prompt
 
     ParallelAnimation {
         id: exit
