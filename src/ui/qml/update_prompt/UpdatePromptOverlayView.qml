@@ -91,13 +91,14 @@ Item {
                 color: "white"
                 antialiasing: true
             }
-            // Decoration at the top-trailing corner, clipped to the card's rounded shape; raised
-            // so that the camera of our artwork ends above the title.
+            // Decoration at the top-trailing corner, clipped to the card's rounded shape; drawn
+            // a little smaller and higher than a 410-point-wide decoration would be, so that the
+            // camera and rays of our artwork end above the title.
             ArtworkItem {
-                width: 410
-                height: 300
+                width: 350
+                height: width * 300 / 410
                 x: card.width + 71 - width
-                y: -34
+                y: -28
                 name: "img_update"
                 clipRect: Qt.rect(-x, -y, card.width, card.height)
                 clipRadius: 14
