@@ -23,8 +23,12 @@ struct AppUpdatePrompt {
 
     // The fields for QML, keyed by their names (the URL as text).
     QVariantMap toVariantMap() const {
-        return {{"id", id},           {"title", title},     {"message", message},
-                {"updateURL", updateURL.toString()}, {"version", version}, {"isRequired", isRequired}};
+        return {{"id", id},
+                {"title", title},
+                {"message", message},
+                {"updateURL", updateURL.toString()},
+                {"version", version},
+                {"isRequired", isRequired}};
     }
 };
 
