@@ -108,13 +108,4 @@ void TessivoStore::clearCaptionCoalescingFlags() {
 
 void TessivoStore::resetCaption() { setTextOverlay(TextOverlay{}); }
 
-// ---- Remote configuration -----------------------------------------------------------------------
-
-void TessivoStore::dismissUpdatePrompt() {
-    const QString version = m_updatePrompt.value("version").toString();
-    if (!m_updatePrompt.value("isForced").toBool() && !version.isEmpty())
-        preferences_->setText(Preferences::dismissedUpdatePromptVersionKey, version);
-    setUpdatePrompt({});
-}
-
 }  // namespace tessivo

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/observable.h"
+#include "app/remote_configuration.h"
 #include "core/tasks.h"
 #include "document/snapshot_history.h"
 #include "document/types.h"
@@ -112,7 +113,7 @@ class TessivoStore : public QObject {
     OBSERVABLE(bool, isSaveShrinking, setIsSaveShrinking) = false;
     OBSERVABLE(bool, shouldAnimateSavedPreview, setShouldAnimateSavedPreviewField) = false;
     OBSERVABLE(QImage, saveAbsorbImage, setSaveAbsorbImage);
-    OBSERVABLE(QVariantMap, updatePrompt, setUpdatePrompt);  // empty when none
+    OBSERVABLE_CPP(std::optional<AppUpdatePrompt>, updatePrompt, setUpdatePrompt);
     OBSERVABLE(bool, hasCompletedEntityGuide, setHasCompletedEntityGuide) = false;
 
     // Derived values for the screens.
@@ -280,7 +281,27 @@ public:
     Q_INVOKABLE void importPhotoFile(const QString& path);
 
     // ---- Remote configuration ---------------------------------------------------------------
+    // `updatePrompt` for QML: its fields by name (AppUpdatePrompt::toVariantMap), empty when none.
+    Q_PROPERTY(QVariantMap updatePromptView READ updatePromptView NOTIFY updatePromptChanged)
+public:
+    QVariantMap updatePromptView() const { return m_updatePrompt ? m_updatePrompt->toVariantMap() : QVariantMap{}; }
+    // Where the remote configuration comes from; none: the defaults (no prompt, Nubra on).
+    void setRemoteConfigurationFetcher(std::shared_ptr<RemoteConfigurationFetcher> fetcher) {
+        remoteConfigurationFetcher_ = std::move(fetcher);
+    }
+    // The one fetch of the process (later calls do nothing); its result is applied on the main
+    // thread unless `remoteConfigTask` was cancelled or the store is gone.
+    Q_INVOKABLE void requestRemoteConfiguration();
+    // Shows the prompt (or none) and applies the Nubra switch; turning Nubra off leaves the Nubra
+    // tool, clears the Nubra style and the caption text, and renders anew, without an undo step.
+    void applyRemoteConfiguration(const AppRemoteConfiguration& configuration);
+    // Closes an optional prompt and remembers its version; a required prompt stays.
     Q_INVOKABLE void dismissUpdatePrompt();
+    // Emitted after a fetched configuration was applied (tests, diagnostics).
+    Q_SIGNAL void remoteConfigurationApplied();
+private:
+    std::shared_ptr<RemoteConfigurationFetcher> remoteConfigurationFetcher_;
+public:
 
     // ---- User sticker library (tessivo_store_stickers.cpp) -------------------------------------
     // Which token and task pair a sticker persistence request uses: automatic recognition or a

@@ -9,6 +9,7 @@
 #include "render/assets.h"
 #include "segmentation/subject_recognizer.h"
 #include "localization.h"
+#include "remote_config/remote_config_service.h"
 #include "root_window.h"
 
 #include <QCommandLineParser>
@@ -58,6 +59,31 @@ void startWarmUp() {
     });
 }
 
+// Opens an overlay for pictures of screens: the settings screen's feedback sheet, or a sample
+// update prompt (applied after the start-up fetch so that it is not replaced). False when the
+// name is unknown or the overlay cannot be shown.
+bool showForPicture(QQmlApplicationEngine& engine, TessivoStore& store, const QString& name) {
+    if (name == QLatin1String("feedback-sheet")) {
+        QObject* settings = engine.rootObjects().first()->findChild<QObject*>("settingsScreen");
+        if (!settings) {
+            std::fprintf(stderr, "tessivo: the feedback sheet needs --stage settings\n");
+            return false;
+        }
+        settings->setProperty("showContactSheet", true);
+        return true;
+    }
+    if (name != QLatin1String("update-prompt") && name != QLatin1String("required-update-prompt")) {
+        std::fprintf(stderr, "tessivo: unknown overlay '%s'\n", qPrintable(name));
+        return false;
+    }
+    const bool required = name.startsWith(QLatin1String("required"));
+    const AppUpdatePrompt prompt{"9.0", qtTrId("updatePrompt.title"), qtTrId("updatePrompt.message"),
+                                 QUrl("https://tessivo.app/update"), "9.0", required};
+    QObject::connect(&store, &TessivoStore::remoteConfigurationApplied, &store,
+                     [&store, prompt] { store.applyRemoteConfiguration({prompt, store.isNubraEnabled()}); });
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +118,8 @@ int main(int argc, char** argv) {
     QCommandLineOption stage("stage", "Start on this stage (launch, camera, settings, developing, editor, history).", "STAGE");
     QCommandLineOption open("open", "Open this photo at start, as if picked from the library.", "PHOTO");
     QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
-    parser.addOptions({screenshot, settle, stage, open, cameraSource});
+    QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");
+    parser.addOptions({screenshot, settle, stage, open, cameraSource, show});
     parser.process(app);
     installTranslations(app);
     Assets::installFontSubstitutions();
@@ -121,8 +148,14 @@ int main(int argc, char** argv) {
     }
     CameraController camera(cameraDevice);
 
+    // ---- Remote configuration: configured when its settings file names an endpoint ----
+    auto remoteConfigClient = RemoteConfigClient::createDefault();
+    store.setRemoteConfigurationFetcher(std::make_shared<RemoteConfigService>(remoteConfigClient.get()));
+    // ---- end of remote configuration ----
+
     QQmlApplicationEngine engine;
     if (!loadRootWindow(engine, store, &camera)) return 1;
+    if (parser.isSet(show) && !showForPicture(engine, store, parser.value(show))) return 2;
     // Leaving the active state drops the editor's caches; the document stays. A desktop window goes
     // inactive whenever it loses focus, which is no reason to drop work: only hidden or suspended counts.
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {

@@ -6,6 +6,8 @@
 #include "camera/file_capture_device.h"
 #include "editor/live_interactions.h"
 #include "motion.h"
+#include "settings/app_links.h"
+#include "settings/artwork_item.h"
 #include "store_image_provider.h"
 
 #include <QtQml>
@@ -24,6 +26,9 @@ void registerTypes() {
         qmlRegisterType<NubraTextScaleInteraction>("Tessivo.Types", 1, 0, "NubraTextScaleInteraction");
         qmlRegisterType<NubraTextColorInteraction>("Tessivo.Types", 1, 0, "NubraTextColorInteraction");
         registerCameraTypes();
+        // Settings and update prompt: outbound addresses and tinted, clipped artwork.
+        qmlRegisterSingletonType<AppLinks>("Tessivo.Types", 1, 0, "AppLinks", [](QQmlEngine*, QJSEngine*) -> QObject* { return new AppLinks; });
+        qmlRegisterType<ArtworkItem>("Tessivo.Types", 1, 0, "ArtworkItem");
         return true;
     }();
     Q_UNUSED(registered);
