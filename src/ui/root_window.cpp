@@ -2,6 +2,7 @@
 
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
+#include "canvas/canvas_types.h"
 #include "editor/live_interactions.h"
 #include "motion.h"
 #include "store_image_provider.h"
@@ -10,8 +11,7 @@
 
 namespace tessivo {
 
-namespace {
-void registerTypes() {
+void registerQmlTypes() {
     static const bool registered = [] {
         qmlRegisterUncreatableMetaObject(tessivo::staticMetaObject, "Tessivo.Types", 1, 0, "T", "enumerations only");
         qmlRegisterSingletonType<Motion>("Tessivo.Types", 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
@@ -21,14 +21,14 @@ void registerTypes() {
         qmlRegisterType<StrokeWidthInteraction>("Tessivo.Types", 1, 0, "StrokeWidthInteraction");
         qmlRegisterType<NubraTextScaleInteraction>("Tessivo.Types", 1, 0, "NubraTextScaleInteraction");
         qmlRegisterType<NubraTextColorInteraction>("Tessivo.Types", 1, 0, "NubraTextColorInteraction");
+        registerCanvasTypes();
         return true;
     }();
     Q_UNUSED(registered);
 }
-}  // namespace
 
 bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store) {
-    registerTypes();
+    registerQmlTypes();
     engine.addImageProvider("store", new StoreImageProvider(&store));
     engine.addImageProvider("assets", new AssetImageProvider);
     engine.setInitialProperties({{"store", QVariant::fromValue(&store)}});
