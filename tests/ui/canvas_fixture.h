@@ -85,7 +85,6 @@ protected:
         QQmlComponent component(engine.get());
         component.setData(R"(
 import QtQuick
-import Tessivo
 import Tessivo.Types
 Item {
     id: root
@@ -113,7 +112,9 @@ Item {
     }
 }
 )",
-                          QUrl("qrc:/canvas_harness.qml"));
+                          // In the canvas folder of the module, so CanvasLayer resolves as it does there.
+                          QUrl("qrc:/qt/qml/Tessivo/qml/editor/canvas/CanvasHarness.qml"));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QObject* object = component.createWithInitialProperties({{"store", QVariant::fromValue(store.get())},
                                                                  {"layerScale", layerScale},
                                                                  {"canvasSize", canvasSize},

@@ -126,7 +126,7 @@ protected:
         middle = rectangleSubject(QRectF(0.4, 0.4, 0.2, 0.2));
         corner = rectangleSubject(QRectF(0.62, 0.8, 0.1, 0.15));
         setSubjects({middle, corner});
-        load();
+        ASSERT_NO_FATAL_FAILURE(load());
         brush = layer->findChild<EntityBrush*>("entityBrush");
         ASSERT_TRUE(brush);
         ASSERT_TRUE(brush->isVisible());
@@ -160,7 +160,9 @@ TEST_F(EntityBrushTest, StrokeThroughASubjectSelectsItWithOneUndoStepAndNoMiss) 
     for (qsizetype i = 1; i < path.size(); ++i) {
         QTest::mouseMove(window.get(), at(path[i]));
         // Selected as soon as the brush reaches it, not when the finger lifts.
-        if (path[i].x() > layerPointOf({0.45, 0.5}).x()) EXPECT_TRUE(store->selectedSubjectIDs().contains(middle.id));
+        if (path[i].x() > layerPointOf({0.45, 0.5}).x()) {
+            EXPECT_TRUE(store->selectedSubjectIDs().contains(middle.id));
+        }
     }
     EXPECT_TRUE(brush->isStroking());
     QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, at(path.last()));

@@ -11,7 +11,7 @@ import Tessivo.Types
 // the shape tool, stickers with the sticker tool, the caption with the text tool, the brush with
 // the entity tool.
 Item {
-    id: layer
+    id: canvasLayer
     required property TessivoStore store
     required property size canvasSize
     required property size cropOffset
@@ -31,20 +31,20 @@ Item {
 
     CanvasController {
         id: canvasController
-        store: layer.store
-        canvasSize: layer.canvasSize
-        cropOffset: layer.cropOffset
-        captionScaleInteraction: layer.nubraTextScaleInteraction
-        captionColorInteraction: layer.nubraTextColorInteraction
+        store: canvasLayer.store
+        canvasSize: canvasLayer.canvasSize
+        cropOffset: canvasLayer.cropOffset
+        captionScaleInteraction: canvasLayer.nubraTextScaleInteraction
+        captionColorInteraction: canvasLayer.nubraTextColorInteraction
     }
 
     // A tap on the photo outside every control clears the selection.
     TapHandler {
-        enabled: layer.tool === T.EditorTool.shape || layer.tool === T.EditorTool.sticker || layer.tool === T.EditorTool.text
+        enabled: canvasLayer.tool === T.EditorTool.shape || canvasLayer.tool === T.EditorTool.sticker || canvasLayer.tool === T.EditorTool.text
         onTapped: (eventPoint) => {
             const p = eventPoint.position
             if (regionControls.childAt(p.x, p.y) || stickerControls.childAt(p.x, p.y)) return
-            if (captionControl.visible && captionControl.contains(captionControl.mapFromItem(layer, p.x, p.y))) return
+            if (captionControl.visible && captionControl.contains(captionControl.mapFromItem(canvasLayer, p.x, p.y))) return
             canvasController.tapBackground()
         }
     }
@@ -53,24 +53,24 @@ Item {
         objectName: "regionOverlay"
         anchors.fill: parent
         controller: canvasController
-        strokeWidthInteraction: layer.strokeWidthInteraction
-        live: layer.regionsDrawnLive
+        strokeWidthInteraction: canvasLayer.strokeWidthInteraction
+        live: canvasLayer.regionsDrawnLive
     }
 
     SubjectOutlinePreviewItem {
         objectName: "subjectOutlinePreview"
         anchors.fill: parent
-        store: layer.store
-        interaction: layer.strokeWidthInteraction
-        canvasSize: layer.canvasSize
-        cropOffset: layer.cropOffset
+        store: canvasLayer.store
+        interaction: canvasLayer.strokeWidthInteraction
+        canvasSize: canvasLayer.canvasSize
+        cropOffset: canvasLayer.cropOffset
     }
 
     CaptionItem {
         objectName: "captionItem"
         anchors.fill: parent
         controller: canvasController
-        live: layer.tool === T.EditorTool.text && !layer.store.isNubraTextEditing
+        live: canvasLayer.tool === T.EditorTool.text && !canvasLayer.store.isNubraTextEditing
         transform: Translate { x: canvasController.captionDragOffset.x; y: canvasController.captionDragOffset.y }
     }
 
@@ -81,8 +81,8 @@ Item {
             model: canvasController.stickers
             delegate: StickerControl {
                 controller: canvasController
-                layer: layer
-                interactive: layer.tool === T.EditorTool.sticker
+                canvasRoot: canvasLayer
+                interactive: canvasLayer.tool === T.EditorTool.sticker
             }
         }
     }
@@ -90,13 +90,13 @@ Item {
     Item {
         id: regionControls
         anchors.fill: parent
-        visible: layer.tool === T.EditorTool.shape
+        visible: canvasLayer.tool === T.EditorTool.shape
         Repeater {
             model: canvasController.regions
             delegate: RegionControl {
                 controller: canvasController
-                layer: layer
-                interactive: layer.tool === T.EditorTool.shape
+                canvasRoot: canvasLayer
+                interactive: canvasLayer.tool === T.EditorTool.shape
             }
         }
     }
@@ -105,9 +105,9 @@ Item {
         id: captionControl
         objectName: "captionControl"
         controller: canvasController
-        store: layer.store
-        layer: layer
-        visible: layer.tool === T.EditorTool.text && canvasController.hasCaption && !layer.store.isNubraTextEditing
+        store: canvasLayer.store
+        canvasRoot: canvasLayer
+        visible: canvasLayer.tool === T.EditorTool.text && canvasController.hasCaption && !canvasLayer.store.isNubraTextEditing
         enabled: visible
     }
 
@@ -115,20 +115,20 @@ Item {
         id: entityBrush
         objectName: "entityBrush"
         anchors.fill: parent
-        store: layer.store
-        canvasSize: layer.canvasSize
-        cropOffset: layer.cropOffset
-        visible: layer.tool === T.EditorTool.entity
+        store: canvasLayer.store
+        canvasSize: canvasLayer.canvasSize
+        cropOffset: canvasLayer.cropOffset
+        visible: canvasLayer.tool === T.EditorTool.entity
         enabled: visible
-        onStrokeEnded: layer.hasBrushed = true
+        onStrokeEnded: canvasLayer.hasBrushed = true
     }
 
     EntityBrushGuide {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: 12
-        identifying: layer.store.isIdentifyingEntity
-        visible: layer.tool === T.EditorTool.entity && !entityBrush.isStroking
-                 && (layer.store.isIdentifyingEntity || !layer.hasBrushed)
+        identifying: canvasLayer.store.isIdentifyingEntity
+        visible: canvasLayer.tool === T.EditorTool.entity && !entityBrush.isStroking
+                 && (canvasLayer.store.isIdentifyingEntity || !canvasLayer.hasBrushed)
     }
 }

@@ -17,7 +17,7 @@ Rectangle {
         Rectangle {
             width: 8; height: 8; radius: 4
             anchors.verticalCenter: parent.verticalCenter
-            color: Qt.rgb(0.52, 0.90, 0.64)
+            color: Qt.rgba(0.52, 0.90, 0.64, 1)
             SequentialAnimation on opacity {
                 running: guide.identifying && guide.visible
                 loops: Animation.Infinite

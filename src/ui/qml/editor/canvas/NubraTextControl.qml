@@ -8,7 +8,7 @@ Item {
     id: control
     required property CanvasController controller
     required property TessivoStore store
-    required property Item layer
+    required property Item canvasRoot
     readonly property rect box: controller.captionBox
 
     x: box.x
@@ -16,7 +16,7 @@ Item {
     width: box.width
     height: box.height
 
-    function layerPoint(scenePoint) { return layer.mapFromItem(null, scenePoint.x, scenePoint.y) }
+    function layerPoint(scenePoint) { return canvasRoot.mapFromItem(null, scenePoint.x, scenePoint.y) }
 
     Rectangle {
         anchors.fill: parent

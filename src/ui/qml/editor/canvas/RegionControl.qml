@@ -8,7 +8,7 @@ import Tessivo.Types
 Item {
     id: control
     required property CanvasController controller
-    required property Item layer
+    required property Item canvasRoot
     required property string objectId
     required property real centerX
     required property real centerY
@@ -27,7 +27,7 @@ Item {
     z: selected ? 4 : 1
     enabled: interactive
 
-    function layerPoint(scenePoint) { return layer.mapFromItem(null, scenePoint.x, scenePoint.y) }
+    function layerPoint(scenePoint) { return canvasRoot.mapFromItem(null, scenePoint.x, scenePoint.y) }
 
     Rectangle {
         anchors.fill: parent
