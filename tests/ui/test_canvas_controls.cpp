@@ -56,7 +56,7 @@ protected:
             .press(0, center - QPoint(startHalf, 0), window.get())
             .press(1, center + QPoint(startHalf, 0), window.get());
         auto moveTo = [&](int from, int to) {
-            const int steps = 8;
+            const int steps = std::max(1, std::abs(to - from) / 2);  // 2 pixels per event
             for (int i = 1; i <= steps; ++i) {
                 const int half = from + (to - from) * i / steps;
                 QTest::touchEvent(window.get(), touch)
@@ -130,8 +130,9 @@ TEST_F(CanvasControlsTest, StickerPinchedTo005IsStoredAt006) {
     store->selectTool(EditorTool::sticker);
     load();
     const int depth = undoDepth();
-    // 0.24 × 12/60 = 0.048, below the smallest scale.
-    pinch(at(layerPointOf({0.5, 0.5})), 60, 12);
+    // The pinch's magnification counts from where it was recognised (a few points in): 6/60 of
+    // that is far below 0.05/0.24.
+    pinch(at(layerPointOf({0.5, 0.5})), 60, 6);
     EXPECT_DOUBLE_EQ(sticker(id).scale, CanvasController::stickerScaleMinimum);
     EXPECT_EQ(undoDepth(), depth + 1);
 }
@@ -263,10 +264,10 @@ TEST_F(CanvasControlsTest, RegionPinchStopsAtTheSizeLimitsPerAxis) {
     load();
     const QPoint c = at(layerPointOf(region(id).center));
     const int depth = undoDepth();
-    pinch(c, 30, 90);  // × 3: 1.2 → 0.9 on both axes
+    pinch(c, 20, 120);  // at least × 3 once recognised: 0.4 → 0.9 on both axes
     EXPECT_NEAR(region(id).size.width(), 0.9, 1e-12);
     EXPECT_NEAR(region(id).size.height(), 0.9, 1e-12);
-    pinch(c, 90, 6);  // ÷ 15: 0.06 → 0.08
+    pinch(c, 120, 4);  // ÷ 20 or more: 0.08 at the least
     EXPECT_NEAR(region(id).size.width(), 0.08, 1e-12);
     EXPECT_NEAR(region(id).size.height(), 0.08, 1e-12);
     EXPECT_EQ(undoDepth(), depth + 2);
@@ -313,7 +314,7 @@ TEST_F(CanvasControlsTest, CaptionLayoutWidthPinchedThreeTimesStoresTheLimit) {
     ASSERT_DOUBLE_EQ(store->textOverlay().layoutWidth, 0.36);
     load();
     const int depth = undoDepth();
-    pinch(at(layerPointOf({0.5, 0.5})), 30, 90);
+    pinch(at(layerPointOf({0.5, 0.5})), 15, 110);  // at least × 3 once recognised
     EXPECT_DOUBLE_EQ(store->textOverlay().layoutWidth, TextOverlay::maximumLayoutWidth);
     EXPECT_EQ(undoDepth(), depth + 1);
     EXPECT_FALSE(store->nubraTextLayoutWidthHasPushedSnapshot);
