@@ -338,6 +338,12 @@ public:
     // main thread; they are set on the subjects only while the thumbnail token still matches.
     void requestSubjectThumbnails(const QImage& recognitionImage);
 
+    // ---- Canvas controls ------------------------------------------------------------------------
+    // The shape tool's "add region": the shape becomes the one for new regions, the shape tool is
+    // selected (its regions are drawn and moved live on the canvas) and a new region of that shape
+    // is added and selected. Returns the new region's id.
+    Q_INVOKABLE QUuid addColorRegionOfShape(tessivo::SelectiveShape shape);
+
     // ---- Query helpers ----------------------------------------------------------------------
     bool hasColorKeepContent() const;
     bool isNubraStyleActive() const;

@@ -4,6 +4,7 @@
 #include "asset_image_provider.h"
 #include "camera/camera_preview_item.h"
 #include "camera/file_capture_device.h"
+#include "canvas/canvas_types.h"
 #include "editor/live_interactions.h"
 #include "motion.h"
 #include "settings/app_links.h"
@@ -14,8 +15,7 @@
 
 namespace tessivo {
 
-namespace {
-void registerTypes() {
+void registerQmlTypes() {
     static const bool registered = [] {
         qmlRegisterUncreatableMetaObject(tessivo::staticMetaObject, "Tessivo.Types", 1, 0, "T", "enumerations only");
         qmlRegisterSingletonType<Motion>("Tessivo.Types", 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
@@ -29,14 +29,14 @@ void registerTypes() {
         // Settings and update prompt: outbound addresses and tinted, clipped artwork.
         qmlRegisterSingletonType<AppLinks>("Tessivo.Types", 1, 0, "AppLinks", [](QQmlEngine*, QJSEngine*) -> QObject* { return new AppLinks; });
         qmlRegisterType<ArtworkItem>("Tessivo.Types", 1, 0, "ArtworkItem");
+        registerCanvasTypes();
         return true;
     }();
     Q_UNUSED(registered);
 }
-}  // namespace
 
 bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera) {
-    registerTypes();
+    registerQmlTypes();
     // The app's QML module lives in the resources; Qt 6.4 does not search there by default.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider("store", new StoreImageProvider(&store));
