@@ -23,6 +23,7 @@ TessivoStore::TessivoStore(Dependencies dependencies, QObject* parent)
     m_hasCompletedEntityGuide = preferences_->boolValue(Preferences::entityGuideCompletedKey);
     subjectRecognitionScheduler = std::make_unique<SerialExecutor>(QStringLiteral("SubjectRecognitionScheduler"));
     editorPreviewRenderScheduler = std::make_unique<SerialExecutor>(QStringLiteral("EditorPreviewRenderScheduler"));
+    connectEditorSurface();
 }
 
 TessivoStore::~TessivoStore() {

@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "document/catalog.h"
 #include "render/assets.h"
+#include "editor/editor_catalog.h"
 #include "localization.h"
 #include "root_window.h"
 
@@ -82,8 +83,24 @@ int main(int argc, char** argv) {
     QCommandLineOption settle("settle-ms", "How long to wait before the screenshot (default 1500).", "MS", "1500");
     QCommandLineOption stage("stage", "Start on this stage (launch, camera, settings, developing, editor, history).", "STAGE");
     QCommandLineOption open("open", "Open this photo at start, as if picked from the library.", "PHOTO");
-    parser.addOptions({screenshot, settle, stage, open});
+    // Editor pictures: the tool and the panel state the editor opens with.
+    QCommandLineOption editorTool("editor-tool", "Open the editor on this tool (entity, shape, nubra, text, stroke, sticker, frame, adjust).",
+                                  "TOOL");
+    QCommandLineOption editorPanel("editor-panel",
+                                   "Open the editor panel in this state: text-style, color-grid, keyboard, help, compare, or a sticker "
+                                   "category (y2k, letter, symbol, decoration, pixel).",
+                                   "STATE");
+    parser.addOptions({screenshot, settle, stage, open, editorTool, editorPanel});
     parser.process(app);
+    if (parser.isSet(editorTool)) {
+        const auto tool = fromRawValue<EditorTool>(parser.value(editorTool).left(1).toUpper() + parser.value(editorTool).mid(1));
+        if (!tool) {
+            std::fprintf(stderr, "tessivo: unknown editor tool '%s'\n", qPrintable(parser.value(editorTool)));
+            return 2;
+        }
+        EditorCatalog::setInitialTool(int(*tool));
+    }
+    if (parser.isSet(editorPanel)) EditorCatalog::setInitialPanelState(parser.value(editorPanel));
     installTranslations(app);
     Assets::installFontSubstitutions();
 

@@ -2,6 +2,9 @@
 
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
+#include "editor/cached_image_item.h"
+#include "editor/editor_catalog.h"
+#include "editor/editor_photo_item.h"
 #include "editor/live_interactions.h"
 #include "motion.h"
 #include "store_image_provider.h"
@@ -21,6 +24,11 @@ void registerTypes() {
         qmlRegisterType<StrokeWidthInteraction>("Tessivo.Types", 1, 0, "StrokeWidthInteraction");
         qmlRegisterType<NubraTextScaleInteraction>("Tessivo.Types", 1, 0, "NubraTextScaleInteraction");
         qmlRegisterType<NubraTextColorInteraction>("Tessivo.Types", 1, 0, "NubraTextColorInteraction");
+        // Editor screen: C++ images on screen, the paper's photo and the panels' fixed tables.
+        qmlRegisterType<CachedImageItem>("Tessivo.Types", 1, 0, "CachedImage");
+        qmlRegisterType<EditorPhotoItem>("Tessivo.Types", 1, 0, "EditorPhoto");
+        qmlRegisterSingletonType<EditorCatalog>("Tessivo.Types", 1, 0, "EditorCatalog",
+                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new EditorCatalog; });
         return true;
     }();
     Q_UNUSED(registered);
