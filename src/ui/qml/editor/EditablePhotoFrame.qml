@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The photo paper (337 × 499): the photo aspect-filled into the window of the selected frame (the
