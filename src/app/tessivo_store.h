@@ -346,7 +346,8 @@ public:
     Q_INVOKABLE void finishStrokeWidthEditing(const QVariant& width);
     // Caption slider and colour writes, each one undo step of its own.
     Q_INVOKABLE void commitCaptionScale(double scale);
-    Q_INVOKABLE void commitCaptionColor(const QColor& color);
+    // The colour may be a QML color or a colour name.
+    Q_INVOKABLE void commitCaptionColor(const QVariant& color);
     // Before the caption editor opens: a caption that has never had text (empty, font never
     // chosen) takes the first offered font. An empty caption draws nothing, so no undo step.
     Q_INVOKABLE void applyOfferedCaptionFontIfFresh();

@@ -144,7 +144,8 @@ void TessivoStore::commitCaptionScale(double scale) {
     nubraTextScaleHasPushedSnapshot = false;
 }
 
-void TessivoStore::commitCaptionColor(const QColor& color) {
+void TessivoStore::commitCaptionColor(const QVariant& value) {
+    const QColor color = value.typeId() == QMetaType::QString ? QColor::fromString(value.toString()) : value.value<QColor>();
     if (!color.isValid()) return;
     nubraTextColorHasPushedSnapshot = false;
     setCaptionColor(color.redF(), color.greenF(), color.blueF(), color.alphaF());

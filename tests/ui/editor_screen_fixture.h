@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -99,9 +100,22 @@ protected:
     }
     QQuickItem* screen() const { return item("editorScreen"); }
     QPoint centreOf(QQuickItem* it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
+    // Scrolls the rows that hold the item so that it lies in the window (as a user would).
+    void bringIntoView(QQuickItem* it) {
+        for (QQuickItem* p = it->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable")) continue;
+            auto* content = p->property("contentItem").value<QQuickItem*>();
+            const QPointF inContent = it->mapToItem(content, QPointF(it->width() / 2, it->height() / 2));
+            const double maxX = std::max(0.0, p->property("contentWidth").toDouble() - p->width());
+            const double maxY = std::max(0.0, p->property("contentHeight").toDouble() - p->height());
+            p->setProperty("contentX", std::clamp(inContent.x() - p->width() / 2, 0.0, maxX));
+            p->setProperty("contentY", std::clamp(inContent.y() - p->height() / 2, 0.0, maxY));
+        }
+    }
     void click(const QString& name) {
         QQuickItem* it = item(name);
         ASSERT_TRUE(it) << qPrintable(name);
+        bringIntoView(it);
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(it));
         spin(std::chrono::milliseconds(20));
     }

@@ -164,7 +164,7 @@ TEST_F(PanelTest, FontRowFollowsTheLanguage) {
         EXPECT_EQ(item("captionFont_0")->property("modelData").toInt(), int(c.first)) << qPrintable(c.languages.first());
         EXPECT_EQ(item("captionFont_7")->property("modelData").toInt(), int(c.last)) << qPrintable(c.languages.first());
     }
-    click("captionFont_3");
+    click("captionFont_2");
     EXPECT_EQ(store->textOverlay().font, NubraTextFont::luori);
 }
 
@@ -260,14 +260,15 @@ TEST_F(PanelTest, SubjectOutlineWidthIsStoredOnceTheLiveOutlineIsReady) {
     selectTool(EditorTool::stroke);
     auto* interaction = screen()->property("strokeWidthInteraction").value<QObject*>();
     const double before = store->strokeWidth();
+    const int depth = undoDepth();
     drag("strokeWidthSlider", 80);
     // Not stored until the live outline at the final width has been drawn.
     EXPECT_DOUBLE_EQ(store->strokeWidth(), before);
     EXPECT_TRUE(interaction->property("isAwaitingSubjectCommit").toBool());
-    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(undoDepth(), depth + 1);
     interaction->setProperty("isSubjectWidthCommitReady", true);
     EXPECT_GT(store->strokeWidth(), before + 0.05);
-    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(undoDepth(), depth + 1);
     // The next preview holds the committed outline: the interaction returns to idle.
     EXPECT_TRUE(waitUntil([&] { return !interaction->property("isAwaitingSubjectCommit").toBool(); }));
     EXPECT_FALSE(interaction->property("isActive").toBool());

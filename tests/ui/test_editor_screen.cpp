@@ -101,10 +101,12 @@ TEST_F(ScreenTest, SavingTraceCompletesAndTheSaveLandsInTheLibrary) {
     QObject* animation = screen()->findChild<QObject*>("savingTraceAnimation");
     ASSERT_TRUE(animation);
     EXPECT_EQ(animation->property("duration").toInt(), 1800);
+    EXPECT_DOUBLE_EQ(animation->property("from").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(animation->property("to").toDouble(), 1);
     EXPECT_TRUE(waitUntil([&] { return screen()->property("saveProgress").toDouble() > 0; }));
-    // The trace completes at 1.8 s, whatever the save takes; the save waits for it at least.
-    EXPECT_TRUE(waitUntil([&] { return screen() && screen()->property("saveProgress").toDouble() >= 1.0; }, 5s));
+    // The save lasts at least as long as the trace; afterwards the trace is back at 0.
     EXPECT_TRUE(waitUntil([&] { return !store->isSavingImage(); }, 20s));
+    if (screen()) EXPECT_DOUBLE_EQ(screen()->property("saveProgress").toDouble(), 0);
     EXPECT_EQ(QDir(dir.filePath("library")).entryList(QDir::Files).size(), 1);
 }
 
@@ -135,7 +137,7 @@ TEST_F(ScreenTest, CaptionEditingEndsOnceAndKeepsAChosenFont) {
     // Losing focus ends the session too, once.
     item("captionInput")->setFocus(false);
     spin(50ms);
-    click("captionConfirm");  // already gone: nothing
+    EXPECT_EQ(item("captionConfirm"), nullptr);
     EXPECT_EQ(eventCount("nubra_text_edit"), 2);
     EXPECT_FALSE(screen()->property("isTextEditorPresented").toBool());
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 
 // Undo and redo on the paper: two 34-point circles 5 points apart. A disabled button shows a dim
 // symbol on no background and does not react.

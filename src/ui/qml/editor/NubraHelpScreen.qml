@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The Nubra help screen: a modal overlay over the design space whose texts, font and positions

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import QtQuick.Controls
 import Tessivo.Types
 
@@ -16,7 +17,7 @@ Item {
     // The keyboard's height in design points.
     readonly property real designScale: Math.max(0.01, Math.min((Window.height > 0 ? Window.height : 852) / 852,
                                                                 (Window.width > 0 ? Window.width : 393) / 393))
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height / designScale : 0
+    property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height / designScale : 0
     Behavior on keyboardHeight { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
 
     Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.55) }

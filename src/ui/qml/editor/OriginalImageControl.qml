@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The compare button: a tap toggles between the edited and the unedited photo; the glyph is

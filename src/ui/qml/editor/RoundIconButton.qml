@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 
 // A round glass button with a symbol; `enabled` false dims the symbol and drops the background.
 Item {

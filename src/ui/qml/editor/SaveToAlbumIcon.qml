@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import QtQuick.Shapes
 
 // The save button's glyph in a 24 × 24 frame: a photo card with an arrow into it.

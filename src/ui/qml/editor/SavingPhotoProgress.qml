@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import QtQuick.Shapes
 
 // The saving trace: a line of width 4 around the paper, clockwise from the top-left corner,

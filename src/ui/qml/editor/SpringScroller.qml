@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // Scrolls a Flickable horizontally with a spring given by response (seconds) and damping

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 
 // A named symbol ("chevron.left", "xmark") drawn in one colour at the item's size.
 Image {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The row of tool tabs (337 × 46): one 68 × 36 cell per offered tool, the selected one scrolled

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The adjust panel: a row of the seven adjustment kinds, a header with the selected kind's value

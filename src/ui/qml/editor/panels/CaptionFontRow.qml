@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // A horizontally scrolling row of caption fonts in the order offered for the language, each

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 
 // A horizontal slider for the panels. A drag moves the value by the distance moved (a tap moves
 // nothing); it reports the drag's start, each new value (clamped to from … to) and its end.

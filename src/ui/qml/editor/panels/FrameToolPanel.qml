@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The frame panel: one button per frame style, each previewing the current photo in that frame,

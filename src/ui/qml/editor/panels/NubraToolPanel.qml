@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The Nubra panel: the help button, then either the guide to pick a subject first or the row of

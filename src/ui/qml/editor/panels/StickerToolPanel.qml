@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The sticker panel: the category row ("mine" first: the user's own cut-outs) over a grid of the

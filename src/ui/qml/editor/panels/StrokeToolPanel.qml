@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The outline panel: the row of outline styles and the width slider. A width drag draws the live

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The caption colour grid sheet: cancel, title and confirm over the 84 colours in 12 columns.

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import QtQuick.Shapes
 import Tessivo.Types
 
@@ -96,7 +97,7 @@ Item {
             MouseArea { anchors.fill: parent; onClicked: panel.openColorPicker() }
         }
         Repeater {
-            model: [{ "color": "black", "name": "Black" }, { "color": "white", "name": "White" }]
+            model: [{ "color": Qt.rgba(0, 0, 0, 1), "name": "Black" }, { "color": Qt.rgba(1, 1, 1, 1), "name": "White" }]
             Rectangle {
                 id: swatch
                 required property var modelData
@@ -125,9 +126,11 @@ Item {
             onPreview: (color) => panel.nubraTextColorInteraction.value = color
             onCancel: panel.closeColorPicker()
             onConfirm: {
+                // Copied before the interaction is cleared (a property's colour is read lazily).
                 const value = panel.nubraTextColorInteraction.value
+                const chosen = value !== undefined ? Qt.rgba(value.r, value.g, value.b, value.a) : undefined
                 panel.nubraTextColorInteraction.clear()
-                if (value !== undefined) panel.store.commitCaptionColor(value)
+                if (chosen !== undefined) panel.store.commitCaptionColor(chosen)
                 panel.closeColorPicker()
             }
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The caption panel: a content/style switch; content mode shows the caption field (tapping it
