@@ -24,6 +24,7 @@ TessivoStore::TessivoStore(Dependencies dependencies, QObject* parent)
     subjectRecognitionScheduler = std::make_unique<SerialExecutor>(QStringLiteral("SubjectRecognitionScheduler"));
     editorPreviewRenderScheduler = std::make_unique<SerialExecutor>(QStringLiteral("EditorPreviewRenderScheduler"));
     loadUserStickerLibrary();
+    connectEditorSurface();
 }
 
 TessivoStore::~TessivoStore() {

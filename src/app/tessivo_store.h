@@ -6,6 +6,7 @@
 #include "document/types.h"
 #include "render/composition_input.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -344,6 +345,95 @@ public:
     // is added and selected. Returns the new region's id.
     Q_INVOKABLE QUuid addColorRegionOfShape(tessivo::SelectiveShape shape);
 
+    // ---- Editor screen surface ----------------------------------------------------------------
+    // Typed, notifying reads of the document for the editor screen and its tool panels, and the
+    // panel operations the editing operations above do not cover (tessivo_store_editor_surface.cpp).
+    Q_PROPERTY(QList<int> offeredEditorTools READ availableEditorToolValues NOTIFY isNubraEnabledChanged)
+    Q_PROPERTY(QString captionText READ captionText NOTIFY textOverlayChanged)
+    Q_PROPERTY(bool captionVisible READ captionVisible NOTIFY textOverlayChanged)
+    Q_PROPERTY(int captionFont READ captionFont NOTIFY textOverlayChanged)
+    Q_PROPERTY(double captionScale READ captionScale NOTIFY textOverlayChanged)
+    Q_PROPERTY(QColor captionColor READ captionColor NOTIFY textOverlayChanged)
+    Q_PROPERTY(int captionAlignment READ captionAlignment NOTIFY textOverlayChanged)
+    // Indexed by PhotoAdjustmentKind.
+    Q_PROPERTY(QList<double> adjustmentValues READ adjustmentValues NOTIFY photoAdjustmentsChanged)
+    // The outline panel's style and width: the first selected region's, else the subject outline's.
+    Q_PROPERTY(int panelStrokeStyleValue READ panelStrokeStyleValue NOTIFY panelStrokeChanged)
+    Q_PROPERTY(double panelStrokeWidthValue READ panelStrokeWidth NOTIFY panelStrokeChanged)
+    Q_PROPERTY(QStringList selectedRegionIDStrings READ selectedRegionIDStrings NOTIFY panelStrokeChanged)
+    Q_PROPERTY(bool hasSubjectMask READ hasSubjectMask NOTIFY subjectMaskChanged)
+    // One map per detected subject, in order: id (text), selected (bool), thumbnail (image, null when none).
+    Q_PROPERTY(QVariantList editorSubjects READ editorSubjects NOTIFY editorSubjectsChanged)
+    // The sticker panel's categories: id, title, stickers (maps of key, assetName, userStickerID).
+    Q_PROPERTY(QVariantList stickerCategoryList READ stickerCategoryList NOTIFY userStickersChanged)
+    // A small copy (longest side 240) of the photo as the editor shows it, for the frame previews.
+    Q_PROPERTY(QImage editorThumbnailImage READ editorThumbnailImage NOTIFY editorThumbnailImageChanged)
+    // Caption fonts in the order offered for the current language (NubraTextFont values).
+    Q_PROPERTY(QList<int> captionFontOrder READ captionFontOrder NOTIFY localeInfoChanged)
+    Q_PROPERTY(QStringList preferredLanguages READ preferredLanguages NOTIFY localeInfoChanged)
+
+public:
+    QString captionText() const { return m_textOverlay.content; }
+    bool captionVisible() const { return m_textOverlay.isVisible; }
+    int captionFont() const { return int(m_textOverlay.font); }
+    double captionScale() const { return m_textOverlay.scale; }
+    QColor captionColor() const;
+    int captionAlignment() const { return int(m_textOverlay.alignment); }
+    QList<double> adjustmentValues() const;
+    int panelStrokeStyleValue() const { return int(panelStrokeStyle()); }
+    QStringList selectedRegionIDStrings() const;
+    bool hasSubjectMask() const { return !m_subjectMask.isNull(); }
+    QVariantList editorSubjects() const;
+    QVariantList stickerCategoryList() const;
+    QImage editorThumbnailImage() const;
+    QList<int> captionFontOrder() const;
+    QStringList preferredLanguages() const { return localeInfo().preferredLanguages; }
+    // The languages and region the screens use; the system's unless set (tests).
+    LocaleInfo localeInfo() const { return localeInfoOverride_ ? *localeInfoOverride_ : LocaleInfo::system(); }
+    void setLocaleInfo(std::optional<LocaleInfo> locale);
+    Q_SIGNAL void panelStrokeChanged();
+    Q_SIGNAL void editorSubjectsChanged();
+    Q_SIGNAL void editorThumbnailImageChanged();
+    Q_SIGNAL void localeInfoChanged();
+
+    // One undo step before a gesture's first real change (adjustment sliders).
+    Q_INVOKABLE void recordUndoStep() { pushSnapshot(); }
+    // Writes an adjustment (clamped; no undo step) when it differs, then asks for a preview: an
+    // interactive one (35 ms, longest side 840) while a slider moves, else a full one at once.
+    Q_INVOKABLE void writeAdjustment(tessivo::PhotoAdjustmentKind kind, double value, bool interactive);
+    // The stroke-preview base image of the outline width gesture.
+    Q_INVOKABLE void requestStrokePreviewBase() { requestSubjectStrokePreviewBase(); }
+    Q_INVOKABLE void cancelStrokePreviewBase() { cancelSubjectStrokePreviewBase(); }
+    // Ends an outline width gesture: applies `width` (undefined: nothing) to the remembered regions,
+    // else the selected ones, else the subject outline, and forgets the remembered regions.
+    Q_INVOKABLE void finishStrokeWidthEditing(const QVariant& width);
+    // Caption slider and colour writes, each one undo step of its own.
+    Q_INVOKABLE void commitCaptionScale(double scale);
+    // The colour may be a QML color or a colour name.
+    Q_INVOKABLE void commitCaptionColor(const QVariant& color);
+    // Before the caption editor opens: a caption that has never had text (empty, font never
+    // chosen) takes the first offered font. An empty caption draws nothing, so no undo step.
+    Q_INVOKABLE void applyOfferedCaptionFontIfFresh();
+    // Subjects by their id text.
+    Q_INVOKABLE void toggleSubjectByID(const QString& id) { toggleSubject(QUuid::fromString(id)); }
+    Q_INVOKABLE void deleteSubjectByID(const QString& id) { deleteSubject(QUuid::fromString(id)); }
+    // A new colour region of this shape at the default place (the shape tool's row).
+    Q_INVOKABLE void addColorRegionWithShape(tessivo::SelectiveShape shape) {
+        selectShape(shape);
+        addColorRegion();
+    }
+    // Stickers from the panel. A user sticker whose image cannot be read is not added (false).
+    Q_INVOKABLE bool addBuiltInSticker(const QString& assetName);
+    Q_INVOKABLE bool addUserStickerByID(const QString& id);
+    Q_INVOKABLE QImage userStickerThumbnail(const QString& id) const;
+
+private:
+    void connectEditorSurface();
+    std::optional<LocaleInfo> localeInfoOverride_;
+    mutable QImage editorThumbnailCache_;
+    mutable qint64 editorThumbnailSourceKey_ = 0;
+
+public:
     // ---- Query helpers ----------------------------------------------------------------------
     bool hasColorKeepContent() const;
     bool isNubraStyleActive() const;

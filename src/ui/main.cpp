@@ -8,6 +8,7 @@
 #include "document/catalog.h"
 #include "render/assets.h"
 #include "segmentation/subject_recognizer.h"
+#include "editor/editor_catalog.h"
 #include "localization.h"
 #include "remote_config/remote_config_service.h"
 #include "root_window.h"
@@ -117,10 +118,26 @@ int main(int argc, char** argv) {
     QCommandLineOption settle("settle-ms", "How long to wait before the screenshot (default 1500).", "MS", "1500");
     QCommandLineOption stage("stage", "Start on this stage (launch, camera, settings, developing, editor, history).", "STAGE");
     QCommandLineOption open("open", "Open this photo at start, as if picked from the library.", "PHOTO");
+    // Editor pictures: the tool and the panel state the editor opens with.
+    QCommandLineOption editorTool("editor-tool", "Open the editor on this tool (entity, shape, nubra, text, stroke, sticker, frame, adjust).",
+                                  "TOOL");
+    QCommandLineOption editorPanel("editor-panel",
+                                   "Open the editor panel in this state: text-style, color-grid, keyboard, help, compare, or a sticker "
+                                   "category (y2k, letter, symbol, decoration, pixel).",
+                                   "STATE");
     QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
     QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");
-    parser.addOptions({screenshot, settle, stage, open, cameraSource, show});
+    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel});
     parser.process(app);
+    if (parser.isSet(editorTool)) {
+        const auto tool = fromRawValue<EditorTool>(parser.value(editorTool).left(1).toUpper() + parser.value(editorTool).mid(1));
+        if (!tool) {
+            std::fprintf(stderr, "tessivo: unknown editor tool '%s'\n", qPrintable(parser.value(editorTool)));
+            return 2;
+        }
+        EditorCatalog::setInitialTool(int(*tool));
+    }
+    if (parser.isSet(editorPanel)) EditorCatalog::setInitialPanelState(parser.value(editorPanel));
     installTranslations(app);
     Assets::installFontSubstitutions();
 

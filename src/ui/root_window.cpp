@@ -5,6 +5,9 @@
 #include "camera/camera_preview_item.h"
 #include "camera/file_capture_device.h"
 #include "canvas/canvas_types.h"
+#include "editor/cached_image_item.h"
+#include "editor/editor_catalog.h"
+#include "editor/editor_photo_item.h"
 #include "editor/live_interactions.h"
 #include "motion.h"
 #include "settings/app_links.h"
@@ -30,6 +33,11 @@ void registerQmlTypes() {
         qmlRegisterSingletonType<AppLinks>("Tessivo.Types", 1, 0, "AppLinks", [](QQmlEngine*, QJSEngine*) -> QObject* { return new AppLinks; });
         qmlRegisterType<ArtworkItem>("Tessivo.Types", 1, 0, "ArtworkItem");
         registerCanvasTypes();
+        // Editor screen: C++ images on screen, the paper's photo and the panels' fixed tables.
+        qmlRegisterType<CachedImageItem>("Tessivo.Types", 1, 0, "CachedImage");
+        qmlRegisterType<EditorPhotoItem>("Tessivo.Types", 1, 0, "EditorPhoto");
+        qmlRegisterSingletonType<EditorCatalog>("Tessivo.Types", 1, 0, "EditorCatalog",
+                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new EditorCatalog; });
         return true;
     }();
     Q_UNUSED(registered);

@@ -196,7 +196,7 @@ DesignCanvas {
 
     Toast {
         x: (393 - width) / 2
-        y: 96
+        y: 118 - height / 2
         messageKey: root.store.savedToastMessageKey
         shown: root.store.savedToastVisible
     }
