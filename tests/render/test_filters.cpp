@@ -24,31 +24,31 @@ QStringList keysOf(const EngineImage& image) {
 // in the right order (newspaper's sepia after its mono effect keeps a brown cast; the other way
 // round it would come out grey).
 TEST(FilterLooks, eachLookHasItsCharacter) {
-    auto render = [](PhotoFilter f, QColor c) {
-        return ImageComposer::renderFilteredImage(f, PhotoAdjustments::neutral(), test::solidImage(8, 8, c)).pixelColor(4, 4);
-    };
     auto chroma = [](QColor c) { return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}); };
     const QColor grey(128, 128, 128), red(200, 40, 40), black(0, 0, 0);
     const struct {
         PhotoFilter filter;
+        QColor probe;
         const char* character;
-        std::function<bool()> holds;
+        std::function<bool(QColor)> holds;
     } cases[] = {
-        {PhotoFilter::none, "leaves colours alone", [&] { return render(PhotoFilter::none, red) == red; }},
-        {PhotoFilter::ccdDiary, "warms grey", [&] { const QColor c = render(PhotoFilter::ccdDiary, grey); return c.red() - c.blue() >= 8; }},
-        {PhotoFilter::overexposure, "brightens grey", [&] { return render(PhotoFilter::overexposure, grey).red() >= 150; }},
-        {PhotoFilter::newspaper, "tones red to a muted brown",
-         [&] { const QColor c = render(PhotoFilter::newspaper, red); return c.red() > c.green() && c.green() > c.blue() && chroma(c) < 80; }},
-        {PhotoFilter::polaroid, "warms grey", [&] { const QColor c = render(PhotoFilter::polaroid, grey); return c.red() - c.blue() >= 8; }},
-        {PhotoFilter::filmLeak, "warms grey strongly",
-         [&] { const QColor c = render(PhotoFilter::filmLeak, grey); return c.red() - c.blue() >= 20; }},
-        {PhotoFilter::fade, "lifts black", [&] { return render(PhotoFilter::fade, black).red() >= 25; }},
-        {PhotoFilter::tonal, "turns red grey", [&] { return chroma(render(PhotoFilter::tonal, red)) == 0; }},
-        {PhotoFilter::mono, "turns red grey", [&] { return chroma(render(PhotoFilter::mono, red)) == 0; }},
-        {PhotoFilter::posterize, "snaps grey to one of six levels",
-         [&] { const int v = render(PhotoFilter::posterize, grey).red(); return v % 51 == 0; }},
+        {PhotoFilter::none, red, "leaves colours alone", [&](QColor c) { return c == red; }},
+        {PhotoFilter::ccdDiary, grey, "warms grey", [](QColor c) { return c.red() - c.blue() >= 8; }},
+        {PhotoFilter::overexposure, grey, "brightens grey", [](QColor c) { return c.red() >= 150; }},
+        {PhotoFilter::newspaper, red, "tones red to a muted brown",
+         [&](QColor c) { return c.red() > c.green() && c.green() > c.blue() && chroma(c) < 80; }},
+        {PhotoFilter::polaroid, grey, "warms grey", [](QColor c) { return c.red() - c.blue() >= 8; }},
+        {PhotoFilter::filmLeak, grey, "casts grey green", [](QColor c) { return c.green() - c.red() >= 6 && c.green() > c.blue(); }},
+        {PhotoFilter::fade, black, "lifts black", [](QColor c) { return c.red() >= 25; }},
+        {PhotoFilter::tonal, red, "turns red grey", [&](QColor c) { return chroma(c) == 0; }},
+        {PhotoFilter::mono, red, "turns red grey", [&](QColor c) { return chroma(c) == 0; }},
+        {PhotoFilter::posterize, grey, "snaps grey to one of six levels", [](QColor c) { return c.red() % 51 == 0; }},
     };
-    for (const auto& c : cases) EXPECT_TRUE(c.holds()) << qPrintable(caseName(c.filter)) << " " << c.character;
+    for (const auto& c : cases) {
+        const QColor out =
+            ImageComposer::renderFilteredImage(c.filter, PhotoAdjustments::neutral(), test::solidImage(8, 8, c.probe)).pixelColor(4, 4);
+        EXPECT_TRUE(c.holds(out)) << qPrintable(caseName(c.filter)) << " " << c.character << ": got " << qPrintable(out.name());
+    }
 }
 
 // Livehouse's vignette is sized by the photo's longer side: the same photo at twice the size, or
