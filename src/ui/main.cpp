@@ -19,7 +19,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -47,16 +46,25 @@ void scheduleScreenshot(QQmlApplicationEngine& engine, const QString& path, int 
 }
 
 // Low-priority warm-up after the first frame: frame thumbnails and the built-in sticker list are
-// ready before the user first opens those panels.
-void startWarmUp() {
-    runDetached(TaskPriority::utility, [] {
-        QThread::msleep(2200);
-        for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
-            const QString name = frameThumbnailName(style, [](const QString& n) { return Assets::exists(n); });
-            if (!name.isEmpty()) Assets::image(name);
-        }
-        QThread::msleep(1200);
-        builtInStickerCategories();
+// ready before the user first opens those panels. The waits are timers on the main thread and the
+// work stops between items once the app is quitting, so quitting never waits for the warm-up.
+void startWarmUp(QCoreApplication& app) {
+    const CancellationToken quitting;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [quitting] { quitting.cancel(); });
+    afterDelay(&app, 2200, [&app, quitting] {
+        runDetached(TaskPriority::utility, [&app, quitting] {
+            for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
+                if (quitting.isCancelled()) return;
+                const QString name = frameThumbnailName(style, [](const QString& n) { return Assets::exists(n); });
+                if (!name.isEmpty()) Assets::image(name);
+            }
+            // The application outlives the pool's jobs (it waits for them as it goes).
+            applyOn(&app, [&app, quitting] {
+                afterDelay(&app, 1200, [quitting] {
+                    if (!quitting.isCancelled()) runDetached(TaskPriority::utility, [] { builtInStickerCategories(); });
+                });
+            });
+        });
     });
 }
 
@@ -178,7 +186,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {
         if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) store.releaseEditorCaches();
     });
-    startWarmUp();
+    startWarmUp(app);
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
     return app.exec();
