@@ -25,6 +25,8 @@ constexpr double kSmoothnessFloor = 0.1;  // neighbour weight added in the prior
 constexpr float kGeodesicFloor = 3.0f;
 // Thresholds tried on the prior, as factors of its Otsu threshold; the most distinct result wins.
 constexpr double kThresholdFactors[] = {1.0, 0.7, 1.3, 1.6};
+// The frame left as background by the reading that ignores the prior (share of each side).
+constexpr double kFrameMargin = 0.05;
 // Foreground may reach this far (working pixels) beyond the prior's likely region, no further.
 constexpr int kReach = 8;
 // Below this colour separation from its surroundings a region is not a subject.
@@ -383,10 +385,17 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
     // Each threshold gives one reading of the prior; the reading whose main part stands out most
     // from its surroundings is kept.
     cv::Mat best;
-    float bestSeparation = kMinimumSeparation;
-    for (const double factor : kThresholdFactors) {
+    float bestSeparation = 0;
+    std::vector<cv::Mat> trimaps;
+    for (const double factor : kThresholdFactors) trimaps.push_back(trimapFromPrior(prior, std::clamp(otsu * factor, 0.08, 0.9), kReach));
+    // One more reading ignores the prior: everything but a thin frame may be the subject.
+    cv::Mat framed(w.bgr.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    const int mx = std::max(1, int(w.bgr.cols * kFrameMargin)), my = std::max(1, int(w.bgr.rows * kFrameMargin));
+    framed(cv::Rect(mx, my, w.bgr.cols - 2 * mx, w.bgr.rows - 2 * my)).setTo(cv::GC_PR_FGD);
+    trimaps.push_back(framed);
+    for (const cv::Mat& trimap : trimaps) {
         if (cancel.isCancelled()) return {};
-        cv::Mat mask = tidy(runGrabCut(w.bgr, trimapFromPrior(prior, std::clamp(otsu * factor, 0.08, 0.9), kReach)));
+        cv::Mat mask = tidy(runGrabCut(w.bgr, trimap));
         // A "foreground" covering nearly the whole frame is the background itself.
         const int count = cv::countNonZero(mask);
         if (count == 0 || count > 0.92 * mask.total()) continue;
@@ -484,6 +493,18 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
         if (cv::countNonZero(mask) < minimumArea) continue;
         fillHoles(mask, 0.02);
         out.push_back({mask, separationScore(small_, mask)});
+    }
+    if (!box && !cancel.isCancelled()) {
+        // As for automatic recognition, one reading ignores the prior: all but a thin frame is open.
+        cv::Mat framed(small_.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+        const int mx = std::max(1, int(small_.cols * kFrameMargin)), my = std::max(1, int(small_.rows * kFrameMargin));
+        framed(cv::Rect(mx, my, small_.cols - 2 * mx, small_.rows - 2 * my)).setTo(cv::GC_PR_FGD);
+        framed.setTo(cv::GC_FGD, seeds);
+        cv::Mat mask = componentTouching(tidy(runGrabCut(small_, framed)), seeds);
+        if (cv::countNonZero(mask) >= minimumArea) {
+            fillHoles(mask, 0.02);
+            out.push_back({mask, separationScore(small_, mask)});
+        }
     }
     return out;
 }
