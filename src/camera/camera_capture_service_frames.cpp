@@ -38,6 +38,21 @@ QPointF CameraCaptureService::pointOfInterest(QPointF shown, bool rotatedSensor,
     return {x, y};
 }
 
+CameraCaptureService::PreviewImages CameraCaptureService::renderPreviewFrame(const QImage& frame, PhotoFilter filter, bool previewDue,
+                                                                           bool snapshotDue, bool rotatedSensor, bool mirrored) {
+    // Scaled before filtering: the filters are per-pixel colour work, so the picture is the same
+    // and the work is a fraction of filtering the whole frame.
+    PreviewImages images;
+    const QImage scaled = ImageComposer::downscaled(previewDue ? previewLongestSide : snapshotLongestSide, frame);
+    const QImage upright = uprightFrame(scaled, rotatedSensor, mirrored);
+    images.shown = filter == PhotoFilter::none ? upright : ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), upright);
+    if (snapshotDue) {
+        images.snapshot = ImageComposer::downscaled(snapshotLongestSide, images.shown);
+        images.unfilteredSnapshot = filter == PhotoFilter::none ? images.snapshot : ImageComposer::downscaled(snapshotLongestSide, upright);
+    }
+    return images;
+}
+
 void CameraCaptureService::setFilter(PhotoFilter filter) {
     videoQueue_.submit([this, filter] {
         currentFilter_ = filter;
@@ -83,14 +98,11 @@ void CameraCaptureService::processFrame(const CameraFrame& frame) {
     const int generation = frame.generation;
     onSession([this, generation] { frameProcessed(generation); });
 
-    // Scaled before filtering: the filters are per-pixel colour work, so the picture is the same
-    // and the work is a fraction of filtering the whole frame.
-    const QImage scaled = ImageComposer::downscaled(previewDue ? previewLongestSide : snapshotLongestSide, raw);
-    const QImage upright = uprightFrame(scaled, rotatedSensor_, activeIsFront_);
     const PhotoFilter filter = currentFilter_;
-    const QImage shown = filter == PhotoFilter::none ? upright
-                                                     : ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), upright);
-    if (snapshotDue && callbacks_.onPreviewSnapshot) callbacks_.onPreviewSnapshot(ImageComposer::downscaled(snapshotLongestSide, shown));
+    const PreviewImages images = renderPreviewFrame(raw, filter, previewDue, snapshotDue, rotatedSensor_, activeIsFront_);
+    if (snapshotDue && callbacks_.onPreviewSnapshot) callbacks_.onPreviewSnapshot(images.snapshot);
+    if (snapshotDue && callbacks_.onUnfilteredSnapshot) callbacks_.onUnfilteredSnapshot(images.unfilteredSnapshot);
+    const QImage& shown = images.shown;
     if (!previewDue) return;
     if (filter == PhotoFilter::none) {
         if (callbacks_.onLiveFrame) callbacks_.onLiveFrame(shown);

@@ -80,6 +80,12 @@ void CameraController::wireCallbacks() {
             emit previewSnapshotChanged();
         });
     };
+    callbacks.onUnfilteredSnapshot = [this](QImage image) {
+        applyOn(this, [this, image] {
+            unfilteredSnapshot_ = image;
+            emit unfilteredSnapshotChanged();
+        });
+    };
     callbacks.onLiveFrame = [this](QImage image) {
         applyOn(this, [this, image] {
             liveFrame_ = image;
