@@ -46,7 +46,7 @@ void CameraController::wireCallbacks() {
     };
     callbacks.onZoomChange = [this](double zoom) {
         applyOn(this, [this, zoom] {
-            if (std::abs(zoom - zoomFactor_) <= 0.01) return;
+            if (std::abs(zoom - zoomFactor_) <= 0.01 + 1e-9) return;  // 0.01 itself, despite rounding
             zoomFactor_ = zoom;
             emit zoomFactorChanged();
         });
