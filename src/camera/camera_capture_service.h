@@ -90,6 +90,10 @@ public:
     // A frame or photo as it is shown and kept: a quarter turn clockwise for landscape frames of a
     // device that delivers rotated sensor frames, a left-right flip when mirrored.
     static QImage uprightFrame(const QImage& image, bool rotatedSensor, bool mirrored);
+    // Whether a frame at `timeMs` is due after the last one taken: none yet, the interval has
+    // passed, or the time went back (a restarted camera or a looping video begins at zero again,
+    // and previews must not stop); a due frame becomes the last one.
+    static bool isFrameDue(std::optional<double>& last, double timeMs, double intervalMs);
     // The images one frame gives: the shown picture (filtered unless the filter is none) at most
     // 1440 px when a preview is due, the snapshot at most 720 px when one is due, and the
     // snapshot before the filter.

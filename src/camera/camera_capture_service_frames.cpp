@@ -10,17 +10,11 @@
 
 namespace tessivo {
 
-namespace {
-
-// Due when there was none yet, when the interval has passed, or when the time went back (a camera
-// restart or a looping video begins again at zero): previews never stop on a time jump.
-bool isDue(std::optional<double>& last, double time, double intervalMs) {
+bool CameraCaptureService::isFrameDue(std::optional<double>& last, double time, double intervalMs) {
     if (last && time >= *last && time - *last < intervalMs) return false;
     last = time;
     return true;
 }
-
-}  // namespace
 
 QImage CameraCaptureService::uprightFrame(const QImage& image, bool rotatedSensor, bool mirrored) {
     QImage result = image;
@@ -89,9 +83,9 @@ void CameraCaptureService::processNewestFrame() {
 
 void CameraCaptureService::processFrame(const CameraFrame& frame) {
     if (!isPreviewProcessingEnabled_) return;
-    const bool snapshotDue = isDue(lastPreviewSnapshotFrameTime_, frame.timeMs, snapshotIntervalMs);
+    const bool snapshotDue = isFrameDue(lastPreviewSnapshotFrameTime_, frame.timeMs, snapshotIntervalMs);
     // With filter none the live picture stands for the filtered preview, on the same clock.
-    const bool previewDue = isDue(lastPreviewFrameTime_, frame.timeMs, filteredPreviewIntervalMs);
+    const bool previewDue = isFrameDue(lastPreviewFrameTime_, frame.timeMs, filteredPreviewIntervalMs);
     if (!snapshotDue && !previewDue) return;
     const QImage raw = frame.image.isNull() ? frame.video.toImage() : frame.image;
     if (raw.isNull()) return;
