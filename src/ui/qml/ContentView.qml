@@ -175,9 +175,28 @@ DesignCanvas {
         }
     }
 
+    // ---- Remote configuration: one fetch 0.35 s after the root view first appears, and the
+    // update prompt above everything else ----
+    Timer {
+        id: remoteConfigurationDelay
+        interval: 350
+        running: true
+        onTriggered: root.store.requestRemoteConfiguration()
+    }
+    UpdatePromptOverlayView {
+        parent: root
+        anchors.fill: parent
+        z: 120
+        designScale: root.scaleFactor
+        prompt: root.store.updatePromptView
+        onDismiss: root.store.dismissUpdatePrompt()
+        onOpenUpdate: AppLinks.openUpdatePage(prompt.updateURL)
+    }
+    // ---- end of remote configuration ----
+
     Toast {
         x: (393 - width) / 2
-        y: 96
+        y: 118 - height / 2
         messageKey: root.store.savedToastMessageKey
         shown: root.store.savedToastVisible
     }
