@@ -52,7 +52,7 @@ void BM_BrushMoveAndTrailRedraw(benchmark::State& state) {
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
         painter.fillRect(dirty, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        EntityBrush::drawTrail(painter, accumulator.trail());
+        EntityBrush::drawTrail(painter, accumulator.trail(), dirty);
         ++step;
     }
 }
