@@ -247,6 +247,20 @@ TEST_F(CanvasControlsTest, RegionAddedFromAShapeIsMovedAndClampedAtTheEdge) {
     EXPECT_EQ(undoDepth(), depth + 1);
 }
 
+TEST_F(CanvasControlsTest, HandlesOfARegionPastTheLeftEdgeMoveToTheRightAndStillWork) {
+    const QUuid id = store->addColorRegionOfShape(SelectiveShape::shape2);  // its box starts left of the window
+    load();
+    const CanvasObjectModel::Row row = controller()->regions()->rows().first();
+    EXPECT_EQ(row.removeCorner, QPoint(1, -1));
+    EXPECT_EQ(row.rotateCorner, QPoint(1, 1));
+    const int depth = undoDepth();
+    const QPointF handle = row.center + QPointF(row.size.width() / 2 + 18, -row.size.height() / 2 - 18);
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, at(handle));
+    EXPECT_FALSE(store->colorRegions().contains(region(id)));
+    EXPECT_TRUE(store->colorRegions().isEmpty());
+    EXPECT_EQ(undoDepth(), depth + 1);
+}
+
 TEST_F(CanvasControlsTest, RegionPinchStopsAtTheSizeLimitsPerAxis) {
     const QUuid id = store->addColorRegionOfShape(SelectiveShape::shape1);
     load();
