@@ -5,6 +5,8 @@
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "core/memory.h"
+#include "render/image_composer.h"
+#include "render/outlines.h"
 #include "ui/canvas/entity_brush.h"
 #include "ui/canvas/entity_brush_stroke_accumulator.h"
 #include "ui/canvas/region_overlay_item.h"
@@ -159,6 +161,26 @@ void BM_DragMoveEvent(benchmark::State& state) {
     controller.endStickerGesture(key);
 }
 BENCHMARK(BM_DragMoveEvent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One live subject outline while the width slider moves, as the canvas asks for it: the 1300-pixel
+// preview's mask reduced to 640 pixels and outlined at a width that changes every frame (so no
+// render comes from the outline cache), for each style. Runs off the main thread in the app.
+void BM_LiveSubjectOutline(benchmark::State& state) {
+    const auto style = EditorStrokeStyle(state.range(0));
+    QImage mask(1300, 975, QImage::Format_Grayscale8);
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) {
+            const double dx = (x - 650) / 330.0, dy = (y - 500) / 380.0;
+            mask.scanLine(y)[x] = dx * dx + dy * dy <= 1 ? 255 : 0;
+        }
+    int step = 0;
+    for (auto _ : state) {
+        const double width = 0.3 + (step++ % 500) * 1e-3;
+        benchmark::DoNotOptimize(renderSubjectStrokeOverlay(ImageComposer::downscaledMask(mask, 640), style, width));
+    }
+    state.SetLabel(rawValue(style).toStdString());
+}
+BENCHMARK(BM_LiveSubjectOutline)->DenseRange(int(EditorStrokeStyle::dash), int(EditorStrokeStyle::heart))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
