@@ -220,6 +220,31 @@ TEST_F(CanvasControlsTest, CtrlWheelScalesAndShiftWheelTurnsAsOneGestureEach) {
     EXPECT_EQ(undoDepth(), depth + 2);
 }
 
+TEST_F(CanvasControlsTest, GesturesOnACanvasBelowOnePointAreIgnored) {
+    const QUuid stickerId = addCentredSticker();
+    const QUuid regionId = store->addColorRegionOfShape(SelectiveShape::shape1);
+    const ColorRegion regionBefore = region(regionId);
+    store->selectTool(EditorTool::sticker);
+    load(1, QSizeF(644, 0.5), QSizeF(161.5, 0));
+    const int depth = undoDepth();
+    // A drag over where the sticker would be: the translation divided by a 0.5-point side would
+    // write an enormous or infinite centre into the document.
+    CanvasController* c = controller();
+    const QString sid = stickerId.toString(QUuid::WithoutBraces), rid = regionId.toString(QUuid::WithoutBraces);
+    c->moveSticker(sid, 40, 40);
+    c->resizeSticker(sid, 2);
+    c->endStickerGesture(sid);
+    c->moveRegion(rid, 40, 40);
+    c->endRegionGesture(rid);
+    root->setProperty("canvasSize", QSizeF(0, 0));
+    mouseStroke({{160, 1}, {200, 1}, {240, 1}});
+    EXPECT_EQ(sticker(stickerId).center, QPointF(0.5, 0.5));
+    EXPECT_DOUBLE_EQ(sticker(stickerId).scale, 0.24);
+    EXPECT_EQ(region(regionId), regionBefore);
+    EXPECT_EQ(undoDepth(), depth);
+    EXPECT_FALSE(c->isUsable());
+}
+
 TEST_F(CanvasControlsTest, StickersOnlyReactWithTheStickerTool) {
     const QUuid id = addCentredSticker();
     store->selectTool(EditorTool::frame);
