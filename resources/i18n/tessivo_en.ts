@@ -107,6 +107,14 @@
         <source>Brush over a subject to select it</source>
         <translation>Brush over a subject to select it</translation>
     </message>
+    <message id="entity.subject.none">
+        <source>No subject found. Colour a shape of your own instead.</source>
+        <translation>No subject found. Colour a shape of your own instead.</translation>
+    </message>
+    <message id="entity.subject.useShapes">
+        <source>Use shapes</source>
+        <translation>Use shapes</translation>
+    </message>
     <message id="entity.selection.delete">
         <source>Delete</source>
         <translation>Delete</translation>

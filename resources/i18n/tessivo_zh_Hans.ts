@@ -107,6 +107,14 @@
         <source>Brush over a subject to select it</source>
         <translation>涂抹照片中的主体来选中它</translation>
     </message>
+    <message id="entity.subject.none">
+        <source>No subject found. Colour a shape of your own instead.</source>
+        <translation>没有找到主体，可以改用形状来保留颜色。</translation>
+    </message>
+    <message id="entity.subject.useShapes">
+        <source>Use shapes</source>
+        <translation>使用形状</translation>
+    </message>
     <message id="entity.selection.delete">
         <source>Delete</source>
         <translation>删除</translation>

@@ -107,6 +107,14 @@
         <source>Brush over a subject to select it</source>
         <translation>塗抹照片中的主體來選取它</translation>
     </message>
+    <message id="entity.subject.none">
+        <source>No subject found. Colour a shape of your own instead.</source>
+        <translation>沒有找到主體，可以改用形狀來保留顏色。</translation>
+    </message>
+    <message id="entity.subject.useShapes">
+        <source>Use shapes</source>
+        <translation>使用形狀</translation>
+    </message>
     <message id="entity.selection.delete">
         <source>Delete</source>
         <translation>刪除</translation>

@@ -1,10 +1,12 @@
 #pragma once
 #include "app/observable.h"
+#include "app/remote_configuration.h"
 #include "core/tasks.h"
 #include "document/snapshot_history.h"
 #include "document/types.h"
 #include "render/composition_input.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -21,6 +23,7 @@ namespace tessivo {
 class Preferences;
 class AnalyticsClient;
 class PhotoLibrary;
+class UserStickerLibrary;
 
 // Finds subjects for the store's identification requests. Called off the main thread; an
 // implementation returns nothing when it finds nothing (errors never leave it).
@@ -111,7 +114,7 @@ class TessivoStore : public QObject {
     OBSERVABLE(bool, isSaveShrinking, setIsSaveShrinking) = false;
     OBSERVABLE(bool, shouldAnimateSavedPreview, setShouldAnimateSavedPreviewField) = false;
     OBSERVABLE(QImage, saveAbsorbImage, setSaveAbsorbImage);
-    OBSERVABLE(QVariantMap, updatePrompt, setUpdatePrompt);  // empty when none
+    OBSERVABLE_CPP(std::optional<AppUpdatePrompt>, updatePrompt, setUpdatePrompt);
     OBSERVABLE(bool, hasCompletedEntityGuide, setHasCompletedEntityGuide) = false;
 
     // Derived values for the screens.
@@ -279,7 +282,62 @@ public:
     Q_INVOKABLE void importPhotoFile(const QString& path);
 
     // ---- Remote configuration ---------------------------------------------------------------
+    // `updatePrompt` for QML: its fields by name (AppUpdatePrompt::toVariantMap), empty when none.
+    Q_PROPERTY(QVariantMap updatePromptView READ updatePromptView NOTIFY updatePromptChanged)
+public:
+    QVariantMap updatePromptView() const { return m_updatePrompt ? m_updatePrompt->toVariantMap() : QVariantMap{}; }
+    // Where the remote configuration comes from; none: the defaults (no prompt, Nubra on).
+    void setRemoteConfigurationFetcher(std::shared_ptr<RemoteConfigurationFetcher> fetcher) {
+        remoteConfigurationFetcher_ = std::move(fetcher);
+    }
+    // The one fetch of the process (later calls do nothing); its result is applied on the main
+    // thread unless `remoteConfigTask` was cancelled or the store is gone.
+    Q_INVOKABLE void requestRemoteConfiguration();
+    // Shows the prompt (or none) and applies the Nubra switch; turning Nubra off leaves the Nubra
+    // tool, clears the Nubra style and the caption text, and renders anew, without an undo step.
+    void applyRemoteConfiguration(const AppRemoteConfiguration& configuration);
+    // Closes an optional prompt and remembers its version; a required prompt stays.
     Q_INVOKABLE void dismissUpdatePrompt();
+    // Emitted after a fetched configuration was applied (tests, diagnostics).
+    Q_SIGNAL void remoteConfigurationApplied();
+private:
+    std::shared_ptr<RemoteConfigurationFetcher> remoteConfigurationFetcher_;
+public:
+
+    // ---- User sticker library (tessivo_store_stickers.cpp) -------------------------------------
+    // Which token and task pair a sticker persistence request uses: automatic recognition or a
+    // prompted (brushed) subject.
+    enum class StickerPersistencePair { automatic, manual };
+    // Hands subjects found in `source` to the sticker library, each subject at most once per photo.
+    // The work runs off the main thread; assets it wrote reach `userStickers` even when a newer request
+    // of the same pair replaced it meanwhile (the library is not per photo).
+    void requestSubjectStickerPersistence(const QList<DetectedSubject>& subjects, const QImage& source,
+                                          StickerPersistencePair pair);
+    // Removes the sticker from the library on disk (in the background), then from `userStickers`, from
+    // the photo and from every undo and redo snapshot, and drops its cached images. Nothing else happens
+    // when the library has no such entry. Pushes no snapshot: it cannot be undone.
+    void deleteUserSticker(const UserStickerAsset& asset);
+    // The same for the entry of `userStickers` with this id (the sticker panel's delete button).
+    Q_INVOKABLE void deleteUserStickerWithID(const QUuid& id);
+    // Emitted on the main thread when a deletion has ended: removed from the library and document, or not.
+    Q_SIGNAL void userStickerDeletionFinished(bool removed);
+    // The on-disk library (the "StickerHistory" folder), read when the store is created.
+    std::shared_ptr<const UserStickerLibrary> userStickerLibrary() const { return userStickerLibrary_; }
+    // Emitted on the main thread when a persistence run has ended, with the number of stickers it
+    // added (0 when it failed or was cancelled).
+    Q_SIGNAL void subjectStickerPersistenceFinished(int added);
+    void loadUserStickerLibrary();
+    void removeUserStickerFromDocument(const UserStickerAsset& asset);
+    void applyPersistedUserStickers(const QList<UserStickerAsset>& added, StickerPersistencePair pair, Token token,
+                                    const TaskHandle& task);
+    std::shared_ptr<const UserStickerLibrary> userStickerLibrary_;
+    // Cancelled when the store goes: a persistence still running then removes what it wrote.
+    CancellationToken userStickerWorkCancellation;
+
+    // ---- Subject recognition results (tessivo_store_requests_identification.cpp) -------------------
+    // Makes the thumbnails of the detected subjects that have none from the recognition image, off the
+    // main thread; they are set on the subjects only while the thumbnail token still matches.
+    void requestSubjectThumbnails(const QImage& recognitionImage);
 
     // ---- Canvas controls ------------------------------------------------------------------------
     // The shape tool's "add region": the shape becomes the one for new regions, the shape tool is
@@ -287,6 +345,95 @@ public:
     // is added and selected. Returns the new region's id.
     Q_INVOKABLE QUuid addColorRegionOfShape(tessivo::SelectiveShape shape);
 
+    // ---- Editor screen surface ----------------------------------------------------------------
+    // Typed, notifying reads of the document for the editor screen and its tool panels, and the
+    // panel operations the editing operations above do not cover (tessivo_store_editor_surface.cpp).
+    Q_PROPERTY(QList<int> offeredEditorTools READ availableEditorToolValues NOTIFY isNubraEnabledChanged)
+    Q_PROPERTY(QString captionText READ captionText NOTIFY textOverlayChanged)
+    Q_PROPERTY(bool captionVisible READ captionVisible NOTIFY textOverlayChanged)
+    Q_PROPERTY(int captionFont READ captionFont NOTIFY textOverlayChanged)
+    Q_PROPERTY(double captionScale READ captionScale NOTIFY textOverlayChanged)
+    Q_PROPERTY(QColor captionColor READ captionColor NOTIFY textOverlayChanged)
+    Q_PROPERTY(int captionAlignment READ captionAlignment NOTIFY textOverlayChanged)
+    // Indexed by PhotoAdjustmentKind.
+    Q_PROPERTY(QList<double> adjustmentValues READ adjustmentValues NOTIFY photoAdjustmentsChanged)
+    // The outline panel's style and width: the first selected region's, else the subject outline's.
+    Q_PROPERTY(int panelStrokeStyleValue READ panelStrokeStyleValue NOTIFY panelStrokeChanged)
+    Q_PROPERTY(double panelStrokeWidthValue READ panelStrokeWidth NOTIFY panelStrokeChanged)
+    Q_PROPERTY(QStringList selectedRegionIDStrings READ selectedRegionIDStrings NOTIFY panelStrokeChanged)
+    Q_PROPERTY(bool hasSubjectMask READ hasSubjectMask NOTIFY subjectMaskChanged)
+    // One map per detected subject, in order: id (text), selected (bool), thumbnail (image, null when none).
+    Q_PROPERTY(QVariantList editorSubjects READ editorSubjects NOTIFY editorSubjectsChanged)
+    // The sticker panel's categories: id, title, stickers (maps of key, assetName, userStickerID).
+    Q_PROPERTY(QVariantList stickerCategoryList READ stickerCategoryList NOTIFY userStickersChanged)
+    // A small copy (longest side 240) of the photo as the editor shows it, for the frame previews.
+    Q_PROPERTY(QImage editorThumbnailImage READ editorThumbnailImage NOTIFY editorThumbnailImageChanged)
+    // Caption fonts in the order offered for the current language (NubraTextFont values).
+    Q_PROPERTY(QList<int> captionFontOrder READ captionFontOrder NOTIFY localeInfoChanged)
+    Q_PROPERTY(QStringList preferredLanguages READ preferredLanguages NOTIFY localeInfoChanged)
+
+public:
+    QString captionText() const { return m_textOverlay.content; }
+    bool captionVisible() const { return m_textOverlay.isVisible; }
+    int captionFont() const { return int(m_textOverlay.font); }
+    double captionScale() const { return m_textOverlay.scale; }
+    QColor captionColor() const;
+    int captionAlignment() const { return int(m_textOverlay.alignment); }
+    QList<double> adjustmentValues() const;
+    int panelStrokeStyleValue() const { return int(panelStrokeStyle()); }
+    QStringList selectedRegionIDStrings() const;
+    bool hasSubjectMask() const { return !m_subjectMask.isNull(); }
+    QVariantList editorSubjects() const;
+    QVariantList stickerCategoryList() const;
+    QImage editorThumbnailImage() const;
+    QList<int> captionFontOrder() const;
+    QStringList preferredLanguages() const { return localeInfo().preferredLanguages; }
+    // The languages and region the screens use; the system's unless set (tests).
+    LocaleInfo localeInfo() const { return localeInfoOverride_ ? *localeInfoOverride_ : LocaleInfo::system(); }
+    void setLocaleInfo(std::optional<LocaleInfo> locale);
+    Q_SIGNAL void panelStrokeChanged();
+    Q_SIGNAL void editorSubjectsChanged();
+    Q_SIGNAL void editorThumbnailImageChanged();
+    Q_SIGNAL void localeInfoChanged();
+
+    // One undo step before a gesture's first real change (adjustment sliders).
+    Q_INVOKABLE void recordUndoStep() { pushSnapshot(); }
+    // Writes an adjustment (clamped; no undo step) when it differs, then asks for a preview: an
+    // interactive one (35 ms, longest side 840) while a slider moves, else a full one at once.
+    Q_INVOKABLE void writeAdjustment(tessivo::PhotoAdjustmentKind kind, double value, bool interactive);
+    // The stroke-preview base image of the outline width gesture.
+    Q_INVOKABLE void requestStrokePreviewBase() { requestSubjectStrokePreviewBase(); }
+    Q_INVOKABLE void cancelStrokePreviewBase() { cancelSubjectStrokePreviewBase(); }
+    // Ends an outline width gesture: applies `width` (undefined: nothing) to the remembered regions,
+    // else the selected ones, else the subject outline, and forgets the remembered regions.
+    Q_INVOKABLE void finishStrokeWidthEditing(const QVariant& width);
+    // Caption slider and colour writes, each one undo step of its own.
+    Q_INVOKABLE void commitCaptionScale(double scale);
+    // The colour may be a QML color or a colour name.
+    Q_INVOKABLE void commitCaptionColor(const QVariant& color);
+    // Before the caption editor opens: a caption that has never had text (empty, font never
+    // chosen) takes the first offered font. An empty caption draws nothing, so no undo step.
+    Q_INVOKABLE void applyOfferedCaptionFontIfFresh();
+    // Subjects by their id text.
+    Q_INVOKABLE void toggleSubjectByID(const QString& id) { toggleSubject(QUuid::fromString(id)); }
+    Q_INVOKABLE void deleteSubjectByID(const QString& id) { deleteSubject(QUuid::fromString(id)); }
+    // A new colour region of this shape at the default place (the shape tool's row).
+    Q_INVOKABLE void addColorRegionWithShape(tessivo::SelectiveShape shape) {
+        selectShape(shape);
+        addColorRegion();
+    }
+    // Stickers from the panel. A user sticker whose image cannot be read is not added (false).
+    Q_INVOKABLE bool addBuiltInSticker(const QString& assetName);
+    Q_INVOKABLE bool addUserStickerByID(const QString& id);
+    Q_INVOKABLE QImage userStickerThumbnail(const QString& id) const;
+
+private:
+    void connectEditorSurface();
+    std::optional<LocaleInfo> localeInfoOverride_;
+    mutable QImage editorThumbnailCache_;
+    mutable qint64 editorThumbnailSourceKey_ = 0;
+
+public:
     // ---- Query helpers ----------------------------------------------------------------------
     bool hasColorKeepContent() const;
     bool isNubraStyleActive() const;

@@ -63,6 +63,26 @@ void StrokeWidthInteraction::reset() {
     setIsSubjectWidthCommitReady(false);
 }
 
+QVariant StrokeWidthInteraction::takePendingSubjectWidth() {
+    if (!pendingSubjectWidthCommit) return {};
+    const double width = pendingSubjectWidthCommit->second;
+    pendingSubjectWidthCommit.reset();
+    setIsSubjectWidthCommitReady(false);
+    return width;
+}
+
+void StrokeWidthInteraction::awaitPreviewAfter(int generation) {
+    subjectCommitPreviewGeneration = generation;
+    if (!isAwaitingSubjectCommit_) {
+        isAwaitingSubjectCommit_ = true;
+        emit changed();
+    }
+}
+
+bool StrokeWidthInteraction::isPreviewAwaitedBy(int generation) const {
+    return isAwaitingSubjectCommit_ && subjectCommitPreviewGeneration && generation > *subjectCommitPreviewGeneration;
+}
+
 void NubraTextScaleInteraction::setValue(const QVariant& value) {
     std::optional<double> next;
     if (value.isValid() && !value.isNull()) next = value.toDouble();

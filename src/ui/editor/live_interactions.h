@@ -57,6 +57,14 @@ public:
     // Back to idle: no regions, no width, nothing pending.
     Q_INVOKABLE void reset();
 
+    // The editor screen's side of a subject width commit. Takes the pending width (and clears the
+    // ready flag); undefined when nothing is pending.
+    Q_INVOKABLE QVariant takePendingSubjectWidth();
+    // After the commit: wait on the canvas until a preview newer than `generation` arrives.
+    Q_INVOKABLE void awaitPreviewAfter(int generation);
+    // True once `generation` is newer than the one awaited (the committed outline is in the preview).
+    Q_INVOKABLE bool isPreviewAwaitedBy(int generation) const;
+
 signals:
     void changed();
     void isSubjectWidthCommitReadyChanged();

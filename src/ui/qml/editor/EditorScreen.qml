@@ -4,24 +4,290 @@ import Tessivo.Types
 
 // The editor stage: the photo paper, the top bar, the tool panel with its tabs, the history and
 // compare controls, the saving trace, the caption keyboard overlay and the Nubra help screen.
-StagePlaceholder {
+// Holds presentation state only; every edit is a store operation.
+Item {
     id: screen
+    objectName: "editorScreen"
     required property TessivoStore store
     // Asks the root view to confirm leaving the editor.
     signal requestRetakeConfirmation()
-    stageName: ""
+    width: 393; height: 852
+
+    property real saveProgress: 0
+    property bool isTextEditorPresented: false
+    property string textDraft: ""
+    property bool isTextFocused: false
+    property bool showNubraHelp: false
+    readonly property point photoCenter: Qt.point(196.5, 372.5)
+    readonly property bool isSaveRunning: store.isSavingImage || store.isSaveShrinking
+    readonly property alias panelItem: panelLoader.item
+    readonly property alias paper: paperFrame
 
     // Live gesture values shared by the panels and the canvas.
-    StrokeWidthInteraction { id: strokeWidthInteraction }
-    NubraTextScaleInteraction { id: nubraTextScaleInteraction }
-    NubraTextColorInteraction { id: nubraTextColorInteraction }
+    StrokeWidthInteraction { id: widthInteraction }
+    NubraTextScaleInteraction { id: scaleInteraction }
+    NubraTextColorInteraction { id: colorInteraction }
+    readonly property alias strokeWidthInteraction: widthInteraction
+    readonly property alias nubraTextScaleInteraction: scaleInteraction
+    readonly property alias nubraTextColorInteraction: colorInteraction
 
+    function titleKey(tool) {
+        switch (tool) {
+        case T.EditorTool.sticker: return "editor.tool.sticker"
+        case T.EditorTool.frame: return "editor.tool.frame"
+        case T.EditorTool.adjust: return "editor.tool.adjust"
+        }
+        return "editor.tool.colourRange"
+    }
+
+    // ---- Caption editing ----
+    function startEditing() {
+        textDraft = store.captionText
+        // A caption that never had text takes the first font offered for the language; a font
+        // the user chose is kept.
+        store.applyOfferedCaptionFontIfFresh()
+        store.beginCaptionEditing()
+        isTextEditorPresented = true
+    }
+    // Runs once per editing session: the overlay's commit and the loss of focus that follows it
+    // (or precedes it) end the same session.
+    function endEditing() {
+        if (!isTextEditorPresented) return
+        isTextEditorPresented = false
+        isTextFocused = false
+        store.commitCaptionText(textDraft)
+        store.endCaptionTextEditing()
+    }
+    onIsTextFocusedChanged: if (!isTextFocused && isTextEditorPresented) endEditing()
+
+    // ---- Nubra help ----
+    function openNubraHelp() { showNubraHelp = true }
+    function closeNubraHelp() { showNubraHelp = false }
+
+    // ---- Saving trace: 0 → 1 over 1.8 s whenever a save starts ----
+    function startSavingTrace() {
+        traceAnimation.stop()
+        saveProgress = 0
+        traceAnimation.start()
+    }
+    NumberAnimation {
+        id: traceAnimation
+        objectName: "savingTraceAnimation"
+        target: screen; property: "saveProgress"
+        from: 0; to: 1; duration: 1800
+        easing.type: Easing.Linear
+    }
+
+    // ---- Outline width subject commit ----
+    // The live outline has drawn the final width: store it, then keep the base image until a
+    // preview with the committed outline arrives.
+    function performSubjectWidthCommit() {
+        const pendingWidth = widthInteraction.takePendingSubjectWidth()
+        if (pendingWidth === undefined) return
+        const generation = store.editorPreviewGeneration
+        store.finishStrokeWidthEditing(pendingWidth)
+        if (widthInteraction.regionIDs.length > 0) widthInteraction.reset()
+        else widthInteraction.awaitPreviewAfter(generation)
+    }
+    Connections {
+        target: widthInteraction
+        function onIsSubjectWidthCommitReadyChanged() {
+            if (widthInteraction.isSubjectWidthCommitReady) screen.performSubjectWidthCommit()
+        }
+    }
+    Connections {
+        target: screen.store
+        function onIsSavingImageChanged() {
+            if (screen.store.isSavingImage) {
+                screen.startSavingTrace()
+            } else {
+                traceAnimation.stop()
+                screen.saveProgress = 0
+            }
+        }
+        function onEditorPreviewGenerationChanged() {
+            if (widthInteraction.isPreviewAwaitedBy(screen.store.editorPreviewGeneration)) {
+                widthInteraction.reset()
+                screen.store.cancelStrokePreviewBase()
+            }
+        }
+    }
+
+    // ---- Backdrop ----
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#1c1c21" }
+            GradientStop { position: 0.7; color: "#0e0e10" }
+            GradientStop { position: 1; color: "#050505" }
+        }
+    }
+
+    // ---- The paper ----
     EditablePhotoFrame {
-        x: 196.5 - width / 2
-        y: 372.5 - height / 2
+        id: paperFrame
+        x: screen.photoCenter.x - width / 2
+        y: screen.photoCenter.y - height / 2
+        opacity: screen.store.isSaveShrinking ? 0 : 1
         store: screen.store
-        strokeWidthInteraction: strokeWidthInteraction
-        nubraTextScaleInteraction: nubraTextScaleInteraction
-        nubraTextColorInteraction: nubraTextColorInteraction
+        strokeWidthInteraction: widthInteraction
+        nubraTextScaleInteraction: scaleInteraction
+        nubraTextColorInteraction: colorInteraction
+    }
+    EditorHistoryControls {
+        objectName: "historyControls"
+        visible: !screen.isSaveRunning
+        x: paperFrame.x + paperFrame.width - 42 - width / 2
+        y: paperFrame.y + paperFrame.height - 34 - height / 2
+        canUndo: screen.store.canUndo
+        canRedo: screen.store.canRedo
+        onUndo: screen.store.undo()
+        onRedo: screen.store.redo()
+    }
+    OriginalImageControl {
+        objectName: "compareButton"
+        visible: !screen.isSaveRunning
+        x: paperFrame.x + 27 - width / 2
+        y: paperFrame.y + paperFrame.height - 34 - height / 2
+        isShowingOriginal: screen.store.showOriginalImage
+        onToggle: screen.store.toggleShowOriginalImage()
+    }
+
+    // ---- Saving trace ----
+    SavingPhotoProgress {
+        objectName: "savingTrace"
+        visible: screen.store.isSavingImage
+        x: screen.photoCenter.x - width / 2
+        y: screen.photoCenter.y - height / 2
+        progress: screen.saveProgress
+    }
+
+    // ---- Top bar ----
+    Item {
+        id: topBar
+        visible: !screen.isSaveRunning
+        anchors.fill: parent
+        RoundIconButton {
+            objectName: "backButton"
+            x: 49 - width / 2; y: 81 - height / 2
+            symbol: "chevron.left"
+            symbolSize: 19
+            accessibleName: "back"
+            onClicked: screen.requestRetakeConfirmation()
+        }
+        Text {
+            objectName: "toolTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 80 - height / 2
+            text: qsTrId(screen.titleKey(screen.store.editorTool))
+            color: "white"
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+        }
+        Item {
+            objectName: "saveButton"
+            x: 344 - width / 2; y: 81 - height / 2
+            width: 42; height: 42
+            Accessible.role: Accessible.Button
+            Accessible.name: "save"
+            Rectangle {
+                anchors.fill: parent; radius: 21
+                color: Qt.rgba(109 / 255, 128 / 255, 1, 0.9)
+                scale: saveArea.pressed ? 0.92 : 1
+            }
+            SaveToAlbumIcon { anchors.centerIn: parent }
+            MouseArea { id: saveArea; anchors.fill: parent; onClicked: screen.store.saveEditedImage() }
+        }
+    }
+
+    // ---- Tool panel ----
+    Item {
+        id: panel
+        objectName: "toolPanel"
+        visible: !screen.isSaveRunning
+        x: 0; y: 724 - height / 2
+        width: 393; height: 214
+        Loader {
+            id: panelLoader
+            width: 393; height: 167
+            sourceComponent: {
+                switch (screen.store.editorTool) {
+                case T.EditorTool.shape:
+                case T.EditorTool.entity: return entityPanel
+                case T.EditorTool.nubra: return nubraPanel
+                case T.EditorTool.text: return textPanel
+                case T.EditorTool.stroke: return strokePanel
+                case T.EditorTool.sticker: return stickerPanel
+                case T.EditorTool.frame: return framePanel
+                case T.EditorTool.adjust: return adjustPanel
+                }
+                return null
+            }
+        }
+        ToolTabs {
+            objectName: "toolTabs"
+            x: (393 - width) / 2
+            y: 190 - height / 2
+            tools: screen.store.offeredEditorTools
+            selectedTool: screen.store.editorTool
+            onSelect: (tool) => screen.store.selectTool(tool)
+        }
+    }
+    Component { id: entityPanel; EntityToolPanel { store: screen.store } }
+    Component { id: nubraPanel; NubraToolPanel { store: screen.store; onShowHelp: screen.openNubraHelp() } }
+    Component {
+        id: textPanel
+        TextToolPanel {
+            store: screen.store
+            nubraTextScaleInteraction: scaleInteraction
+            nubraTextColorInteraction: colorInteraction
+            onStartEditing: screen.startEditing()
+        }
+    }
+    Component { id: strokePanel; StrokeToolPanel { store: screen.store; strokeWidthInteraction: widthInteraction } }
+    Component { id: stickerPanel; StickerToolPanel { store: screen.store } }
+    Component { id: framePanel; FrameToolPanel { store: screen.store } }
+    Component { id: adjustPanel; AdjustToolPanel { store: screen.store } }
+
+    // ---- Overlays ----
+    Loader {
+        id: keyboardOverlay
+        objectName: "captionOverlay"
+        z: 12
+        width: 393; height: 852
+        active: screen.isTextEditorPresented && screen.store.editorTool === T.EditorTool.text
+        sourceComponent: NubraKeyboardTextOverlay {
+            store: screen.store
+            text: screen.textDraft
+            onTextEdited: (text) => screen.textDraft = text
+            onFocusedChanged: screen.isTextFocused = focused
+            onCommit: screen.endEditing()
+        }
+    }
+    Loader {
+        id: helpLoader
+        objectName: "nubraHelp"
+        z: 40
+        width: 393; height: 852
+        active: screen.showNubraHelp || helpFade.running
+        opacity: screen.showNubraHelp ? 1 : 0
+        Behavior on opacity { NumberAnimation { id: helpFade; duration: 200; easing.type: Easing.InOutQuad } }
+        sourceComponent: NubraHelpScreen {
+            preferredLanguages: screen.store.preferredLanguages
+            onDismiss: screen.closeNubraHelp()
+        }
+    }
+
+    // Start-up options for pictures: a tool and a panel state chosen on the command line.
+    function applyInitialState() {
+        if (EditorCatalog.initialTool >= 0) store.selectTool(EditorCatalog.initialTool)
+        const state = EditorCatalog.initialPanelState
+        if (state === "keyboard" && store.editorTool === T.EditorTool.text) startEditing()
+        else if (state === "help") showNubraHelp = true
+        else if (state === "compare" && !store.showOriginalImage) store.toggleShowOriginalImage()
+    }
+    Component.onCompleted: {
+        if (store.isSavingImage) startSavingTrace()
+        if (EditorCatalog.initialTool >= 0 || EditorCatalog.initialPanelState.length > 0) Qt.callLater(applyInitialState)
     }
 }

@@ -1,0 +1,185 @@
+// What the editor screen and its tool panels read from the store and the few panel operations
+// that the editing operations do not cover: caption values, adjustment values, the outline
+// panel's style and width, subjects with thumbnails, sticker categories, the frame-preview
+// thumbnail and the caption fonts in the order of the current language.
+#include "tessivo_store.h"
+
+#include "document/catalog.h"
+#include "render/sticker_images.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessivo {
+
+namespace {
+
+constexpr int editorThumbnailLongestSide = 240;
+constexpr qint64 interactivePreviewDelayNs = 35'000'000;
+constexpr int interactivePreviewLongestSide = 840;
+
+double unitComponent(double v) { return std::clamp(v, 0.0, 1.0); }
+
+std::optional<UserStickerAsset> findUserSticker(const QList<UserStickerAsset>& stickers, const QString& id) {
+    const QUuid uuid = QUuid::fromString(id);
+    if (uuid.isNull()) return std::nullopt;
+    for (const auto& asset : stickers)
+        if (asset.id == uuid) return asset;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void TessivoStore::connectEditorSurface() {
+    for (auto signal : {&TessivoStore::strokeStyleChanged, &TessivoStore::showStrokeChanged, &TessivoStore::strokeWidthChanged,
+                        &TessivoStore::selectedRegionIDsChanged, &TessivoStore::colorRegionsChanged,
+                        &TessivoStore::regionShowStrokeChanged, &TessivoStore::regionStrokeStyleChanged,
+                        &TessivoStore::regionStrokeWidthChanged})
+        connect(this, signal, this, &TessivoStore::panelStrokeChanged);
+    connect(this, &TessivoStore::detectedSubjectsChanged, this, &TessivoStore::editorSubjectsChanged);
+    connect(this, &TessivoStore::selectedSubjectIDsChanged, this, &TessivoStore::editorSubjectsChanged);
+    for (auto signal : {&TessivoStore::editorPreviewImageChanged, &TessivoStore::previewSourceImageChanged,
+                        &TessivoStore::sourceImageChanged})
+        connect(this, signal, this, &TessivoStore::editorThumbnailImageChanged);
+}
+
+QColor TessivoStore::captionColor() const {
+    const TextOverlayColor& c = m_textOverlay.color;
+    return QColor::fromRgbF(float(unitComponent(c.red)), float(unitComponent(c.green)), float(unitComponent(c.blue)),
+                            float(unitComponent(c.alpha)));
+}
+
+QList<double> TessivoStore::adjustmentValues() const {
+    QList<double> values;
+    for (PhotoAdjustmentKind kind : allCases<PhotoAdjustmentKind>()) values << m_photoAdjustments.value(kind);
+    return values;
+}
+
+QStringList TessivoStore::selectedRegionIDStrings() const {
+    QStringList ids;
+    for (const QUuid& id : m_selectedRegionIDs) ids << id.toString(QUuid::WithoutBraces);
+    ids.sort();
+    return ids;
+}
+
+QVariantList TessivoStore::editorSubjects() const {
+    QVariantList subjects;
+    for (const DetectedSubject& subject : m_detectedSubjects) {
+        QVariantMap entry;
+        entry.insert(QStringLiteral("id"), subject.id.toString(QUuid::WithoutBraces));
+        entry.insert(QStringLiteral("selected"), m_selectedSubjectIDs.contains(subject.id));
+        entry.insert(QStringLiteral("thumbnail"), subject.thumbnail);
+        subjects << entry;
+    }
+    return subjects;
+}
+
+QVariantList TessivoStore::stickerCategoryList() const {
+    QVariantList categories;
+    for (const StickerCategory& category : stickerCategories(m_userStickers)) {
+        QVariantList stickers;
+        for (const StickerKind& kind : category.stickers) {
+            QVariantMap sticker;
+            sticker.insert(QStringLiteral("key"), kind.identity());
+            sticker.insert(QStringLiteral("assetName"), kind.builtInAssetName.value_or(QString()));
+            sticker.insert(QStringLiteral("userStickerID"),
+                           kind.userSticker ? kind.userSticker->id.toString(QUuid::WithoutBraces) : QString());
+            stickers << sticker;
+        }
+        QVariantMap entry;
+        entry.insert(QStringLiteral("id"), category.id);
+        entry.insert(QStringLiteral("title"), category.title);
+        entry.insert(QStringLiteral("stickers"), stickers);
+        categories << entry;
+    }
+    return categories;
+}
+
+QImage TessivoStore::editorThumbnailImage() const {
+    QImage source = m_editorPreviewImage;
+    if (source.isNull() || m_showOriginalImage) source = m_previewSourceImage;
+    if (source.isNull()) source = m_sourceImage;
+    if (source.isNull()) return {};
+    if (source.cacheKey() != editorThumbnailSourceKey_ || editorThumbnailCache_.isNull()) {
+        const bool small = std::max(source.width(), source.height()) <= editorThumbnailLongestSide;
+        editorThumbnailCache_ = small ? source
+                                      : source.scaled(editorThumbnailLongestSide, editorThumbnailLongestSide, Qt::KeepAspectRatio,
+                                                      Qt::SmoothTransformation);
+        editorThumbnailSourceKey_ = source.cacheKey();
+    }
+    return editorThumbnailCache_;
+}
+
+QList<int> TessivoStore::captionFontOrder() const {
+    QList<int> fonts;
+    for (NubraTextFont font : fontPickerOrder(localeInfo())) fonts << int(font);
+    return fonts;
+}
+
+void TessivoStore::setLocaleInfo(std::optional<LocaleInfo> locale) {
+    localeInfoOverride_ = std::move(locale);
+    emit localeInfoChanged();
+}
+
+void TessivoStore::writeAdjustment(PhotoAdjustmentKind kind, double value, bool interactive) {
+    if (std::isnan(value)) return;
+    PhotoAdjustments adjustments = m_photoAdjustments;
+    adjustments.set(kind, value);
+    setPhotoAdjustments(adjustments);  // signals only on a real change
+    if (interactive)
+        requestEditorPreviewRender(interactivePreviewDelayNs, interactivePreviewLongestSide);
+    else
+        requestEditorPreviewRender();
+}
+
+void TessivoStore::finishStrokeWidthEditing(const QVariant& width) {
+    bool ok = false;
+    const double value = width.toDouble(&ok);
+    endRegionStrokeWidthEditing(width.isValid() && ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt);
+}
+
+void TessivoStore::commitCaptionScale(double scale) {
+    nubraTextScaleHasPushedSnapshot = false;
+    setCaptionScale(scale);
+    nubraTextScaleHasPushedSnapshot = false;
+}
+
+void TessivoStore::commitCaptionColor(const QVariant& value) {
+    const QColor color = value.typeId() == QMetaType::QString ? QColor::fromString(value.toString()) : value.value<QColor>();
+    if (!color.isValid()) return;
+    nubraTextColorHasPushedSnapshot = false;
+    setCaptionColor(color.redF(), color.greenF(), color.blueF(), color.alphaF());
+    nubraTextColorHasPushedSnapshot = false;
+}
+
+void TessivoStore::applyOfferedCaptionFontIfFresh() {
+    const QList<NubraTextFont> offered = fontPickerOrder(localeInfo());
+    if (offered.isEmpty() || !m_textOverlay.content.isEmpty()) return;
+    if (m_textOverlay.font != TextOverlay{}.font || offered.first() == m_textOverlay.font) return;
+    TextOverlay caption = m_textOverlay;
+    caption.font = offered.first();
+    setTextOverlay(caption);
+}
+
+bool TessivoStore::addBuiltInSticker(const QString& assetName) {
+    if (assetName.isEmpty()) return false;
+    addSticker(StickerKind::builtIn(assetName));
+    return true;
+}
+
+bool TessivoStore::addUserStickerByID(const QString& id) {
+    const auto asset = findUserSticker(m_userStickers, id);
+    if (!asset) return false;
+    const StickerKind kind = StickerKind::user(*asset);
+    const QImage image = stickerImage(kind);
+    if (image.isNull()) return false;
+    addSticker(kind, image);
+    return true;
+}
+
+QImage TessivoStore::userStickerThumbnail(const QString& id) const {
+    const auto asset = findUserSticker(m_userStickers, id);
+    return asset ? stickerThumbnail(StickerKind::user(*asset)) : QImage();
+}
+
+}  // namespace tessivo

@@ -1,0 +1,169 @@
+// The editor's fixed tables for QML, built from the document's enumerations and the render
+// catalogue so that the panels never repeat a range, an image name or an order of their own.
+#include "editor_catalog.h"
+
+#include "document/catalog.h"
+#include "document/types.h"
+#include "render/assets.h"
+#include "render/caption_layout.h"
+#include "render/photo_frames.h"
+#include "render/shape_vectors.h"
+#include "ui/localization.h"
+
+#include <QPainter>
+#include <array>
+
+namespace tessivo {
+
+namespace {
+
+QString& initialPanelStateValue() {
+    static QString state;
+    return state;
+}
+
+int& initialToolValue() {
+    static int tool = -1;
+    return tool;
+}
+
+QString adjustmentSymbol(PhotoAdjustmentKind kind) {
+    switch (kind) {
+    case PhotoAdjustmentKind::exposure: return QStringLiteral("plusminus.circle");
+    case PhotoAdjustmentKind::brightness: return QStringLiteral("sun.max.fill");
+    case PhotoAdjustmentKind::contrast: return QStringLiteral("circle.lefthalf.filled");
+    case PhotoAdjustmentKind::saturation: return QStringLiteral("drop.fill");
+    case PhotoAdjustmentKind::vibrance: return QStringLiteral("sparkles");
+    case PhotoAdjustmentKind::warmth: return QStringLiteral("thermometer.sun.fill");
+    case PhotoAdjustmentKind::tint: return QStringLiteral("eyedropper.halffull");
+    }
+    return {};
+}
+
+QString strokePreviewImage(EditorStrokeStyle style) {
+    switch (style) {
+    case EditorStrokeStyle::none: return {};
+    case EditorStrokeStyle::dash: return QStringLiteral("stroke2");
+    case EditorStrokeStyle::solid: return QStringLiteral("stroke1");
+    case EditorStrokeStyle::dotDash: return QStringLiteral("stroke4");
+    case EditorStrokeStyle::orangeDouble: return QStringLiteral("stroke6");
+    case EditorStrokeStyle::blueDouble: return QStringLiteral("stroke7");
+    case EditorStrokeStyle::flower: return QStringLiteral("stroke8");
+    case EditorStrokeStyle::star: return QStringLiteral("stroke9");
+    case EditorStrokeStyle::heart: return QStringLiteral("stroke10");
+    }
+    return {};
+}
+
+}  // namespace
+
+QVariantList EditorCatalog::adjustmentKinds() {
+    QVariantList kinds;
+    for (PhotoAdjustmentKind kind : allCases<PhotoAdjustmentKind>()) {
+        kinds << QVariantMap{{"kind", int(kind)},
+                             {"key", QStringLiteral("adjust.") + rawValue(kind)},
+                             {"symbol", adjustmentSymbol(kind)},
+                             {"minimum", PhotoAdjustments::minimum(kind)},
+                             {"maximum", PhotoAdjustments::maximum(kind)},
+                             {"neutral", PhotoAdjustments::neutralValue(kind)}};
+    }
+    return kinds;
+}
+
+QString EditorCatalog::adjustmentDisplayText(int kind, double value) {
+    PhotoAdjustments adjustments;
+    adjustments.set(PhotoAdjustmentKind(kind), value);
+    return adjustments.displayText(PhotoAdjustmentKind(kind));
+}
+
+QVariantList EditorCatalog::strokeStyles() {
+    QVariantList styles;
+    for (EditorStrokeStyle style : allCases<EditorStrokeStyle>()) {
+        const QString image = strokePreviewImage(style);
+        styles << QVariantMap{{"style", int(style)},
+                              {"image", image},
+                              {"symbol", image.isEmpty() ? QStringLiteral("nosign") : QString()}};
+    }
+    return styles;
+}
+
+QList<QColor> EditorCatalog::captionColors() {
+    static constexpr std::array<double, 12> hues{0.55, 0.61, 0.67, 0.73, 0.79, 0.87, 0.96, 0.04, 0.10, 0.16, 0.25, 0.33};
+    static constexpr std::array<std::array<double, 2>, 6> shades{
+        {{0.92, 0.30}, {0.92, 0.46}, {0.88, 0.62}, {0.82, 0.78}, {0.62, 0.92}, {0.32, 0.98}}};
+    QList<QColor> colors;
+    for (int i = 0; i < 12; ++i) {
+        const float grey = float(11 - i) / 11.0f;
+        colors << QColor::fromRgbF(grey, grey, grey, 1);
+    }
+    for (const auto& shade : shades)
+        for (double hue : hues) colors << QColor::fromHsvF(float(hue), float(shade[0]), float(shade[1]), 1).toRgb();
+    return colors;
+}
+
+QString EditorCatalog::captionFontName(int font) { return tessivo::captionFontName(NubraTextFont(font)); }
+
+QVariantList EditorCatalog::frameStyles() {
+    QVariantList styles;
+    for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
+        styles << QVariantMap{{"style", int(style)},
+                              {"thumbnail", frameThumbnailName(style, [](const QString& n) { return Assets::exists(n); })},
+                              {"window", tessivo::frameWindow(style)}};
+    }
+    return styles;
+}
+
+QRectF EditorCatalog::frameWindow(int style) { return tessivo::frameWindow(PhotoFrameStyle(style)); }
+
+QVariantList EditorCatalog::nubraStyles() {
+    QVariantList styles;
+    for (NubraStyle style : allCases<NubraStyle>())
+        styles << QVariantMap{{"style", int(style)},
+                              {"image", nubraPickerImageName(style)},
+                              {"styleName", style == NubraStyle::none ? QString() : rawValue(style)}};
+    return styles;
+}
+
+QString EditorCatalog::helpLanguage(const QStringList& preferredLanguages) { return catalogueLanguage(preferredLanguages); }
+
+QString EditorCatalog::localizedText(const QString& key, const QString& language) { return localizedString(key, language); }
+
+QString EditorCatalog::helpFontName(const QString& language) {
+    if (language == QLatin1String("zh-Hans")) return QStringLiteral("fululingganhechati-Regular");
+    if (language == QLatin1String("zh-Hant")) return QStringLiteral("LRWFZYSS");
+    return QStringLiteral("ReenieBeanie");
+}
+
+QImage EditorCatalog::tintedArtwork(const QString& name, const QColor& color, int pixelSize) {
+    const QSize natural = Assets::naturalSize(name);
+    if (natural.isEmpty() || pixelSize <= 0 || !color.isValid()) return {};
+    QImage image = Assets::image(name, natural.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio))
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
+}
+
+QImage EditorCatalog::shapeIcon(int shape, int pixelSize, const QColor& color) {
+    if (pixelSize <= 0 || !color.isValid() || shape < 0 || shape >= int(allCases<SelectiveShape>().size())) return {};
+    QImage image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = pixelSize * 0.08;
+    painter.fillPath(shapeVector(SelectiveShape(shape)).path(QRectF(inset, inset, pixelSize - 2 * inset, pixelSize - 2 * inset)),
+                     color);
+    return image;
+}
+
+QString EditorCatalog::limitedCaptionDraft(const QString& text) {
+    return truncatedToCharacters(text, TextOverlay::maximumLength);
+}
+
+void EditorCatalog::setInitialPanelState(const QString& state) { initialPanelStateValue() = state; }
+QString EditorCatalog::initialPanelState() { return initialPanelStateValue(); }
+void EditorCatalog::setInitialTool(int tool) { initialToolValue() = tool; }
+int EditorCatalog::initialTool() { return initialToolValue(); }
+
+}  // namespace tessivo

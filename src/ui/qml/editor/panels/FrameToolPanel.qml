@@ -1,0 +1,76 @@
+import QtQuick
+import Tessivo
+import Tessivo.Types
+
+// The frame panel: one button per frame style, each previewing the current photo in that frame,
+// layered here from one small thumbnail of the photo (clipped to the frame's photo window) under
+// the frame's own small artwork.
+Item {
+    id: panel
+    required property TessivoStore store
+    width: 393; height: 167
+
+    readonly property var frames: EditorCatalog.frameStyles
+    readonly property real tileStep: 56 + 12
+    readonly property var thumbnail: store.editorThumbnailImage
+
+    Item {
+        y: 30
+        width: 393; height: 86
+        clip: true
+        Flickable {
+            id: frameFlick
+            anchors.fill: parent
+            contentWidth: 20 * 2 + panel.frames.length * panel.tileStep - 12
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            Row {
+                x: 20; y: 2
+                spacing: 12
+                Repeater {
+                    model: panel.frames
+                    Rectangle {
+                        id: button
+                        required property var modelData
+                        required property int index
+                        objectName: "frameStyle_" + index
+                        readonly property bool selected: panel.store.selectedFrameStyle === modelData.style
+                        width: 56; height: 82; radius: 6
+                        color: "transparent"
+                        border.color: selected ? Qt.rgba(109 / 255, 128 / 255, 1, 1) : "transparent"
+                        border.width: 2
+                        Item {
+                            id: preview
+                            anchors.fill: parent; anchors.margins: 4
+                            Rectangle { anchors.fill: parent; color: "#f6f3ec" }
+                            Item {
+                                readonly property rect window: button.modelData.window
+                                x: preview.width * window.x; y: preview.height * window.y
+                                width: preview.width * window.width; height: preview.height * window.height
+                                clip: true
+                                CachedImage {
+                                    anchors.fill: parent
+                                    fillMode: CachedImage.PreserveAspectCrop
+                                    image: panel.thumbnail
+                                }
+                            }
+                            Image {
+                                anchors.fill: parent
+                                visible: button.modelData.style !== T.PhotoFrameStyle.none && button.modelData.thumbnail.length > 0
+                                source: visible ? "image://assets/" + button.modelData.thumbnail : ""
+                                sourceSize: Qt.size(96, 142)
+                                asynchronous: true
+                            }
+                        }
+                        MouseArea { anchors.fill: parent; onClicked: panel.store.selectFrame(button.modelData.style) }
+                    }
+                }
+            }
+        }
+        SpringScroller { id: frameScroller; flickable: frameFlick; response: 0.32; damping: 0.86 }
+    }
+    function centreFrame(animated) { frameScroller.centreOn(20 + store.selectedFrameStyle * tileStep + 28, animated) }
+    Connections { target: panel.store; function onSelectedFrameStyleChanged() { panel.centreFrame(true) } }
+    Component.onCompleted: Qt.callLater(centreFrame, false)
+}

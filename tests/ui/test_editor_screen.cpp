@@ -1,0 +1,208 @@
+// The editor screen driven with mouse events: tool tabs, history and compare controls, the saving
+// trace, caption editing sessions, the Nubra help screen's language and the photo on the paper.
+#include "app/store_fixture.h"
+#include "editor_screen_fixture.h"
+
+#include <QDir>
+
+using namespace tessivo;
+using namespace tessivo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ScreenTest : public EditorScreenTest {};
+
+}  // namespace
+
+TEST_F(ScreenTest, TabsListTheOfferedToolsAndSelectTheTappedOne) {
+    openEditor();
+    // Nubra is on by default: seven tabs with nubra second.
+    const QStringList seven{"entity", "nubra", "text", "stroke", "sticker", "frame", "adjust"};
+    QList<double> xs;
+    for (const QString& name : seven) {
+        QQuickItem* tab = item("toolTab_" + name);
+        ASSERT_TRUE(tab) << qPrintable(name);
+        xs << tab->mapToScene({0, 0}).x();
+    }
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+    EXPECT_EQ(item("toolTab_shape"), nullptr);
+
+    click("toolTab_text");
+    EXPECT_EQ(store->editorTool(), EditorTool::text);
+    EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.colourRange"));
+    click("toolTab_sticker");
+    EXPECT_EQ(store->editorTool(), EditorTool::sticker);
+    EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.sticker"));
+
+    // The shape tool has no tab; it shows the subject panel.
+    selectTool(EditorTool::shape);
+    EXPECT_TRUE(item("shapeRow"));
+    EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.colourRange"));
+}
+
+TEST_F(ScreenTest, WithoutNubraSixTabs) {
+    openEditor();
+    StoreTestAccess::setNubraEnabled(*store, false);
+    spin(50ms);
+    EXPECT_EQ(item("toolTab_nubra"), nullptr);
+    for (const QString& name : QStringList{"entity", "text", "stroke", "sticker", "frame", "adjust"})
+        EXPECT_TRUE(item("toolTab_" + name)) << qPrintable(name);
+    StoreTestAccess::setNubraEnabled(*store, true);
+    spin(50ms);
+    EXPECT_TRUE(item("toolTab_nubra"));
+}
+
+TEST_F(ScreenTest, HistoryButtonsFollowTheStacks) {
+    openEditor();
+    QQuickItem* undo = item("undoButton");
+    QQuickItem* redo = item("redoButton");
+    ASSERT_TRUE(undo && redo);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    click("undoButton");  // inert
+    EXPECT_EQ(undoDepth(), 0);
+
+    store->selectFrame(PhotoFrameStyle::frame2);
+    spin(20ms);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    click("undoButton");
+    EXPECT_EQ(store->selectedFrameStyle(), PhotoFrameStyle::none);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    click("redoButton");
+    EXPECT_EQ(store->selectedFrameStyle(), PhotoFrameStyle::frame2);
+}
+
+TEST_F(ScreenTest, CompareTogglesTheUneditedPhotoAndRequestsAPreview) {
+    openEditor();
+    QSignalSpy renders(store.get(), &TessivoStore::editorPreviewRenderStarted);
+    click("compareButton");
+    EXPECT_TRUE(store->showOriginalImage());
+    EXPECT_TRUE(waitUntil([&] { return renders.count() >= 1; }));
+    ASSERT_TRUE(settle());
+    click("compareButton");
+    EXPECT_FALSE(store->showOriginalImage());
+    EXPECT_TRUE(waitUntil([&] { return renders.count() >= 2; }));
+}
+
+TEST_F(ScreenTest, SavingTraceCompletesAndTheSaveLandsInTheLibrary) {
+    openEditor();
+    QQuickItem* trace = item("savingTrace");
+    ASSERT_TRUE(trace);
+    click("saveButton");
+    EXPECT_TRUE(store->isSavingImage());
+    EXPECT_TRUE(trace->isVisible());
+    // The top bar, panel and paper controls are hidden while saving.
+    EXPECT_FALSE(item("toolPanel")->isVisible());
+    EXPECT_FALSE(item("historyControls")->isVisible());
+    // A linear 1.8 s trace from 0 to 1.
+    QObject* animation = screen()->findChild<QObject*>("savingTraceAnimation");
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->property("duration").toInt(), 1800);
+    EXPECT_DOUBLE_EQ(animation->property("from").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(animation->property("to").toDouble(), 1);
+    EXPECT_TRUE(waitUntil([&] { return screen()->property("saveProgress").toDouble() > 0; }));
+    // The save lasts at least as long as the trace; afterwards the trace is back at 0.
+    EXPECT_TRUE(waitUntil([&] { return !store->isSavingImage(); }, 20s));
+    if (screen()) EXPECT_DOUBLE_EQ(screen()->property("saveProgress").toDouble(), 0);
+    EXPECT_EQ(QDir(dir.filePath("library")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(ScreenTest, CaptionEditingEndsOnceAndKeepsAChosenFont) {
+    openEditor();
+    store->setLocaleInfo(LocaleInfo{{"zh-Hans-CN"}, "CN"});
+    selectTool(EditorTool::text);
+
+    // A caption that never had text takes the first offered font, with no undo step of its own.
+    click("captionField");
+    ASSERT_TRUE(item("captionInput"));
+    EXPECT_EQ(store->textOverlay().font, NubraTextFont::fulu);
+    EXPECT_EQ(undoDepth(), 0);
+    item("captionInput")->setProperty("text", "hello");
+    click("captionConfirm");
+    spin(50ms);
+    EXPECT_EQ(item("captionInput"), nullptr);
+    EXPECT_EQ(store->textOverlay().content, "hello");
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(eventCount("nubra_text_edit"), 1);
+
+    // A font the user chose stays when editing again.
+    store->setCaptionFont(NubraTextFont::tape);
+    const int depth = undoDepth();
+    click("captionField");
+    EXPECT_EQ(store->textOverlay().font, NubraTextFont::tape);
+    EXPECT_EQ(undoDepth(), depth);
+    // Losing focus ends the session too, once.
+    item("captionInput")->setFocus(false);
+    spin(50ms);
+    EXPECT_EQ(item("captionConfirm"), nullptr);
+    EXPECT_EQ(eventCount("nubra_text_edit"), 2);
+    EXPECT_FALSE(screen()->property("isTextEditorPresented").toBool());
+}
+
+TEST_F(ScreenTest, CaptionDraftIsLimitedWhileTyping) {
+    openEditor();
+    selectTool(EditorTool::text);
+    click("captionField");
+    QQuickItem* input = item("captionInput");
+    ASSERT_TRUE(input);
+    // 200 family emoji, each one user-perceived character of several code points.
+    QString long200;
+    for (int i = 0; i < 200; ++i) long200 += QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    input->setProperty("text", long200);
+    const QString draft = screen()->property("textDraft").toString();
+    EXPECT_EQ(draft, truncatedToCharacters(long200, 180));
+    EXPECT_LT(draft.size(), long200.size());
+}
+
+TEST_F(ScreenTest, HelpScreenPicksItsOwnLanguage) {
+    struct Case {
+        QString language;
+        QString expected;
+        QString font;
+        double headlineCentreY;
+    };
+    const QList<Case> cases{{"zh-MO", "zh-Hant", "LRWFZYSS", 234},
+                            {"zh-Hans-CN", "zh-Hans", "fululingganhechati-Regular", 234},
+                            {"ja", "en", "ReenieBeanie", 252}};
+    openEditor();
+    selectTool(EditorTool::nubra);
+    for (const Case& c : cases) {
+        store->setLocaleInfo(LocaleInfo{{c.language}, {}});
+        click("nubraHelpButton");
+        QQuickItem* help = item("nubraHelp");
+        ASSERT_TRUE(waitUntil([&] { return help->property("item").value<QQuickItem*>() != nullptr; }));
+        auto* screenItem = help->property("item").value<QQuickItem*>();
+        EXPECT_EQ(screenItem->property("language").toString(), c.expected) << qPrintable(c.language);
+        EXPECT_EQ(screenItem->property("fontName").toString(), c.font) << qPrintable(c.language);
+        QQuickItem* headline = item("helpHeadline");
+        EXPECT_NEAR(headline->y() + headline->height() / 2, c.headlineCentreY, 0.5) << qPrintable(c.language);
+        click("helpClose");
+        EXPECT_FALSE(screen()->property("showNubraHelp").toBool());
+        ASSERT_TRUE(waitUntil([&] { return help->property("item").value<QQuickItem*>() == nullptr; }));
+    }
+}
+
+TEST_F(ScreenTest, PhotoShowsThePreviewAndUploadsOnlyNewImages) {
+    openEditor();
+    auto* photo = item("editorPhoto");
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->property("imageRole").toString(), "preview");
+    // Aspect fill of a 4:3 preview into the 321 × 483 window: the height decides.
+    const QSizeF canvas = photo->property("canvasSize").toSizeF();
+    EXPECT_NEAR(canvas.height(), photo->height(), 0.01);
+    EXPECT_GT(canvas.width(), photo->width());
+    EXPECT_NEAR(photo->property("cropOffset").toSizeF().width(), (canvas.width() - photo->width()) / 2, 0.01);
+
+    // Redrawing without a new image uploads nothing.
+    spin(50ms);
+    int uploads = 0;
+    QMetaObject::invokeMethod(photo, "textureUploadCount", Q_RETURN_ARG(int, uploads));
+    window->update();
+    spin(100ms);
+    int after = 0;
+    QMetaObject::invokeMethod(photo, "textureUploadCount", Q_RETURN_ARG(int, after));
+    EXPECT_EQ(after, uploads);
+}
