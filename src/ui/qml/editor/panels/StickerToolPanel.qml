@@ -44,7 +44,7 @@ Item {
 
     Item {
         id: categoryRow
-        x: 11; y: 0
+        x: 11; y: 10
         width: 371; height: 30
         clip: true
         Flickable {
@@ -91,7 +91,7 @@ Item {
     Flickable {
         id: gridFlick
         objectName: "stickerGrid"
-        x: 11; y: 40
+        x: 11; y: 48
         width: 371; height: 116
         clip: true
         contentWidth: width
