@@ -88,6 +88,15 @@ Item {
         SpringScroller { id: categoryScroller; flickable: categoryFlick; response: 0.28; damping: 0.84 }
     }
 
+    SymbolIcon {
+        // An empty category ("mine" before any subject was cut out).
+        objectName: "stickerEmpty"
+        visible: panel.selectedCategory.stickers.length === 0
+        x: (393 - width) / 2; y: 48 + (116 - height) / 2
+        width: 34; height: 34
+        name: "photo.on.rectangle"
+        color: Qt.rgba(1, 1, 1, 0.3)
+    }
     Flickable {
         id: gridFlick
         objectName: "stickerGrid"
