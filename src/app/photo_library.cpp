@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/tasks.h"
 #include "preferences.h"
+#include "render/png_encoder.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -17,9 +18,9 @@ namespace tessivo {
 
 namespace {
 constexpr int jpegQuality = 92;
-// For PNG the writer turns quality into the zlib level: 80 gives level 1, about twice as fast as
-// the default level on a 12-megapixel photo for files about 1.8 times as large.
-constexpr int pngQuality = 80;
+// zlib level 1: about twice as fast as the default level on a 12-megapixel print for files about
+// 1.8 times as large; PNG stays lossless at every level.
+constexpr int pngLevel = 1;
 constexpr qint64 writeChunkSize = 1 << 20;
 constexpr int maximumNameAttempts = 1000;
 }  // namespace
@@ -60,7 +61,9 @@ void PhotoLibrary::addImage(const QImage& image, std::function<void(AddResult)> 
 
 bool PhotoLibrary::hasTransparency(const QImage& image) {
     if (image.isNull() || !image.hasAlphaChannel()) return false;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    // Alpha reads the same premultiplied or not: only other formats need a conversion.
+    const bool argb32 = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage argb = argb32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x)
@@ -71,16 +74,21 @@ bool PhotoLibrary::hasTransparency(const QImage& image) {
 
 QByteArray PhotoLibrary::encode(const QImage& image, QString* suffix) {
     if (image.isNull()) return {};
-    const bool png = hasTransparency(image);
+    if (hasTransparency(image)) {
+        // Prints with transparent corners: compressed in stripes on every core.
+        QByteArray bytes = encodePng(image, pngLevel);
+        if (!bytes.isEmpty() && suffix) *suffix = QStringLiteral("png");
+        return bytes;
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, png ? "png" : "jpeg");
-    writer.setQuality(png ? pngQuality : jpegQuality);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(jpegQuality);
     // JPEG has no alpha: an opaque image with an alpha channel is written without it.
-    const QImage toWrite = png || !image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB32);
+    const QImage toWrite = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
     if (!writer.write(toWrite)) return {};
-    if (suffix) *suffix = png ? QStringLiteral("png") : QStringLiteral("jpg");
+    if (suffix) *suffix = QStringLiteral("jpg");
     return bytes;
 }
 

@@ -23,6 +23,7 @@ TessivoStore::TessivoStore(Dependencies dependencies, QObject* parent)
     m_hasCompletedEntityGuide = preferences_->boolValue(Preferences::entityGuideCompletedKey);
     subjectRecognitionScheduler = std::make_unique<SerialExecutor>(QStringLiteral("SubjectRecognitionScheduler"));
     editorPreviewRenderScheduler = std::make_unique<SerialExecutor>(QStringLiteral("EditorPreviewRenderScheduler"));
+    loadUserStickerLibrary();
     connectEditorSurface();
 }
 
@@ -32,6 +33,7 @@ TessivoStore::~TessivoStore() {
     cancelTask(subjectThumbnailTask);
     cancelTask(subjectStickerPersistenceTask);
     cancelTask(manualSubjectStickerPersistenceTask);
+    userStickerWorkCancellation.cancel();
     cancelTask(remoteConfigTask);
     cancelTask(previewRenderTask);
     cancelTask(subjectStrokePreviewBaseTask);
@@ -106,14 +108,5 @@ void TessivoStore::clearCaptionCoalescingFlags() {
 }
 
 void TessivoStore::resetCaption() { setTextOverlay(TextOverlay{}); }
-
-// ---- Remote configuration -----------------------------------------------------------------------
-
-void TessivoStore::dismissUpdatePrompt() {
-    const QString version = m_updatePrompt.value("version").toString();
-    if (!m_updatePrompt.value("isForced").toBool() && !version.isEmpty())
-        preferences_->setText(Preferences::dismissedUpdatePromptVersionKey, version);
-    setUpdatePrompt({});
-}
 
 }  // namespace tessivo

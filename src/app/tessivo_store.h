@@ -1,5 +1,6 @@
 #pragma once
 #include "app/observable.h"
+#include "app/remote_configuration.h"
 #include "core/tasks.h"
 #include "document/snapshot_history.h"
 #include "document/types.h"
@@ -22,6 +23,7 @@ namespace tessivo {
 class Preferences;
 class AnalyticsClient;
 class PhotoLibrary;
+class UserStickerLibrary;
 
 // Finds subjects for the store's identification requests. Called off the main thread; an
 // implementation returns nothing when it finds nothing (errors never leave it).
@@ -112,7 +114,7 @@ class TessivoStore : public QObject {
     OBSERVABLE(bool, isSaveShrinking, setIsSaveShrinking) = false;
     OBSERVABLE(bool, shouldAnimateSavedPreview, setShouldAnimateSavedPreviewField) = false;
     OBSERVABLE(QImage, saveAbsorbImage, setSaveAbsorbImage);
-    OBSERVABLE(QVariantMap, updatePrompt, setUpdatePrompt);  // empty when none
+    OBSERVABLE_CPP(std::optional<AppUpdatePrompt>, updatePrompt, setUpdatePrompt);
     OBSERVABLE(bool, hasCompletedEntityGuide, setHasCompletedEntityGuide) = false;
 
     // Derived values for the screens.
@@ -280,7 +282,68 @@ public:
     Q_INVOKABLE void importPhotoFile(const QString& path);
 
     // ---- Remote configuration ---------------------------------------------------------------
+    // `updatePrompt` for QML: its fields by name (AppUpdatePrompt::toVariantMap), empty when none.
+    Q_PROPERTY(QVariantMap updatePromptView READ updatePromptView NOTIFY updatePromptChanged)
+public:
+    QVariantMap updatePromptView() const { return m_updatePrompt ? m_updatePrompt->toVariantMap() : QVariantMap{}; }
+    // Where the remote configuration comes from; none: the defaults (no prompt, Nubra on).
+    void setRemoteConfigurationFetcher(std::shared_ptr<RemoteConfigurationFetcher> fetcher) {
+        remoteConfigurationFetcher_ = std::move(fetcher);
+    }
+    // The one fetch of the process (later calls do nothing); its result is applied on the main
+    // thread unless `remoteConfigTask` was cancelled or the store is gone.
+    Q_INVOKABLE void requestRemoteConfiguration();
+    // Shows the prompt (or none) and applies the Nubra switch; turning Nubra off leaves the Nubra
+    // tool, clears the Nubra style and the caption text, and renders anew, without an undo step.
+    void applyRemoteConfiguration(const AppRemoteConfiguration& configuration);
+    // Closes an optional prompt and remembers its version; a required prompt stays.
     Q_INVOKABLE void dismissUpdatePrompt();
+    // Emitted after a fetched configuration was applied (tests, diagnostics).
+    Q_SIGNAL void remoteConfigurationApplied();
+private:
+    std::shared_ptr<RemoteConfigurationFetcher> remoteConfigurationFetcher_;
+public:
+
+    // ---- User sticker library (tessivo_store_stickers.cpp) -------------------------------------
+    // Which token and task pair a sticker persistence request uses: automatic recognition or a
+    // prompted (brushed) subject.
+    enum class StickerPersistencePair { automatic, manual };
+    // Hands subjects found in `source` to the sticker library, each subject at most once per photo.
+    // The work runs off the main thread; assets it wrote reach `userStickers` even when a newer request
+    // of the same pair replaced it meanwhile (the library is not per photo).
+    void requestSubjectStickerPersistence(const QList<DetectedSubject>& subjects, const QImage& source,
+                                          StickerPersistencePair pair);
+    // Removes the sticker from the library on disk (in the background), then from `userStickers`, from
+    // the photo and from every undo and redo snapshot, and drops its cached images. Nothing else happens
+    // when the library has no such entry. Pushes no snapshot: it cannot be undone.
+    void deleteUserSticker(const UserStickerAsset& asset);
+    // The same for the entry of `userStickers` with this id (the sticker panel's delete button).
+    Q_INVOKABLE void deleteUserStickerWithID(const QUuid& id);
+    // Emitted on the main thread when a deletion has ended: removed from the library and document, or not.
+    Q_SIGNAL void userStickerDeletionFinished(bool removed);
+    // The on-disk library (the "StickerHistory" folder), read when the store is created.
+    std::shared_ptr<const UserStickerLibrary> userStickerLibrary() const { return userStickerLibrary_; }
+    // Emitted on the main thread when a persistence run has ended, with the number of stickers it
+    // added (0 when it failed or was cancelled).
+    Q_SIGNAL void subjectStickerPersistenceFinished(int added);
+    void loadUserStickerLibrary();
+    void removeUserStickerFromDocument(const UserStickerAsset& asset);
+    void applyPersistedUserStickers(const QList<UserStickerAsset>& added, StickerPersistencePair pair, Token token,
+                                    const TaskHandle& task);
+    std::shared_ptr<const UserStickerLibrary> userStickerLibrary_;
+    // Cancelled when the store goes: a persistence still running then removes what it wrote.
+    CancellationToken userStickerWorkCancellation;
+
+    // ---- Subject recognition results (tessivo_store_requests_identification.cpp) -------------------
+    // Makes the thumbnails of the detected subjects that have none from the recognition image, off the
+    // main thread; they are set on the subjects only while the thumbnail token still matches.
+    void requestSubjectThumbnails(const QImage& recognitionImage);
+
+    // ---- Canvas controls ------------------------------------------------------------------------
+    // The shape tool's "add region": the shape becomes the one for new regions, the shape tool is
+    // selected (its regions are drawn and moved live on the canvas) and a new region of that shape
+    // is added and selected. Returns the new region's id.
+    Q_INVOKABLE QUuid addColorRegionOfShape(tessivo::SelectiveShape shape);
 
     // ---- Editor screen surface ----------------------------------------------------------------
     // Typed, notifying reads of the document for the editor screen and its tool panels, and the
@@ -354,15 +417,12 @@ public:
     // Subjects by their id text.
     Q_INVOKABLE void toggleSubjectByID(const QString& id) { toggleSubject(QUuid::fromString(id)); }
     Q_INVOKABLE void deleteSubjectByID(const QString& id) { deleteSubject(QUuid::fromString(id)); }
-    // A new colour region of this shape at the default place (the shape tool's row).
-    Q_INVOKABLE void addColorRegionWithShape(tessivo::SelectiveShape shape) {
-        selectShape(shape);
-        addColorRegion();
-    }
     // Stickers from the panel. A user sticker whose image cannot be read is not added (false).
     Q_INVOKABLE bool addBuiltInSticker(const QString& assetName);
     Q_INVOKABLE bool addUserStickerByID(const QString& id);
     Q_INVOKABLE QImage userStickerThumbnail(const QString& id) const;
+    // The sticker library's delete for the entry with this id text.
+    Q_INVOKABLE void deleteUserStickerByID(const QString& id) { deleteUserStickerWithID(QUuid::fromString(id)); }
 
 private:
     void connectEditorSurface();

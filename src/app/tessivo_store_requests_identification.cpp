@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "render/image_composer.h"
+#include "segmentation/subject_recognition.h"
 #include "signatures.h"
 
 #include <QCoreApplication>
@@ -22,8 +23,6 @@ template <typename Fn>
 void postToMain(Fn&& fn) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
 }
-
-double boundsArea(const QRectF& r) { return std::max(0.0, r.width()) * std::max(0.0, r.height()); }
 
 }  // namespace
 
@@ -118,9 +117,7 @@ void TessivoStore::applyRecognizedSubjects(const QList<DetectedSubject>& subject
     setShowStrokeField(false);
     setStrokeStyleField(EditorStrokeStyle::solid);
     // The largest subject (the earlier one on equal areas) becomes the selection.
-    const DetectedSubject* largest = &subjects.first();
-    for (const auto& subject : subjects)
-        if (boundsArea(subject.bounds) > boundsArea(largest->bounds)) largest = &subject;
+    const DetectedSubject* largest = &subjects[*largestSubjectIndex(subjects)];
     setSelectedSubjectIDs({largest->id});
     setSubjectMask(largest->mask);
     setSelectedSubjectBounds(largest->bounds);
@@ -130,6 +127,49 @@ void TessivoStore::applyRecognizedSubjects(const QList<DetectedSubject>& subject
     setSelectedRegionIDs({});
     setSelectedStickerID(std::nullopt);
     requestEditorPreviewRender();
+    requestSubjectThumbnails(workingImage);
+    requestSubjectStickerPersistence(subjects, workingImage, StickerPersistencePair::automatic);
+}
+
+void TessivoStore::requestSubjectThumbnails(const QImage& recognitionImage) {
+    struct Pending {
+        QUuid id;
+        QImage mask;
+        QRectF bounds;
+    };
+    QList<Pending> pending;
+    for (const DetectedSubject& subject : m_detectedSubjects)
+        if (subject.thumbnail.isNull()) pending << Pending{subject.id, subject.mask, subject.bounds};
+    if (pending.isEmpty() || recognitionImage.isNull()) return;
+    subjectThumbnailToken = freshToken();
+    const Token token = subjectThumbnailToken;
+    cancelTask(subjectThumbnailTask);
+    const TaskHandle task = makeTask();
+    subjectThumbnailTask = task;
+    QPointer<TessivoStore> weak(this);
+    runDetached(TaskPriority::utility, [weak, task, token, pending, recognitionImage] {
+        QHash<QUuid, QImage> thumbnails;
+        for (const Pending& p : pending) {
+            if (task->isCancelled()) return;
+            const QImage thumbnail = subjectThumbnail(recognitionImage, p.mask, p.bounds);
+            if (!thumbnail.isNull()) thumbnails.insert(p.id, thumbnail);
+        }
+        postToMain([weak, task, token, thumbnails] {
+            TessivoStore* store = weak.data();
+            if (!store || task->isCancelled() || store->subjectThumbnailToken != token) return;
+            store->subjectThumbnailTask.reset();
+            // A subject equals itself with or without a thumbnail, so the field is written directly.
+            bool changed = false;
+            for (DetectedSubject& subject : store->m_detectedSubjects) {
+                const auto found = thumbnails.constFind(subject.id);
+                if (found != thumbnails.constEnd() && subject.thumbnail.isNull()) {
+                    subject.thumbnail = *found;
+                    changed = true;
+                }
+            }
+            if (changed) emit store->detectedSubjectsChanged();
+        });
+    });
 }
 
 void TessivoStore::identifyEntitiesAtPoints(const QList<QPointF>& points) {
@@ -186,6 +226,7 @@ void TessivoStore::applyPromptedSubject(const std::optional<DetectedSubject>& su
     selection.insert(subject->id);
     setSelectedSubjectIDs(selection);
     scheduleSubjectOutputRender(0);
+    requestSubjectStickerPersistence({*subject}, workingImage, StickerPersistencePair::manual);
 }
 
 }  // namespace tessivo

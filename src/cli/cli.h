@@ -10,6 +10,9 @@ struct Command {
     QString name;
     QString synopsis;  // one line for the usage text
     std::function<int(const QStringList& args)> run;  // args without the program and command name
+    // The command's full usage for `tessivo-cli COMMAND --help`: synopsis, options and their valid
+    // values. Printed as is.
+    std::function<QString()> help;
 };
 
 struct Registration {
@@ -24,5 +27,10 @@ QString writeImage(const QImage& image, const QString& path);
 
 // Prints "tessivo-cli: <message>" to stderr and returns the exit code 1 (or `code`).
 int fail(const QString& message, int code = 1);
+
+// One help line per option: "  NAME VALUE  text", the texts lined up.
+QString optionLines(const QList<QPair<QString, QString>>& optionsAndTexts);
+// "a, b, c" wrapped to lines of about 100 characters, continuation lines indented by `indent`.
+QString wrappedList(const QStringList& items, int indent);
 
 }  // namespace tessivo::cli

@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "render/photo_decoding.h"
 #include "segmentation/segmora/fast_sam_session.h"
+#include "segmentation/segmora/model_refs.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -98,8 +99,21 @@ int runInstances(const QStringList& args) {
     }
 }
 
+QString help() {
+    const segmora::FastSamSession::Options defaults;
+    return QStringLiteral("usage: tessivo-cli instances PHOTO -o DIR [--confidence C] [--iou T] [--max N]\n\n"
+                          "Finds every object in the photo with FastSAM and writes instance_NNN.png masks, overlay.png\n"
+                          "and instances.json into DIR. The model file (FastSAM-s.pt or .torchscript) goes in one of:\n  %1\n\n")
+               .arg(segmora::defaultModelDirectories().join(QStringLiteral("\n  "))) +
+           optionLines({{QStringLiteral("-o DIR"), QStringLiteral("output folder (made when missing)")},
+                        {QStringLiteral("--confidence C"), QStringLiteral("lowest score kept, 0…1 (default %1)").arg(defaults.confidenceThreshold)},
+                        {QStringLiteral("--iou T"), QStringLiteral("overlap above which the weaker of two instances goes, 0…1 (default %1)")
+                                                        .arg(defaults.iouThreshold)},
+                        {QStringLiteral("--max N"), QStringLiteral("most instances kept, 0…1000 (default %1)").arg(defaults.maxInstances)}});
+}
+
 Registration reg({QStringLiteral("instances"),
-                  QStringLiteral("instances PHOTO -o DIR [--confidence C] [--iou T] [--max N]   (FastSAM)"), runInstances});
+                  QStringLiteral("instances PHOTO -o DIR [--confidence C] [--iou T] [--max N]   (FastSAM)"), runInstances, help});
 
 }  // namespace
 

@@ -87,7 +87,16 @@ int runOutline(const QStringList& args) {
     return 0;
 }
 
-const Registration registration({QStringLiteral("outline"), QString::fromLatin1(kSynopsis), runOutline});
+QString help() {
+    return QStringLiteral("usage: tessivo-cli %1\n\nDraws the subject outline around a mask image (white is the subject), as the "
+                          "editor does.\n\n")
+               .arg(QString::fromLatin1(kSynopsis)) +
+           optionLines({{QStringLiteral("-o OUTPUT"), QStringLiteral("output image (PNG keeps the transparency)")},
+                        {QStringLiteral("--style STYLE"), QStringLiteral("outline style (default solid), one of:\n") + styleNames()},
+                        {QStringLiteral("--width W"), QStringLiteral("outline width from 0 to 1 (default 0.5)")}});
+}
+
+const Registration registration({QStringLiteral("outline"), QString::fromLatin1(kSynopsis), runOutline, help});
 
 }  // namespace
 

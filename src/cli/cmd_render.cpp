@@ -34,6 +34,7 @@ struct RenderOption {
     QString name;  // "--exposure"
     QString valueName;  // "V"; empty for a switch
     OptionHandler apply;
+    QString help;  // what the option does and its valid values, for --help
 };
 
 void note(const QString& message) { std::fprintf(stderr, "tessivo-cli: %s\n", qPrintable(message)); }
@@ -60,7 +61,17 @@ RenderOption adjustmentOption(const QString& name, PhotoAdjustmentKind kind) {
                              .arg(PhotoAdjustments::maximum(kind))
                              .arg(used));
                 return {};
-            }};
+            },
+            QStringLiteral("%1…%2, neutral %3")
+                .arg(PhotoAdjustments::minimum(kind))
+                .arg(PhotoAdjustments::maximum(kind))
+                .arg(PhotoAdjustments::neutralValue(kind))};
+}
+
+QString filterNames() {
+    QStringList names;
+    for (PhotoFilter f : allCases<PhotoFilter>()) names << caseName(f);
+    return names.join(QStringLiteral(", "));
 }
 
 const QList<RenderOption>& renderOptions() {
@@ -69,17 +80,15 @@ const QList<RenderOption>& renderOptions() {
         list.append({QStringLiteral("-o"), QStringLiteral("OUTPUT"), [](const QString& v, RenderJob& job) {
                          job.outputPath = v;
                          return QString();
-                     }});
+                     },
+                     QStringLiteral("output image: PNG, or JPEG (quality 92) when the name ends in .jpg or .jpeg")});
         list.append({QStringLiteral("--filter"), QStringLiteral("CASE"), [](const QString& v, RenderJob& job) -> QString {
                          const auto filter = fromCaseName<PhotoFilter>(v);
-                         if (!filter) {
-                             QStringList names;
-                             for (PhotoFilter f : allCases<PhotoFilter>()) names << caseName(f);
-                             return QStringLiteral("unknown filter '%1' (one of: %2)").arg(v, names.join(QStringLiteral(", ")));
-                         }
+                         if (!filter) return QStringLiteral("unknown filter '%1' (one of: %2)").arg(v, filterNames());
                          job.composition.filter = *filter;
                          return {};
-                     }});
+                     },
+                     QStringLiteral("film look, one of:\n") + filterNames()});
         list.append(adjustmentOption(QStringLiteral("--exposure"), PhotoAdjustmentKind::exposure));
         list.append(adjustmentOption(QStringLiteral("--brightness"), PhotoAdjustmentKind::brightness));
         list.append(adjustmentOption(QStringLiteral("--contrast"), PhotoAdjustmentKind::contrast));
@@ -93,11 +102,13 @@ const QList<RenderOption>& renderOptions() {
                          if (!ok || n < 1) return QStringLiteral("--max-side needs a whole number of pixels ≥ 1, got '%1'").arg(v);
                          job.maxSide = n;
                          return {};
-                     }});
+                     },
+                     QStringLiteral("shrink the photo first so that its longer side is at most N pixels")});
         // Layers with their own option lists apply their values to the composition.
         const auto appendLayerOptions = [&list](const QList<DecorationOption>& options) {
             for (const DecorationOption& o : options)
-                list.append({o.name, o.valueName, [apply = o.apply](const QString& v, RenderJob& job) { return apply(v, job.composition); }});
+                list.append({o.name, o.valueName, [apply = o.apply](const QString& v, RenderJob& job) { return apply(v, job.composition); },
+                             o.help});
         };
         appendLayerOptions(decorationOptions());
         appendLayerOptions(regionOptions());
@@ -113,6 +124,15 @@ QString synopsis() {
         text += o.name == QLatin1String("-o") ? QLatin1Char(' ') + item : QStringLiteral(" [%1]").arg(item);
     }
     return text;
+}
+
+QString help() {
+    QList<QPair<QString, QString>> lines;
+    for (const auto& o : renderOptions())
+        lines.append({o.valueName.isEmpty() ? o.name : o.name + QLatin1Char(' ') + o.valueName, o.help});
+    return QStringLiteral("usage: tessivo-cli render INPUT -o OUTPUT [OPTIONS]\n\n"
+                          "Runs a photo through the composition the app saves. Options (--name=value works too):\n") +
+           optionLines(lines);
 }
 
 // Parses the arguments into the job; returns an error text, empty when fine.
@@ -163,7 +183,7 @@ int runRender(const QStringList& args) {
     return 0;
 }
 
-const Registration registration({QStringLiteral("render"), synopsis(), runRender});
+const Registration registration({QStringLiteral("render"), synopsis(), runRender, help});
 
 }  // namespace
 

@@ -93,8 +93,19 @@ int runSegment(const QStringList& args) {
     }
 }
 
+QString help() {
+    return QStringLiteral("usage: tessivo-cli segment PHOTO --points x,y[;x,y…] [--box x0,y0,x1,y1] -o MASK\n\n"
+                          "Cuts out the subject under the points with MobileSAM and writes its mask (grey PNG, the photo's\n"
+                          "size). The model files (mobile_sam_encoder.pt, mobile_sam_decoder.pt) go in one of:\n  %1\n\n")
+               .arg(segmora::defaultModelDirectories().join(QStringLiteral("\n  "))) +
+           optionLines({{QStringLiteral("--points P"), QStringLiteral("points in photo pixels separated by ';': x,y on the subject, x,y,0 on\n"
+                                                                      "the background (x,y,1 is the same as x,y)")},
+                        {QStringLiteral("--box B"), QStringLiteral("box around the subject in photo pixels: x0,y0,x1,y1")},
+                        {QStringLiteral("-o MASK"), QStringLiteral("output mask image")}});
+}
+
 Registration reg({QStringLiteral("segment"),
-                  QStringLiteral("segment PHOTO --points x,y[;x,y…] [--box x0,y0,x1,y1] -o MASK   (MobileSAM)"), runSegment});
+                  QStringLiteral("segment PHOTO --points x,y[;x,y…] [--box x0,y0,x1,y1] -o MASK   (MobileSAM)"), runSegment, help});
 
 }  // namespace
 

@@ -13,6 +13,8 @@
 // Values are limited like the editor limits them; a limited value is reported on stderr.
 #include "render_decoration_options.h"
 
+#include "cli.h"
+#include "document/catalog.h"
 #include "render/assets.h"
 #include "render/photo_decoding.h"
 
@@ -129,13 +131,38 @@ QString applyMask(const QString& value, EditorCompositionInput& input) {
     return {};
 }
 
-template <typename E> DecorationOption caseOption(const QString& name, const QString& valueName, E EditorCompositionInput::*field) {
+// An option taking one of an enumeration's case names; `description` starts its help text.
+template <typename E>
+DecorationOption caseOption(const QString& name, const QString& valueName, E EditorCompositionInput::*field, const QString& description) {
     return {name, valueName, [name, field](const QString& v, EditorCompositionInput& input) -> QString {
                 const auto value = caseNamed<E>(v);
                 if (!value) return QStringLiteral("unknown %1 value '%2' (one of: %3)").arg(name, v, caseList<E>());
                 input.*field = *value;
                 return {};
-            }};
+            },
+            QStringLiteral("%1, one of: %2").arg(description, caseList<E>())};
+}
+
+// The built-in stickers as "category: first … last (n)", one category a line.
+QString builtInStickerHelp() {
+    QStringList lines;
+    for (const StickerCategory& category : builtInStickerCategories()) {
+        QStringList names;
+        for (const StickerKind& kind : category.stickers)
+            if (kind.builtInAssetName) names << *kind.builtInAssetName;
+        if (names.isEmpty()) continue;
+        // Runs of one prefix ("Symbol_01", "Symbol_02", …) as "first … last".
+        QStringList runs;
+        for (qsizetype i = 0; i < names.size();) {
+            const QString prefix = names[i].section(QLatin1Char('_'), 0, -2);
+            qsizetype j = i + 1;
+            while (j < names.size() && names[j].section(QLatin1Char('_'), 0, -2) == prefix) ++j;
+            runs << (j - i > 2 ? QStringLiteral("%1 … %2").arg(names[i], names[j - 1]) : QStringList(names.mid(i, j - i)).join(QStringLiteral(", ")));
+            i = j;
+        }
+        lines << QStringLiteral("%1: %2").arg(category.id, runs.join(QStringLiteral(", ")));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -143,37 +170,48 @@ template <typename E> DecorationOption caseOption(const QString& name, const QSt
 const QList<DecorationOption>& decorationOptions() {
     static const QList<DecorationOption> options = [] {
         QList<DecorationOption> list;
-        list << caseOption(QStringLiteral("--frame"), QStringLiteral("NAME"), &EditorCompositionInput::frameStyle);
-        list << DecorationOption{QStringLiteral("--sticker"), QStringLiteral("NAME|FILE[@x,y[,scale[,rot]]]"), applySticker};
+        list << caseOption(QStringLiteral("--frame"), QStringLiteral("NAME"), &EditorCompositionInput::frameStyle, QStringLiteral("print frame"));
+        list << DecorationOption{QStringLiteral("--sticker"), QStringLiteral("NAME|FILE[@x,y[,scale[,rot]]]"), applySticker,
+                                 QStringLiteral("a built-in sticker or an image file; centre x,y in 0…1, scale 0.06…0.7 of the\n"
+                                                "photo width, rotation in degrees; repeatable. Built-in stickers:\n") +
+                                     builtInStickerHelp()};
         list << DecorationOption{QStringLiteral("--caption"), QStringLiteral("TEXT"), [](const QString& v, EditorCompositionInput& input) {
                                      input.nubraText = truncatedToCharacters(v, TextOverlay::maximumLength);
                                      if (input.nubraText != v)
                                          note(QStringLiteral("--caption keeps the first %1 characters").arg(TextOverlay::maximumLength));
                                      input.nubraTextIsVisible = true;
                                      return QString();
-                                 }};
+                                 },
+                                 QStringLiteral("caption text, at most %1 characters").arg(TextOverlay::maximumLength)};
         list << DecorationOption{QStringLiteral("--caption-font"), QStringLiteral("F"),
                                  [](const QString& v, EditorCompositionInput& input) -> QString {
                                      const auto font = caseNamed<NubraTextFont>(v);
                                      if (!font) return QStringLiteral("unknown --caption-font '%1' (one of: %2)").arg(v, caseList<NubraTextFont>());
                                      input.nubraTextFont = *font;
                                      return {};
-                                 }};
-        list << DecorationOption{QStringLiteral("--caption-color"), QStringLiteral("RRGGBB[AA]"), applyColor};
+                                 },
+                                 QStringLiteral("caption font, one of:\n") + wrappedList(caseList<NubraTextFont>().split(QStringLiteral(", ")), 0)};
+        list << DecorationOption{QStringLiteral("--caption-color"), QStringLiteral("RRGGBB[AA]"), applyColor,
+                                 QStringLiteral("caption colour in hexadecimal, optionally with alpha")};
         list << DecorationOption{QStringLiteral("--caption-scale"), QStringLiteral("V"), [](const QString& v, EditorCompositionInput& input) -> QString {
                                      const auto value = number(v);
                                      if (!value) return QStringLiteral("--caption-scale needs a number, got '%1'").arg(v);
                                      input.nubraTextScale = limitedNoting("--caption-scale", *value, TextOverlay::minimumScale, TextOverlay::maximumScale);
                                      return {};
-                                 }};
+                                 },
+                                 QStringLiteral("caption size, %1…%2").arg(TextOverlay::minimumScale).arg(TextOverlay::maximumScale)};
         list << DecorationOption{QStringLiteral("--caption-width"), QStringLiteral("V"), [](const QString& v, EditorCompositionInput& input) -> QString {
                                      const auto value = number(v);
                                      if (!value) return QStringLiteral("--caption-width needs a number, got '%1'").arg(v);
                                      input.nubraTextLayoutWidth = limitedNoting("--caption-width", *value, TextOverlay::minimumLayoutWidth,
                                                                                 TextOverlay::maximumLayoutWidth);
                                      return {};
-                                 }};
-        list << caseOption(QStringLiteral("--caption-align"), QStringLiteral("left|center|right"), &EditorCompositionInput::nubraTextAlignment);
+                                 },
+                                 QStringLiteral("caption line width as a fraction of the photo, %1…%2")
+                                     .arg(TextOverlay::minimumLayoutWidth)
+                                     .arg(TextOverlay::maximumLayoutWidth)};
+        list << caseOption(QStringLiteral("--caption-align"), QStringLiteral("left|center|right"), &EditorCompositionInput::nubraTextAlignment,
+                           QStringLiteral("caption alignment"));
         list << DecorationOption{QStringLiteral("--caption-pos"), QStringLiteral("x,y"), [](const QString& v, EditorCompositionInput& input) -> QString {
                                      const auto p = numbers(v);
                                      if (!p || p->size() != 2) return QStringLiteral("--caption-pos needs x,y, got '%1'").arg(v);
@@ -181,9 +219,14 @@ const QList<DecorationOption>& decorationOptions() {
                                      input.nubraTextPosition = QPointF(limitedNoting("caption x", p->at(0), low, high),
                                                                        limitedNoting("caption y", p->at(1), low, high));
                                      return {};
-                                 }};
-        list << caseOption(QStringLiteral("--nubra"), QStringLiteral("STYLE"), &EditorCompositionInput::nubraStyle);
-        list << DecorationOption{QStringLiteral("--mask"), QStringLiteral("FILE"), applyMask};
+                                 },
+                                 QStringLiteral("caption centre as fractions of the photo, each %1…%2")
+                                     .arg(TextOverlay::minimumPosition)
+                                     .arg(TextOverlay::maximumPosition)};
+        list << caseOption(QStringLiteral("--nubra"), QStringLiteral("STYLE"), &EditorCompositionInput::nubraStyle,
+                           QStringLiteral("Nubra style around the subject (needs --mask)"));
+        list << DecorationOption{QStringLiteral("--mask"), QStringLiteral("FILE"), applyMask,
+                                 QStringLiteral("subject mask image (white is the subject), stretched over the photo")};
         return list;
     }();
     return options;

@@ -13,6 +13,7 @@ struct DecorationOption {
     QString valueName;  // "NAME"
     // Applies the value to the composition; returns an error text, empty when fine.
     std::function<QString(const QString& value, EditorCompositionInput& input)> apply;
+    QString help;  // what the option does and its valid values, for --help
 };
 
 const QList<DecorationOption>& decorationOptions();

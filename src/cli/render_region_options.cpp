@@ -64,10 +64,20 @@ QString strokeLastRegion(const QString& value, EditorCompositionInput& input) {
 }  // namespace
 
 const QList<DecorationOption>& regionOptions() {
-    static const QList<DecorationOption> options{
-        {QStringLiteral("--region"), QStringLiteral("SHAPE,CX,CY,W,H[,DEGREES]"), addRegion},
-        {QStringLiteral("--region-stroke"), QStringLiteral("STYLE[,WIDTH]"), strokeLastRegion},
-    };
+    static const QList<DecorationOption> options = [] {
+        QStringList shapes, strokes;
+        for (SelectiveShape s : allCases<SelectiveShape>()) shapes << rawValue(s);
+        for (EditorStrokeStyle s : allCases<EditorStrokeStyle>()) strokes << rawValue(s);
+        return QList<DecorationOption>{
+            {QStringLiteral("--region"), QStringLiteral("SHAPE,CX,CY,W,H[,DEGREES]"), addRegion,
+             QStringLiteral("a region that keeps its colour (the rest turns mono); centre and size as\n"
+                            "fractions of the photo, rotation in degrees; repeatable. SHAPE is one of:\n") +
+                 shapes.join(QStringLiteral(", "))},
+            {QStringLiteral("--region-stroke"), QStringLiteral("STYLE[,WIDTH]"), strokeLastRegion,
+             QStringLiteral("outlines the region added last; WIDTH 0…1 (default 0.32), STYLE one of:\n") +
+                 strokes.join(QStringLiteral(", "))},
+        };
+    }();
     return options;
 }
 

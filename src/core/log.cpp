@@ -24,11 +24,20 @@ qint64 nowMicros() {
 }
 
 // Chrome trace events, collected in memory and written as one JSON array.
+//
+// The sink lives until the process ends and is never destroyed: it is written by an exit handler,
+// and intervals may still end on other threads or in other static destructors while the process
+// exits. (A function-local static sink whose constructor registered the handler would be destroyed
+// before the handler ran, which then wrote through freed memory.)
 class TraceSink {
 public:
     static TraceSink& instance() {
-        static TraceSink sink;
-        return sink;
+        static TraceSink* const sink = [] {
+            auto* created = new TraceSink();
+            if (created->enabled()) std::atexit([] { TraceSink::instance().flush(); });
+            return created;
+        }();
+        return *sink;
     }
     bool enabled() const { return !path_.isEmpty(); }
     void add(const char* name, char phase, qint64 start, qint64 duration) {
@@ -57,9 +66,7 @@ public:
     }
 
 private:
-    TraceSink() : path_(qEnvironmentVariable("TESSIVO_TRACE")) {
-        if (enabled()) std::atexit([] { TraceSink::instance().flush(); });
-    }
+    TraceSink() : path_(qEnvironmentVariable("TESSIVO_TRACE")) {}
     QString path_;
     QMutex mutex_;
     std::vector<QByteArray> events_;

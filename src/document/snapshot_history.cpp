@@ -28,6 +28,11 @@ std::optional<EditorSnapshot> SnapshotHistory::redo(const std::function<EditorSn
     return move(redo_, undo_, current);
 }
 
+void SnapshotHistory::editEverySnapshot(const std::function<void(EditorSnapshot&)>& edit) {
+    for (auto& snapshot : undo_) edit(snapshot);
+    for (auto& snapshot : redo_) edit(snapshot);
+}
+
 void SnapshotHistory::clear() {
     undo_.clear();
     redo_.clear();

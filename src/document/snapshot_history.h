@@ -49,6 +49,9 @@ public:
     std::optional<EditorSnapshot> undo(const std::function<EditorSnapshot()>& current);
     std::optional<EditorSnapshot> redo(const std::function<EditorSnapshot()>& current);
     void clear();
+    // Applies `edit` to every snapshot on both stacks: something removed for good (a deleted user
+    // sticker) is then brought back by neither undo nor redo.
+    void editEverySnapshot(const std::function<void(EditorSnapshot&)>& edit);
 
 private:
     static void appendTrimmed(QList<EditorSnapshot>& stack, EditorSnapshot snapshot);

@@ -56,11 +56,6 @@ QString userStickerDirectory() {
     return QDir(base).filePath(QStringLiteral("StickerHistory"));
 }
 
-bool isValidUserStickerFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(0)) && name.endsWith(QStringLiteral(".png"));
-}
-
 std::optional<QString> userStickerFileURL(const QString& name) {
     if (!isValidUserStickerFileName(name)) return std::nullopt;
     const QString directory = userStickerDirectory();

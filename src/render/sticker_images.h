@@ -1,5 +1,6 @@
 #pragma once
 #include "document/types.h"
+#include "document/user_sticker_library.h"
 
 #include <QImage>
 #include <QPainter>
@@ -16,8 +17,6 @@ QString stickerThumbnailKey(const StickerKind& kind);
 // The directory of the user's own stickers ("StickerHistory" in the application data folder);
 // empty when that folder cannot be resolved. Never creates anything.
 QString userStickerDirectory();
-// A stored file name is usable only when it is not empty, has no "/" or "\" and ends in ".png".
-bool isValidUserStickerFileName(const QString& name);
 // Path of a valid stored name inside the sticker directory; none for any other name.
 std::optional<QString> userStickerFileURL(const QString& name);
 

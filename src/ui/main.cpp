@@ -1,19 +1,24 @@
 #include "app/analytics_client.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "camera/camera_controller.h"
+#include "camera/file_capture_device.h"
+#include "camera/qt_capture_device.h"
 #include "core/memory.h"
 #include "document/catalog.h"
 #include "render/assets.h"
+#include "segmentation/subject_recognizer.h"
 #include "editor/editor_catalog.h"
 #include "localization.h"
+#include "remote_config/remote_config_service.h"
 #include "root_window.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -41,17 +46,51 @@ void scheduleScreenshot(QQmlApplicationEngine& engine, const QString& path, int 
 }
 
 // Low-priority warm-up after the first frame: frame thumbnails and the built-in sticker list are
-// ready before the user first opens those panels.
-void startWarmUp() {
-    runDetached(TaskPriority::utility, [] {
-        QThread::msleep(2200);
-        for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
-            const QString name = frameThumbnailName(style, [](const QString& n) { return Assets::exists(n); });
-            if (!name.isEmpty()) Assets::image(name);
-        }
-        QThread::msleep(1200);
-        builtInStickerCategories();
+// ready before the user first opens those panels. The waits are timers on the main thread and the
+// work stops between items once the app is quitting, so quitting never waits for the warm-up.
+void startWarmUp(QCoreApplication& app) {
+    const CancellationToken quitting;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [quitting] { quitting.cancel(); });
+    afterDelay(&app, 2200, [&app, quitting] {
+        runDetached(TaskPriority::utility, [&app, quitting] {
+            for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
+                if (quitting.isCancelled()) return;
+                const QString name = frameThumbnailName(style, [](const QString& n) { return Assets::exists(n); });
+                if (!name.isEmpty()) Assets::image(name);
+            }
+            // The application outlives the pool's jobs (it waits for them as it goes).
+            applyOn(&app, [&app, quitting] {
+                afterDelay(&app, 1200, [quitting] {
+                    if (!quitting.isCancelled()) runDetached(TaskPriority::utility, [] { builtInStickerCategories(); });
+                });
+            });
+        });
     });
+}
+
+// Opens an overlay for pictures of screens: the settings screen's feedback sheet, or a sample
+// update prompt (applied after the start-up fetch so that it is not replaced). False when the
+// name is unknown or the overlay cannot be shown.
+bool showForPicture(QQmlApplicationEngine& engine, TessivoStore& store, const QString& name) {
+    if (name == QLatin1String("feedback-sheet")) {
+        QObject* settings = engine.rootObjects().first()->findChild<QObject*>("settingsScreen");
+        if (!settings) {
+            std::fprintf(stderr, "tessivo: the feedback sheet needs --stage settings\n");
+            return false;
+        }
+        settings->setProperty("showContactSheet", true);
+        return true;
+    }
+    if (name != QLatin1String("update-prompt") && name != QLatin1String("required-update-prompt")) {
+        std::fprintf(stderr, "tessivo: unknown overlay '%s'\n", qPrintable(name));
+        return false;
+    }
+    const bool required = name.startsWith(QLatin1String("required"));
+    const AppUpdatePrompt prompt{"9.0", qtTrId("updatePrompt.title"), qtTrId("updatePrompt.message"),
+                                 QUrl("https://tessivo.app/update"), "9.0", required};
+    QObject::connect(&store, &TessivoStore::remoteConfigurationApplied, &store,
+                     [&store, prompt] { store.applyRemoteConfiguration({prompt, store.isNubraEnabled()}); });
+    return true;
 }
 
 }  // namespace
@@ -68,6 +107,10 @@ int main(int argc, char** argv) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     keepLargeBuffersInProcess();
+
+    // ---- Camera: Qt Multimedia's FFmpeg backend (the GStreamer one crashes without its plugin
+    // packages); must be chosen before the application object exists.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Tessivo");
@@ -90,7 +133,9 @@ int main(int argc, char** argv) {
                                    "Open the editor panel in this state: text-style, color-grid, keyboard, help, compare, frame1 … frame8, "
                                    "or a sticker category (y2k, letter, symbol, decoration, pixel).",
                                    "STATE");
-    parser.addOptions({screenshot, settle, stage, open, editorTool, editorPanel});
+    QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
+    QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");
+    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel});
     parser.process(app);
     if (parser.isSet(editorTool)) {
         const auto tool = fromRawValue<EditorTool>(parser.value(editorTool).left(1).toUpper() + parser.value(editorTool).mid(1));
@@ -107,6 +152,9 @@ int main(int argc, char** argv) {
     Preferences preferences;
     auto analytics = AnalyticsClient::createDefault();
     TessivoStore store({&preferences, analytics.get()});
+    // Subjects come from the foreground-instance engine chosen at start (TESSIVO_SUBJECT_ENGINE
+    // forces "classical" or "model"; the model is loaded on first use, off the main thread).
+    store.setSubjectRecognizer(std::make_shared<EngineSubjectRecognizer>());
     if (parser.isSet(stage)) {
         const auto requested = fromRawValue<AppStage>(parser.value(stage));
         if (!requested) {
@@ -116,13 +164,29 @@ int main(int argc, char** argv) {
         store.setStage(*requested);
     }
 
+    // ---- Camera: the real camera, or a file played as one.
+    CaptureDeviceFactory cameraDevice = [] { return std::make_unique<QtCaptureDevice>(); };
+    if (parser.isSet(cameraSource)) {
+        FileCameraOptions options;
+        options.path = QFileInfo(parser.value(cameraSource)).absoluteFilePath();
+        cameraDevice = [options] { return std::make_unique<FileCaptureDevice>(options); };
+    }
+    CameraController camera(cameraDevice);
+
+    // ---- Remote configuration: configured when its settings file names an endpoint ----
+    auto remoteConfigClient = RemoteConfigClient::createDefault();
+    store.setRemoteConfigurationFetcher(std::make_shared<RemoteConfigService>(remoteConfigClient.get()));
+    // ---- end of remote configuration ----
+
     QQmlApplicationEngine engine;
-    if (!loadRootWindow(engine, store)) return 1;
-    // Leaving the active state drops the editor's caches; the document stays.
+    if (!loadRootWindow(engine, store, &camera)) return 1;
+    if (parser.isSet(show) && !showForPicture(engine, store, parser.value(show))) return 2;
+    // Leaving the active state drops the editor's caches; the document stays. A desktop window goes
+    // inactive whenever it loses focus, which is no reason to drop work: only hidden or suspended counts.
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) store.releaseEditorCaches();
+        if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) store.releaseEditorCaches();
     });
-    startWarmUp();
+    startWarmUp(app);
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
     return app.exec();

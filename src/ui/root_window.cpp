@@ -2,19 +2,23 @@
 
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
+#include "camera/camera_preview_item.h"
+#include "camera/file_capture_device.h"
+#include "canvas/canvas_types.h"
 #include "editor/cached_image_item.h"
 #include "editor/editor_catalog.h"
 #include "editor/editor_photo_item.h"
 #include "editor/live_interactions.h"
 #include "motion.h"
+#include "settings/app_links.h"
+#include "settings/artwork_item.h"
 #include "store_image_provider.h"
 
 #include <QtQml>
 
 namespace tessivo {
 
-namespace {
-void registerTypes() {
+void registerQmlTypes() {
     static const bool registered = [] {
         qmlRegisterUncreatableMetaObject(tessivo::staticMetaObject, "Tessivo.Types", 1, 0, "T", "enumerations only");
         qmlRegisterSingletonType<Motion>("Tessivo.Types", 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* { return new Motion; });
@@ -24,6 +28,11 @@ void registerTypes() {
         qmlRegisterType<StrokeWidthInteraction>("Tessivo.Types", 1, 0, "StrokeWidthInteraction");
         qmlRegisterType<NubraTextScaleInteraction>("Tessivo.Types", 1, 0, "NubraTextScaleInteraction");
         qmlRegisterType<NubraTextColorInteraction>("Tessivo.Types", 1, 0, "NubraTextColorInteraction");
+        registerCameraTypes();
+        // Settings and update prompt: outbound addresses and tinted, clipped artwork.
+        qmlRegisterSingletonType<AppLinks>("Tessivo.Types", 1, 0, "AppLinks", [](QQmlEngine*, QJSEngine*) -> QObject* { return new AppLinks; });
+        qmlRegisterType<ArtworkItem>("Tessivo.Types", 1, 0, "ArtworkItem");
+        registerCanvasTypes();
         // Editor screen: C++ images on screen, the paper's photo and the panels' fixed tables.
         qmlRegisterType<CachedImageItem>("Tessivo.Types", 1, 0, "CachedImage");
         qmlRegisterType<EditorPhotoItem>("Tessivo.Types", 1, 0, "EditorPhoto");
@@ -33,15 +42,19 @@ void registerTypes() {
     }();
     Q_UNUSED(registered);
 }
-}  // namespace
 
-bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store) {
-    registerTypes();
+bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera) {
+    registerQmlTypes();
     // The app's QML module lives in the resources; Qt 6.4 does not search there by default.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider("store", new StoreImageProvider(&store));
     engine.addImageProvider("assets", new AssetImageProvider);
-    engine.setInitialProperties({{"store", QVariant::fromValue(&store)}});
+    if (!camera) {
+        auto control = std::make_shared<FileCameraControl>();
+        control->noDevice = true;
+        camera = new CameraController([control] { return std::make_unique<FileCaptureDevice>(FileCameraOptions{}, control); }, {}, &engine);
+    }
+    engine.setInitialProperties({{"store", QVariant::fromValue(&store)}, {"camera", QVariant::fromValue(camera)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tessivo/qml/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }

@@ -4,9 +4,15 @@
 namespace tessivo {
 
 class TessivoStore;
+class CameraController;
+
+// Registers the C++ types the screens use with QML ("Tessivo.Types"); safe to call more than once.
+void registerQmlTypes();
 
 // Registers the C++ types the screens use, installs the image providers and loads the root
-// window over the store. False when the window could not be created.
-bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store);
+// window over the store and the camera controller. Without a controller the window gets one
+// whose camera is unavailable (tests of screens that do not need a camera). False when the window
+// could not be created.
+bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera = nullptr);
 
 }  // namespace tessivo

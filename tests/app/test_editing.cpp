@@ -304,9 +304,9 @@ TEST_F(EditorStoreTest, CaptionGesturesAreOneUndoStepEach) {
     store->commitCaptionText("move me");
     store->endCaptionTextEditing();
     const int depth = undoDepth();
-    store->nubraTextMoveHasPushedSnapshot = false;
     for (int i = 1; i <= 10; ++i) store->moveCaption(0.05 * i, 0.5);
-    store->nubraTextMoveHasPushedSnapshot = false;
+    EXPECT_EQ(undoDepth(), depth + 1) << "one drag, one step";
+    store->nubraTextMoveHasPushedSnapshot = false;  // the drag ends
     store->moveCaption(2, -1);
     EXPECT_EQ(store->textOverlay().position, QPointF(1.25, -0.25));
     EXPECT_EQ(undoDepth(), depth + 2);
@@ -323,6 +323,38 @@ TEST_F(EditorStoreTest, CaptionGesturesAreOneUndoStepEach) {
     EXPECT_DOUBLE_EQ(store->textOverlay().scale, 2.8);
     store->setCaptionLayoutWidth(0);
     EXPECT_DOUBLE_EQ(store->textOverlay().layoutWidth, 0.1);
+}
+
+// Undo ends a caption gesture: the same gesture again after an undo is a step of its own, so the
+// next undo takes back only that gesture and leaves the caption text.
+TEST_F(EditorStoreTest, CaptionGestureAfterUndoIsAStepOfItsOwn) {
+    const struct {
+        const char* name;
+        std::function<void(TessivoStore&, double)> gesture;  // a few updates of one gesture ending near `to`
+    } cases[] = {
+        {"move", [](TessivoStore& s, double to) { for (double t : {to - 0.1, to - 0.05, to}) s.moveCaption(t, 0.5); }},
+        {"colour", [](TessivoStore& s, double to) { for (double t : {to - 0.1, to}) s.setCaptionColor(t, 0.2, 0.2, 1); }},
+        {"scale", [](TessivoStore& s, double to) { for (double t : {to - 0.1, to}) s.setCaptionScale(1 + t); }},
+        {"width", [](TessivoStore& s, double to) { for (double t : {to - 0.1, to}) s.setCaptionLayoutWidth(t); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->beginCaptionEditing();
+        store->commitCaptionText(QStringLiteral("caption for %1").arg(QLatin1String(c.name)));
+        store->endCaptionTextEditing();
+        const TextOverlay typed = store->textOverlay();
+        const int depth = undoDepth();
+
+        c.gesture(*store, 0.4);
+        EXPECT_EQ(undoDepth(), depth + 1);
+        store->undo();
+        EXPECT_EQ(store->textOverlay(), typed);
+
+        c.gesture(*store, 0.7);
+        EXPECT_EQ(undoDepth(), depth + 1) << "the gesture after the undo is a new step";
+        store->undo();
+        EXPECT_EQ(store->textOverlay(), typed) << "undo takes back the second gesture, not the typing";
+    }
 }
 
 TEST_F(EditorStoreTest, CaptionEditingStartsAtTheSubject) {

@@ -2,6 +2,7 @@
 #include "store_fixture.h"
 
 #include <QElapsedTimer>
+#include <functional>
 
 using namespace tessivo;
 using namespace std::chrono_literals;
@@ -46,6 +47,32 @@ TEST_F(EditorStoreTest, StaleResultIsDropped) {
     EXPECT_EQ(store->editorPreviewGeneration(), generation + 1);
     EXPECT_EQ(renderedParts(*store)[1], "Mono");
     EXPECT_EQ(renderedParts(*store)[2], "10000,0,10000,10000,0,0,0");
+}
+
+// Going back to the camera or taking a new photo voids a preview that has already finished: its
+// result, waiting in the main thread's queue, shows neither on the camera screen nor over the next
+// photo.
+TEST_F(EditorStoreTest, FinishedPreviewOfALeftPhotoIsDropped) {
+    const struct {
+        const char* name;
+        std::function<void(TessivoStore&)> leave;
+    } cases[] = {
+        {"resetToCamera", [](TessivoStore& s) { s.resetToCamera(); }},
+        {"acceptPhoto", [](TessivoStore& s) { s.acceptPhoto(test::solidImage(400, 300, Qt::blue), false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (store->stage() != AppStage::editor) openEditor(test::gradientPhoto(1600, 1200));
+        const int generation = store->editorPreviewGeneration();
+        store->setAdjustment(PhotoAdjustmentKind::contrast, store->photoAdjustments().contrast + 0.1);
+        store->requestEditorPreviewRender();
+        store->editorPreviewRenderScheduler->waitForIdle();
+        c.leave(*store);
+        // The finished render's result is delivered now (with anything else already queued).
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(store->editorPreviewImage().isNull());
+        EXPECT_EQ(store->editorPreviewGeneration(), generation);
+    }
 }
 
 TEST_F(EditorStoreTest, DebouncedRequestsKeepEightyMillisecondsFromTheLastStart) {

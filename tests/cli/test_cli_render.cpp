@@ -1,11 +1,16 @@
 // tessivo-cli render, run as a separate process.
+#include "document/enums.h"
 #include "render/image_composer.h"
+#include "render/photo_decoding.h"
 #include "test_support.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+
+using namespace tessivo;
 
 namespace {
 
@@ -34,14 +39,58 @@ protected:
 
 }  // namespace
 
-TEST_F(CliRender, rendersEveryFilter) {
-    for (const char* filter : {"none", "ccdDiary", "livehouse", "overexposure", "newspaper", "polaroid", "filmLeak", "fade", "tonal",
-                               "mono", "comic", "posterize"}) {
-        const QString out = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(filter)));
-        const CliRun r = runCli({input, "-o", out, "--filter", filter, "--exposure", "0.2", "--warmth", "0.3"});
-        EXPECT_EQ(r.exitCode, 0) << filter << ": " << r.stderrText.toStdString();
-        const QImage image(out);
-        EXPECT_EQ(image.size(), QSize(300, 200)) << filter;
+// Every look, with adjustments, comes out of the CLI exactly as the library renders it (PNG is
+// lossless), and the library's picture holds the reference colours recorded for it: a fault in the
+// option mapping or in the engine changes them.
+TEST_F(CliRender, rendersEveryFilterAsTheLibraryDoes) {
+    const QString png = dir.filePath("photo.png");
+    ASSERT_TRUE(tessivo::test::gradientPhoto(300, 200).save(png));
+    const QPoint probes[] = {{40, 30}, {150, 100}, {260, 170}};
+    // Colours at the probes (#rrggbb), rendered with exposure 0.2 and warmth 0.3.
+    const struct {
+        const char* filter;
+        const char* expected[3];
+    } cases[] = {
+        {"none", {"#6b570b", "#3fede2", "#ffa8e4"}},
+        {"ccdDiary", {"#755603", "#4effd7", "#ffbfd8"}},
+        {"livehouse", {"#573e00", "#37fff5", "#d37dbe"}},
+        {"overexposure", {"#7c6a29", "#69fff9", "#ffc9fb"}},
+        {"newspaper", {"#36332d", "#d2c5af", "#f2e2c9"}},
+        {"polaroid", {"#6e591d", "#64e0be", "#fbb0bf"}},
+        {"filmLeak", {"#5f591c", "#5de8d1", "#ebadd3"}},
+        {"fade", {"#6f633d", "#7dccc0", "#daadc0"}},
+        {"tonal", {"#595652", "#c7c2b9", "#c5c0b7"}},
+        {"mono", {"#5d5a55", "#c3bdb4", "#c1bbb2"}},
+        {"comic", {"#513c00", "#3bffff", "#ffa4ff"}},
+        {"posterize", {"#706c00", "#48d8cf", "#ffa2cf"}},
+    };
+    const DecodeResult decoded = decodePhotoFile(png);
+    ASSERT_TRUE(decoded.ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const QString out = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(c.filter)));
+        const CliRun r = runCli({png, "-o", out, "--filter", c.filter, "--exposure", "0.2", "--warmth", "0.3"});
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+        const QImage cli = QImage(out).convertToFormat(QImage::Format_RGB32);
+
+        EditorCompositionInput input;
+        input.source = decoded.image;
+        input.filter = *fromCaseName<PhotoFilter>(QLatin1String(c.filter));
+        input.adjustments.exposure = 0.2;
+        input.adjustments.warmth = 0.3;
+        const QImage library = ImageComposer::composeEditedImage(input).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(cli.size(), QSize(300, 200));
+        ASSERT_EQ(library.size(), cli.size());
+        int differing = 0;
+        for (int y = 0; y < cli.height(); ++y)
+            for (int x = 0; x < cli.width(); ++x) differing += cli.pixel(x, y) != library.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "pixels where the CLI's picture differs from the library's";
+
+        for (int i = 0; i < 3; ++i) {
+            const QColor got = library.pixelColor(probes[i]), want(QLatin1String(c.expected[i]));
+            EXPECT_LE(std::max({std::abs(got.red() - want.red()), std::abs(got.green() - want.green()), std::abs(got.blue() - want.blue())}), 2)
+                << "at " << probes[i].x() << "," << probes[i].y() << ": " << qPrintable(got.name()) << ", recorded " << c.expected[i];
+        }
     }
     // Mono alone really is grey.
     ASSERT_EQ(runCli({input, "-o", dir.filePath("mono.png"), "--filter", "mono"}).exitCode, 0);

@@ -1,10 +1,13 @@
 // The composition pipeline: colour keep, layer order, previews, masks and the composer's operations.
 #include "render/image_composer.h"
+#include "render/outlines.h"
 #include "render/photo_decoding.h"
 #include "render/regions.h"
 #include "test_support.h"
 
 #include <QPainter>
+#include <atomic>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace tessivo;
@@ -244,9 +247,24 @@ TEST(ComposerOperations, blendWithMaskAndMono) {
     for (int x = 0; x < 50; x += 7) EXPECT_TRUE(isGrey(mono.pixel(x, 25)));
 }
 
+// Registrations last for the whole process, so the releasers count into shared counters they own
+// rather than into this test's stack. Releasers registered earlier (the layers' caches) and later
+// ones all run, each once per release.
 TEST(ComposerCaches, releaseCachesCallsEveryRegisteredReleaser) {
-    int calls = 0;
-    ImageComposer::registerCacheReleaser([&calls] { ++calls; });
+    std::vector<std::shared_ptr<std::atomic_int>> counters;
+    for (int i = 0; i < 3; ++i) {
+        counters.push_back(std::make_shared<std::atomic_int>(0));
+        ImageComposer::registerCacheReleaser([counter = counters.back()] { ++*counter; });
+    }
+    // A cache a layer registered before this test is emptied too: the outline cache hands out a
+    // new image after a release.
+    const QImage mask = test::discMask(120, 80, 60, 40, 25);
+    const qint64 before = renderSubjectStrokeOverlay(mask, EditorStrokeStyle::solid, 0.5).cacheKey();
+    ASSERT_EQ(renderSubjectStrokeOverlay(mask, EditorStrokeStyle::solid, 0.5).cacheKey(), before);
+
     ImageComposer::releaseCaches();
-    EXPECT_EQ(calls, 1);
+    for (const auto& counter : counters) EXPECT_EQ(counter->load(), 1);
+    EXPECT_NE(renderSubjectStrokeOverlay(mask, EditorStrokeStyle::solid, 0.5).cacheKey(), before);
+    ImageComposer::releaseCaches();
+    for (const auto& counter : counters) EXPECT_EQ(counter->load(), 2);
 }

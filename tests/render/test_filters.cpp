@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace tessivo;
 
@@ -19,40 +20,49 @@ QStringList keysOf(const EngineImage& image) {
 
 }  // namespace
 
-TEST(FilterChains, applyTheirEffectsInOrder) {
-    const EngineImage input = EngineImage::fromImage(test::gradientPhoto(30, 20));
+// Each look's character on probe colours, rendered the way the app renders: the steps are there and
+// in the right order (newspaper's sepia after its mono effect keeps a brown cast; the other way
+// round it would come out grey).
+TEST(FilterLooks, eachLookHasItsCharacter) {
+    auto chroma = [](QColor c) { return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}); };
+    const QColor grey(128, 128, 128), red(200, 40, 40), black(0, 0, 0);
     const struct {
         PhotoFilter filter;
-        QStringList steps;
+        QColor probe;
+        const char* character;
+        std::function<bool(QColor)> holds;
     } cases[] = {
-        {PhotoFilter::none, {}},
-        {PhotoFilter::ccdDiary, {"colorControls", "photoEffect"}},
-        {PhotoFilter::livehouse, {"photoEffect", "vignette"}},
-        {PhotoFilter::overexposure, {"exposure", "colorControls"}},
-        {PhotoFilter::newspaper, {"photoEffect", "sepia"}},
-        {PhotoFilter::polaroid, {"photoEffect", "colorControls"}},
-        {PhotoFilter::filmLeak, {"photoEffect", "temperatureAndTint"}},
-        {PhotoFilter::fade, {"photoEffect"}},
-        {PhotoFilter::tonal, {"photoEffect"}},
-        {PhotoFilter::mono, {"photoEffect"}},
-        {PhotoFilter::comic, {"comic"}},
-        {PhotoFilter::posterize, {"posterize"}},
+        {PhotoFilter::none, red, "leaves colours alone", [&](QColor c) { return c == red; }},
+        {PhotoFilter::ccdDiary, grey, "warms grey", [](QColor c) { return c.red() - c.blue() >= 8; }},
+        {PhotoFilter::overexposure, grey, "brightens grey", [](QColor c) { return c.red() >= 150; }},
+        {PhotoFilter::newspaper, red, "tones red to a muted brown",
+         [&](QColor c) { return c.red() > c.green() && c.green() > c.blue() && chroma(c) < 80; }},
+        {PhotoFilter::polaroid, grey, "warms grey", [](QColor c) { return c.red() - c.blue() >= 8; }},
+        {PhotoFilter::filmLeak, grey, "casts grey green", [](QColor c) { return c.green() - c.red() >= 6 && c.green() > c.blue(); }},
+        {PhotoFilter::fade, black, "lifts black", [](QColor c) { return c.red() >= 25; }},
+        {PhotoFilter::tonal, red, "turns red grey", [&](QColor c) { return chroma(c) == 0; }},
+        {PhotoFilter::mono, red, "turns red grey", [&](QColor c) { return chroma(c) == 0; }},
+        {PhotoFilter::posterize, grey, "snaps grey to one of six levels", [](QColor c) { return c.red() % 51 == 0; }},
     };
-    for (const auto& c : cases) EXPECT_EQ(keysOf(applyFilterChain(c.filter, input)), c.steps) << qPrintable(caseName(c.filter));
-    EXPECT_EQ(applyFilterChain(PhotoFilter::ccdDiary, input).steps()[0].key, "colorControls(0.82,0.03,1.18)");
-    EXPECT_EQ(applyFilterChain(PhotoFilter::ccdDiary, input).steps()[1].key, "photoEffect(transfer)");
-    EXPECT_EQ(applyFilterChain(PhotoFilter::filmLeak, input).steps()[1].key, "temperatureAndTint(6500,0,8200,0)");
-    EXPECT_EQ(applyFilterChain(PhotoFilter::posterize, input).steps()[0].levels, 6);
+    for (const auto& c : cases) {
+        const QColor out =
+            ImageComposer::renderFilteredImage(c.filter, PhotoAdjustments::neutral(), test::solidImage(8, 8, c.probe)).pixelColor(4, 4);
+        EXPECT_TRUE(c.holds(out)) << qPrintable(caseName(c.filter)) << " " << c.character << ": got " << qPrintable(out.name());
+    }
 }
 
-TEST(FilterChains, livehouseVignetteRadiusFollowsTheLongerSide) {
-    const EngineImage big = EngineImage::fromImage(QImage(3000, 2000, QImage::Format_RGB32));
-    const auto steps = applyFilterChain(PhotoFilter::livehouse, big).steps();
-    ASSERT_EQ(steps.size(), 2u);
-    EXPECT_FLOAT_EQ(steps[1].radius, 2160.0f);
-    EXPECT_FLOAT_EQ(steps[1].intensity, 0.55f);
-    const EngineImage tall = EngineImage::fromImage(QImage(200, 500, QImage::Format_RGB32));
-    EXPECT_FLOAT_EQ(applyFilterChain(PhotoFilter::livehouse, tall).steps()[1].radius, 360.0f);
+// Livehouse's vignette is sized by the photo's longer side: the same photo at twice the size, or
+// turned on its side, darkens the same relative places by the same amount.
+TEST(FilterLooks, livehouseVignetteScalesWithThePhoto) {
+    auto render = [](int w, int h) {
+        return ImageComposer::renderFilteredImage(PhotoFilter::livehouse, PhotoAdjustments::neutral(), test::solidImage(w, h, QColor(200, 200, 200)));
+    };
+    const QImage small = render(300, 200), big = render(600, 400), tall = render(200, 300);
+    EXPECT_LT(qRed(small.pixel(0, 0)), qRed(small.pixel(150, 100)) - 30) << "the corners are darker";
+    for (const QPoint p : {QPoint(0, 0), QPoint(30, 100), QPoint(150, 20), QPoint(90, 60)}) {
+        EXPECT_NEAR(qRed(big.pixel(2 * p.x(), 2 * p.y())), qRed(small.pixel(p)), 2) << p.x() << "," << p.y();
+        EXPECT_NEAR(qRed(tall.pixel(p.y(), p.x())), qRed(small.pixel(p)), 1) << p.x() << "," << p.y();
+    }
 }
 
 // Each adjustment stage runs only when its value is more than 0.001 away from neutral.

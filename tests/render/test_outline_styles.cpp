@@ -54,34 +54,42 @@ QList<QPointF> opaqueBlobCentres(const QImage& image) {
 
 }  // namespace
 
-TEST(SubjectStrokeMetrics, Table) {
-    struct Case {
-        int w, h;
-        double width;
-        int T, G, d, on, off, O, spacing;
-        double S;
-        int K;
-    };
-    const Case cases[] = {
-        {1000, 1000, 0, 1, 7, 1, 11, 10, 2, 18, 14, 2},
-        {1000, 1200, 1, 10, 7, 4, 11, 10, 9, 45, 58, 6},
-        {1000, 1000, 3, 10, 7, 4, 11, 10, 9, 45, 58, 6},  // width clamped to 1
-        {100, 300, 0.5, 1, 4, 1, 6, 8, 2, 10, 12, 2},      // small masks use the minimums
-        {768, 1024, 1, 7, 5, 3, 8, 8, 6, 30, 44.544, 4},
-    };
-    for (const auto& c : cases) {
-        const auto m = subjectStrokeMetrics(c.w, c.h, c.width);
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " @" << c.width);
-        EXPECT_EQ(m.lineThickness, c.T);
-        EXPECT_EQ(m.gap, c.G);
-        EXPECT_EQ(m.dashHalfWidth, c.d);
-        EXPECT_EQ(m.dashOn, c.on);
-        EXPECT_EQ(m.dashOff, c.off);
-        EXPECT_EQ(m.dotRadius, c.O);
-        EXPECT_EQ(m.dotSpacing, c.spacing);
-        EXPECT_NEAR(m.glyphSize, c.S, 1e-9);
-        EXPECT_EQ(m.doubleLineWidth, c.K);
+// The solid line as drawn: its gap from the subject and its thickness, measured along the row
+// through the middle of a disc subject, right of the disc.
+struct DrawnLine {
+    int gap = -1, thickness = 0;
+};
+DrawnLine drawnSolidLine(int w, int h, int radius, double width) {
+    const QImage mask = tessivo::test::discMask(w, h, w / 2, h / 2, radius);
+    const QImage outline = renderSubjectStrokeOverlay(mask, EditorStrokeStyle::solid, width);
+    DrawnLine line;
+    if (outline.isNull()) return line;
+    const int edge = w / 2 + radius;  // first column right of the disc
+    for (int x = edge; x < w; ++x) {
+        if (alphaAt(outline, x, h / 2) < 128) {
+            if (line.thickness > 0) break;
+            continue;
+        }
+        if (line.gap < 0) line.gap = x - edge;
+        ++line.thickness;
     }
+    return line;
+}
+
+// The width slider thickens the line up to its end (values above 1 are the end); the gap to the
+// subject stays; small subjects still get a visible line clear of them.
+TEST(SubjectStroke, WidthThickensTheLineUpToItsEnd) {
+    const DrawnLine thin = drawnSolidLine(1000, 1000, 300, 0), middle = drawnSolidLine(1000, 1000, 300, 0.5),
+                    thick = drawnSolidLine(1000, 1000, 300, 1), beyond = drawnSolidLine(1000, 1000, 300, 3);
+    EXPECT_GE(thin.thickness, 1);
+    EXPECT_GT(middle.thickness, thin.thickness + 2);
+    EXPECT_GT(thick.thickness, middle.thickness + 2);
+    EXPECT_EQ(beyond.thickness, thick.thickness);
+    for (const DrawnLine& line : {thin, middle, thick}) EXPECT_NEAR(line.gap, thin.gap, 2);
+    EXPECT_GE(thin.gap, 4);
+    const DrawnLine small = drawnSolidLine(100, 300, 30, 0.5);
+    EXPECT_GE(small.thickness, 1);
+    EXPECT_GE(small.gap, 3) << "the line keeps clear of a small subject";
 }
 
 TEST(SubjectStroke, SolidAtWidthZeroOutlinesTheMaskGrownByEight) {

@@ -1,6 +1,7 @@
 #pragma once
-// The on-device model runtime: TorchScript archives run by libtorch. Only model_runtime.cpp sees
-// libtorch; everything else talks to models through this header.
+// The on-device model runtime: TorchScript archives run by libtorch. libtorch is loaded only when
+// a model is first loaded (or a script model written): it lives in a separate module, see
+// model_backend.h. Everything else talks to models through this header.
 //
 // A model's inputs are the arguments of its `forward` method, addressed by name (inputs that are
 // not arguments are ignored; an argument without a value and without a default is an error). Its

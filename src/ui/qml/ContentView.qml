@@ -8,6 +8,8 @@ import Tessivo.Types
 DesignCanvas {
     id: root
     required property TessivoStore store
+    // ---- Camera: the one camera controller of the app ----
+    required property CameraController camera
 
     property real saveAbsorbProgress: 0
     property bool launchButtonMorphVisible: false
@@ -15,8 +17,16 @@ DesignCanvas {
     property bool defersLaunchCameraStart: false
     property bool showRetakeConfirmation: false
 
-    // Starts the camera; the camera screen replaces this when the camera lands.
+    // Starts the camera at the end of the launch transition.
     signal startCameraRequested()
+
+    // ---- Camera: capture rules that outlive the camera screen, and the root view's hand-over
+    // (filter to the service, captured photo to the store, failures, app state) ----
+    onStartCameraRequested: camera.start()
+    CaptureSequence { id: captureSequence; store: root.store; camera: root.camera }
+    CameraHandOver { id: cameraHandOver; store: root.store; camera: root.camera }
+    Component.onCompleted: cameraHandOver.rootAppeared()
+    // ---- end camera ----
 
     function imageUrl(field, image) {
         const key = ImageKeys.key(image)
@@ -101,9 +111,27 @@ DesignCanvas {
     }
     Component { id: launchScreen; LaunchScreen { onStart: root.startFromLaunch() } }
     Component { id: historyScreen; HistoryScreen { store: root.store } }
-    Component { id: cameraScreen; CameraScreen { store: root.store } }
+    Component {
+        id: cameraScreen
+        CameraScreen {
+            store: root.store
+            camera: root.camera
+            sequence: captureSequence
+            defersCameraStart: root.defersLaunchCameraStart
+        }
+    }
     Component { id: settingsScreen; SettingsScreen { store: root.store } }
-    Component { id: developingScreen; DevelopingScreen { store: root.store } }
+    Component {
+        id: developingScreen
+        DevelopingScreen {
+            store: root.store
+            camera: root.camera
+            transitionImageFallbackDelayMs: 550
+            captureCompletionTimeoutMs: 4000
+            minimumDevelopingDurationMs: 2120
+            printDurationMs: 1580
+        }
+    }
     Component {
         id: editorScreen
         EditorScreen {
@@ -138,7 +166,33 @@ DesignCanvas {
         opacity: root.store.screenFlashOpacity
         visible: opacity > 0
         z: 10
+        // Camera: the flash fades in over 0.06 s (linear) and out over 0.16 s (ease-out).
+        Behavior on opacity {
+            NumberAnimation {
+                duration: root.store.screenFlashOpacity > 0 ? 60 : 160
+                easing.type: root.store.screenFlashOpacity > 0 ? Easing.Linear : Easing.OutQuad
+            }
+        }
     }
+
+    // ---- Remote configuration: one fetch 0.35 s after the root view first appears, and the
+    // update prompt above everything else ----
+    Timer {
+        id: remoteConfigurationDelay
+        interval: 350
+        running: true
+        onTriggered: root.store.requestRemoteConfiguration()
+    }
+    UpdatePromptOverlayView {
+        parent: root
+        anchors.fill: parent
+        z: 120
+        designScale: root.scaleFactor
+        prompt: root.store.updatePromptView
+        onDismiss: root.store.dismissUpdatePrompt()
+        onOpenUpdate: AppLinks.openUpdatePage(prompt.updateURL)
+    }
+    // ---- end of remote configuration ----
 
     Toast {
         x: (393 - width) / 2

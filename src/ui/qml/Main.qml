@@ -6,6 +6,7 @@ import Tessivo.Types
 Window {
     id: window
     required property TessivoStore store
+    required property CameraController camera
     width: 393
     height: 852
     minimumWidth: 240
@@ -17,5 +18,6 @@ Window {
     ContentView {
         anchors.fill: parent
         store: window.store
+        camera: window.camera
     }
 }

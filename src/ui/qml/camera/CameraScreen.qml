@@ -1,10 +1,162 @@
 import QtQuick
 import Tessivo
+import QtQuick.Dialogs
 import Tessivo.Types
 
-// The camera stage: live preview, shutter, filter tray, flash, zoom and camera switch.
-StagePlaceholder {
+// The camera stage: the live picture, the zoom badge, settings, flash, camera switch, library tile,
+// shutter and filter button, and the filter tray over them. The capture rules live in the
+// root view's capture sequence, so a flash or watchdog started here finishes after the screen.
+Item {
     id: screen
     required property TessivoStore store
-    stageName: "camera"
+    required property CameraController camera
+    required property CaptureSequence sequence
+    property bool defersCameraStart: false
+    property real savedPreviewScale: 1
+    property real savedPreviewOpacity: 1
+    readonly property bool controlsEnabled: !store.isCaptureProcessing && !sequence.isPreparingScreenFlash && !sequence.isImporting
+    width: 393
+    height: 852
+
+    Component.onCompleted: {
+        sequence.screenAppeared(defersCameraStart)
+        animateSavedPreview()
+    }
+    onDefersCameraStartChanged: if (!defersCameraStart) camera.start()
+    Connections {
+        target: screen.store
+        function onShouldAnimateSavedPreviewChanged() { screen.animateSavedPreview() }
+    }
+
+    function animateSavedPreview() {
+        if (!store.shouldAnimateSavedPreview || store.historyCount === 0) return
+        savedPreviewScale = 0.92
+        savedPreviewOpacity = 1
+        savedAnimation.restart()
+    }
+    SequentialAnimation {
+        id: savedAnimation
+        PauseAnimation { duration: 1 }
+        NumberAnimation { target: screen; property: "savedPreviewScale"; to: 1.06; duration: 150; easing.type: Easing.OutBack }
+        NumberAnimation { target: screen; property: "savedPreviewScale"; to: 1.0; duration: 200; easing.type: Easing.OutCubic }
+        PauseAnimation { duration: 30 }
+        ScriptAction { script: screen.store.setShouldAnimateSavedPreview(false) }
+    }
+
+    FilterThumbnails {
+        id: thumbnails
+        camera: screen.camera
+        active: screen.store.showFilterTray
+    }
+
+    Rectangle { anchors.fill: parent; color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1) }
+
+    CameraViewport {
+        id: viewport
+        store: screen.store
+        camera: screen.camera
+        x: 196.5 - width / 2
+        y: 290 - height / 2
+    }
+
+    // The zoom badge, 18 points above the bottom of the live area.
+    ZoomBadge {
+        id: zoomBadge
+        factor: screen.camera.zoomFactor
+        x: 199.5 - width / 2
+        y: 511 - height / 2
+        readonly property bool usable: screen.camera.isReady && !screen.camera.isSwitchingCamera && !screen.camera.isFrontCamera
+        opacity: usable ? 1 : 0.6
+        MouseArea {
+            anchors.fill: parent
+            enabled: zoomBadge.usable
+            onClicked: screen.camera.setZoom(screen.camera.zoomFactor < 0.75 ? 1.0 : 0.5)
+        }
+    }
+
+    // ---- The control group: off while a capture, a screen flash or an import is running ----
+    Item {
+        id: controls
+        anchors.fill: parent
+        enabled: screen.controlsEnabled
+
+        Image {
+            id: settingsButton
+            width: 38; height: 38
+            x: 49 - 19; y: 604 - 19
+            source: "image://assets/ic_settings"
+            sourceSize: Qt.size(76, 76)
+            MouseArea { anchors.fill: parent; onClicked: screen.store.openSettings() }
+        }
+        Image {
+            id: flashButton
+            width: 38; height: 38
+            x: 119 - 19; y: 604 - 19
+            source: screen.store.flashMode === T.FlashMode.on ? "image://assets/ic_flash_on"
+                  : screen.store.flashMode === T.FlashMode.off ? "image://assets/ic_flash_off" : "image://assets/ic_flash_auto"
+            sourceSize: Qt.size(76, 76)
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    const mode = screen.store.flashMode
+                    screen.store.setFlashMode(mode === T.FlashMode.automatic ? T.FlashMode.on
+                                              : mode === T.FlashMode.on ? T.FlashMode.off : T.FlashMode.automatic)
+                }
+            }
+        }
+        CameraSwitchControl {
+            camera: screen.camera
+            x: 322 - 41; y: 604 - 19
+        }
+        PhotoMiniTile {
+            id: libraryTile
+            image: screen.sequence.latestSavedPhoto
+            x: 65.5 - 26.5; y: 731 - 32
+            scale: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewScale : 1
+            opacity: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewOpacity : 1
+            MouseArea { anchors.fill: parent; onClicked: photoPicker.open() }
+        }
+        CaptureButton {
+            id: shutter
+            x: 196.5 - 41.5; y: 731.5 - 41.5
+            onPressed: screen.sequence.capturePressed()
+        }
+        Image {
+            id: filterButton
+            width: 53; height: 64
+            x: 323 - 26.5; y: 732 - 32
+            source: "image://assets/ic_lvjing"
+            sourceSize: Qt.size(106, 128)
+            MouseArea { anchors.fill: parent; onClicked: screen.store.setShowFilterTray(!screen.store.showFilterTray) }
+        }
+    }
+
+    // ---- The filter tray and the invisible catcher that closes it ----
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.001)
+        visible: opacity > 0
+        opacity: screen.store.showFilterTray ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        MouseArea { anchors.fill: parent; enabled: screen.store.showFilterTray; onClicked: screen.store.setShowFilterTray(false) }
+    }
+    FilterTray {
+        id: tray
+        store: screen.store
+        thumbnails: thumbnails
+        x: 0
+        y: (screen.store.showFilterTray ? 743 - 109 : 852) + dragOffsetY
+        opacity: screen.store.showFilterTray ? 1 : 0
+        visible: opacity > 0
+        Behavior on y { enabled: !tray.dragging; NumberAnimation { duration: Motion.springDuration(0.35, 0.88); easing.type: Easing.OutCubic } }
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        readonly property bool dragging: dragOffsetY > 0
+        onCloseRequested: screen.store.setShowFilterTray(false)
+    }
+
+    FileDialog {
+        id: photoPicker
+        nameFilters: ["Images (*.jpg *.jpeg *.png *.heic *.heif *.webp *.bmp *.gif *.tif *.tiff)"]
+        onAccepted: screen.sequence.importPhoto(selectedFile)
+    }
 }

@@ -2,9 +2,103 @@ import QtQuick
 import Tessivo
 import Tessivo.Types
 
-// The settings stage: back to the camera, version, support, privacy and feedback.
-StagePlaceholder {
+// The settings stage: back to the camera, the logo, rows for contact, support and privacy, the
+// app version, and the feedback sheet that writes a pre-filled mail.
+Item {
     id: screen
+    objectName: "settingsScreen"
     required property TessivoStore store
-    stageName: "settings"
+    property bool showContactSheet: false
+    width: 393
+    height: 852
+
+    Rectangle { anchors.fill: parent; color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1) }
+    Rectangle {
+        width: 393
+        height: 460
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(38 / 255, 53 / 255, 114 / 255, 0.85) }
+            GradientStop { position: 1.0; color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 0) }
+        }
+    }
+
+    // The page fades in with the stage's spring.
+    Item {
+        id: page
+        anchors.fill: parent
+        opacity: appearance.value
+
+        SettingsBackButton {
+            objectName: "settingsBackButton"
+            x: 49 - width / 2
+            y: 81 - height / 2
+            symbol: "chevron.left"
+            onClicked: screen.store.setStage(T.AppStage.camera)
+        }
+        Text {
+            x: 196.5 - width / 2
+            y: 80 - height / 2
+            text: qsTrId("settings.title")
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+        }
+        Image {
+            width: 122
+            height: 43
+            x: 196.5 - width / 2
+            y: 184 - height / 2
+            source: "image://assets/logo"
+            sourceSize: Qt.size(244, 86)
+            fillMode: Image.PreserveAspectFit
+        }
+        Column {
+            id: rows
+            spacing: 12
+            x: 196.5 - width / 2
+            y: 414 - height / 2
+            SettingsRow {
+                objectName: "contactRow"
+                titleKey: "settings.contact.title"
+                systemImage: "envelope"
+                onActivated: screen.showContactSheet = true
+            }
+            SettingsRow {
+                objectName: "supportRow"
+                titleKey: "settings.support.title"
+                systemImage: "questionmark.circle.fill"
+                onActivated: AppLinks.openSupportPage()
+            }
+            SettingsRow {
+                objectName: "privacyRow"
+                titleKey: "settings.privacy.title"
+                systemImage: "hand.raised.fill"
+                onActivated: AppLinks.openPrivacyPage()
+            }
+        }
+        Text {
+            objectName: "versionLine"
+            x: 196.5 - width / 2
+            y: 794 - height / 2
+            text: qsTrId("settings.version.withNumber").arg(AppLinks.appVersion)
+            textFormat: Text.PlainText
+            color: Qt.rgba(186 / 255, 194 / 255, 238 / 255, 1)
+            font.pixelSize: 12
+            font.weight: Font.Medium
+        }
+    }
+    SpringValue {
+        id: appearance
+        response: 0.42
+        dampingFraction: 0.88
+        Component.onCompleted: animateTo(1)
+    }
+
+    ContactFeedbackSheet {
+        objectName: "contactFeedbackSheet"
+        anchors.fill: parent
+        isPresented: screen.showContactSheet
+        onCloseRequested: screen.showContactSheet = false
+    }
 }

@@ -181,7 +181,7 @@ Item {
                             fillMode: CachedImage.PreserveAspectFit
                             image: EditorCatalog.shapeIcon(shapeButton.index, 72, "white")
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.store.addColorRegionWithShape(shapeButton.index) }
+                        MouseArea { anchors.fill: parent; onClicked: panel.store.addColorRegionOfShape(shapeButton.index) }
                     }
                 }
             }

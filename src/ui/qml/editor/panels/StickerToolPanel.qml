@@ -37,8 +37,8 @@ Item {
         selectedUserStickerID = sticker.userStickerID
     }
     function deleteUserSticker(id) {
-        // The user sticker library's delete; nothing when this build has none.
-        if (typeof store.deleteUserSticker === "function") store.deleteUserSticker(id)
+        // Removed from the library, the photo and the undo history by the store.
+        store.deleteUserStickerByID(id)
         selectedUserStickerID = ""
     }
 

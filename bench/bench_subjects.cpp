@@ -1,0 +1,80 @@
+// Subject benchmarks with the classical engine (no model files): automatic recognition of a 768-pixel
+// photo, a stroke identification at 1024 pixels (segmenter, cleaning, thumbnail) and cleanMask of a
+// 768 × 576 mask. The photo is the espresso cup of the segmentation tests, enlarged.
+//   ninja -C build bench_subjects && ./build/bench/bench_subjects --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "core/memory.h"
+#include "segmentation/subject_recognition.h"
+#include "segmentation/subject_recognizer.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+using namespace tessivo;
+
+namespace {
+
+QImage photoWithLongestSide(int side) {
+    const QImage photo = QImage(QStringLiteral(TESSIVO_SEGMENTATION_FIXTURES "/coffee.jpg")).convertToFormat(QImage::Format_RGB32);
+    if (photo.isNull()) std::abort();
+    return photo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
+void BM_RecognizeSubjects768(benchmark::State& state) {
+    const QImage photo = photoWithLongestSide(768);
+    const auto engine = makeClassicalForegroundEngine();
+    for (auto _ : state) {
+        const auto subjects = recognizeSubjects(*engine, photo);
+        if (subjects.isEmpty()) state.SkipWithError("nothing recognised");
+        benchmark::DoNotOptimize(subjects);
+    }
+}
+BENCHMARK(BM_RecognizeSubjects768)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StrokeIdentification1024(benchmark::State& state) {
+    const QImage photo = photoWithLongestSide(1024);
+    EngineSubjectRecognizer recognizer(std::shared_ptr<ForegroundInstanceEngine>(makeClassicalForegroundEngine()),
+                                       std::make_unique<InteractiveSubjectSegmenter>(InteractiveSubjectSegmenter::SessionFactory{}));
+    QList<QPointF> stroke;
+    for (int i = 0; i < 30; ++i) stroke << QPointF(0.3 + 0.01 * i, 0.55);
+    for (auto _ : state) {
+        const auto subject = recognizer.identifySubjectAtPoints(photo, stroke, CancellationToken::none());
+        if (!subject) state.SkipWithError("nothing identified");
+        benchmark::DoNotOptimize(subject);
+    }
+}
+BENCHMARK(BM_StrokeIdentification1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CleanMask768x576(benchmark::State& state) {
+    // A subject with ragged edges, pinholes and specks, as an engine's mask looks.
+    QImage mask(768, 576, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(384, 300), 230, 200);
+        p.drawRect(300, 420, 160, 150);
+    }
+    std::srand(7);
+    for (int i = 0; i < 3000; ++i) mask.scanLine(std::rand() % 576)[std::rand() % 768] ^= 0xff;
+    for (auto _ : state) {
+        const QImage clean = cleanMask(mask, false, 768, 576, false);
+        benchmark::DoNotOptimize(clean);
+    }
+}
+BENCHMARK(BM_CleanMask768x576)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    keepLargeBuffersInProcess();  // as the app does at start
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Fetches the evaluation photos from Debian packages (sample images shipped with OpenCV's
+# documentation and with scikit-image) and lays them out beside their ground-truth masks:
+#   bench/subject_eval/fetch_photos.sh OUTDIR
+# OUTDIR then holds NAME.jpg or NAME.png with NAME.mask.png for subject_eval.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+out="${1:?usage: fetch_photos.sh OUTDIR}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+(cd "$work" && apt-get download opencv-doc python3-skimage >/dev/null)
+for deb in "$work"/*.deb; do dpkg -x "$deb" "$work/x"; done
+cv="$work/x/usr/share/doc/opencv-doc/examples"
+sk="$work/x/usr/lib/python3/dist-packages/skimage/data"
+# name  source
+while read -r name source; do
+  ext="${source##*.}"
+  cp "$source" "$out/$name.$ext"
+  cp "$here/masks/$name.mask.png" "$out/$name.mask.png"
+done <<LIST
+robin $cv/hfs/data/000.jpg
+apple $cv/data/apple.jpg
+dog $cv/data/chicky_512.png
+messi $cv/data/messi5.jpg
+squirrel $cv/data/squirrel_cls.jpg
+butterfly $cv/data/butterfly.jpg
+plant $cv/alphamat/input_images/plant.jpg
+astronaut $sk/astronaut.png
+coffee $sk/coffee.png
+motorcycle $sk/motorcycle_left.png
+cameraman $sk/camera.png
+LIST
+echo "$(ls "$out"/*.mask.png | wc -l) photos with masks in $out"

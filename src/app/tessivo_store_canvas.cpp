@@ -1,0 +1,12 @@
+// Store operations the canvas controls offer to the editor's panels.
+#include "tessivo_store.h"
+
+namespace tessivo {
+
+QUuid TessivoStore::addColorRegionOfShape(SelectiveShape shape) {
+    selectShape(shape);
+    selectTool(EditorTool::shape);
+    return addColorRegion();
+}
+
+}  // namespace tessivo

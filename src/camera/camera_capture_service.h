@@ -1,0 +1,158 @@
+#pragma once
+// CameraCaptureService: the capture session behind the camera screen. It opens a camera once,
+// starts and stops it, turns frames into the live preview (the selected film filter, at most 24
+// times a second, at most 1440 px) and into low-resolution snapshots (every 0.18 s, at most
+// 720 px), maps the user's zoom to the device, focuses at a tapped point, switches cameras and takes
+// photos identified by the caller's UUIDs. It reports only through callbacks; CameraController
+// moves them to the main thread.
+//
+// Three queues: the session queue is a QThread with its own event loop (Qt Multimedia objects need
+// one) and owns the device, the configuration, zoom, focus, switching and captures; the preview
+// queue processes frames; the photo queue decodes captured photos. Every operation returns at
+// once. Callbacks are called on the queue where the event happened.
+#include "camera_clock.h"
+#include "capture_device.h"
+#include "core/tasks.h"
+#include "document/enums.h"
+
+#include <QHash>
+#include <QImage>
+#include <QThread>
+#include <QUuid>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace tessivo {
+
+using CaptureDeviceFactory = std::function<std::unique_ptr<CaptureDevice>()>;
+
+class CameraCaptureService {
+public:
+    struct Callbacks {
+        std::function<void(bool isReady, bool isUnavailable)> onStateChange;
+        std::function<void(CameraPosition)> onCameraPositionChange;
+        std::function<void(double displayZoom)> onZoomChange;
+        std::function<void(bool)> onSwitchingChange;
+        std::function<void(bool)> onCaptureReadinessChange;
+        std::function<void(QUuid, QImage)> onPhotoCapture;   // null image: the capture failed
+        std::function<void(QUuid)> onPhotoDidCapture;        // the shutter moment
+        std::function<void(QImage)> onFilteredPreview;       // null: hide the filtered preview
+        std::function<void(QImage)> onPreviewSnapshot;
+        // The unfiltered live picture (the camera layer under the filtered preview).
+        std::function<void(QImage)> onLiveFrame;
+    };
+
+    static constexpr qint64 snapshotIntervalMs = 180;
+    static constexpr double filteredPreviewIntervalMs = 1000.0 / 24;
+    static constexpr int snapshotLongestSide = 720;
+    static constexpr int previewLongestSide = 1440;
+    static constexpr qint64 captureDeadlineMs = 12000;
+    static constexpr qint64 flashCaptureDeadlineMs = 20000;
+    static constexpr qint64 readinessRetryMs = 80;
+    static constexpr qint64 flashRetryMs = 150;
+    static constexpr qint64 switchEndMs = 800;
+    static constexpr qint64 maxPhotoPixels = 12'000'000;
+
+    // The device is made on the session thread by `makeDevice`. Callbacks must be set before the
+    // first operation.
+    CameraCaptureService(CaptureDeviceFactory makeDevice, std::shared_ptr<CameraClock> clock = {});
+    ~CameraCaptureService();
+    CameraCaptureService(const CameraCaptureService&) = delete;
+    CameraCaptureService& operator=(const CameraCaptureService&) = delete;
+
+    void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
+    const std::shared_ptr<CameraClock>& clock() const { return clock_; }
+
+    void configureAndStart();
+    void stop();
+    void setFilter(PhotoFilter filter);
+    void setPreviewProcessingEnabled(bool enabled);
+    void capturePhoto(QUuid captureID, DeviceFlashMode flash);
+    void focus(double x, double y);
+    void beginZoomGesture();
+    void changeZoomGesture(double pinchScale);
+    void endZoomGesture();
+    void setZoom(double displayFactor);
+    void switchCamera();
+
+    // Blocks until every queue has run what was handed to it, including what those jobs handed on
+    // (tests and shutdown).
+    void waitForIdle();
+
+    // The still size for a list of offered sizes: the largest area not above 12 MP (the first of
+    // equal areas), else the smallest area; none for an empty list.
+    static std::optional<QSize> chooseStillSize(const QList<QSize>& sizes);
+    // A frame or photo as it is shown and kept: a quarter turn clockwise for landscape frames of a
+    // device that delivers rotated sensor frames, a left-right flip when mirrored.
+    static QImage uprightFrame(const QImage& image, bool rotatedSensor, bool mirrored);
+    // The tapped point (0…1 in the shown picture) in the device's point-of-interest space.
+    static QPointF pointOfInterest(QPointF shownPoint, bool rotatedSensor, bool mirrored);
+
+private:
+    // Session queue.
+    void onSession(std::function<void()> job);
+    void after(qint64 delayMs, std::function<void()> job);
+    void configureAndStartNow();
+    bool openCamera(const CameraDescription& camera);
+    void configurePhotoOutput();
+    double displayBase() const;
+    double maxDeviceZoom() const;
+    double currentDisplayFactor() const;
+    void setZoomNow(double displayFactor, bool forceReport);
+    void switchCameraNow();
+    void endSwitch();
+    void attemptCapture(QUuid id, DeviceFlashMode flash, qint64 deadline);
+    void photoCaptured(int request, CapturedPhoto photo);
+    void photoFailed(int request);
+    void frameProcessed(int generation);
+    void reportState(bool ready, bool unavailable);
+    void reportReadiness(bool ready);
+
+    // Preview queue.
+    void frameArrived(CameraFrame frame);
+    void processNewestFrame();
+    void processFrame(const CameraFrame& frame);
+
+    CaptureDeviceFactory makeDevice_;
+    std::shared_ptr<CameraClock> clock_;
+    Callbacks callbacks_;
+    QThread sessionThread_;
+    QObject* sessionContext_ = nullptr;
+    SerialExecutor videoQueue_{QStringLiteral("tessivo.camera.preview-video")};
+    SerialExecutor photoProcessingQueue_{QStringLiteral("tessivo.camera.photo-processing")};
+
+    // Session queue state.
+    std::unique_ptr<CaptureDevice> device_;
+    std::optional<CameraDescription> activeCamera_;
+    CameraPosition activePosition_ = CameraPosition::back;
+    std::optional<QSize> maxPhotoDimensions_;
+    double zoomGestureStartFactor_ = 1.0;
+    bool isSwitchingCamera_ = false;
+    bool isWaitingForSwitchedCameraFrame_ = false;
+    int switchGeneration_ = 0;
+    bool isConfigured_ = false;
+    std::optional<qint64> lastZoomUIUpdateTime_;
+    QHash<int, QUuid> captureIDsByRequest_;
+
+    // Read by the preview queue, written by the session queue.
+    std::atomic_int inputGeneration_{0};
+    std::atomic_bool activeIsFront_{false};
+    std::atomic_bool rotatedSensor_{false};
+
+    // Preview queue state.
+    PhotoFilter currentFilter_ = PhotoFilter::none;
+    bool isPreviewProcessingEnabled_ = true;
+    std::optional<double> lastPreviewFrameTime_;
+    std::optional<double> lastPreviewSnapshotFrameTime_;
+    std::optional<double> lastLiveFrameTime_;
+
+    // The newest frame not yet processed (late frames are replaced, never queued).
+    std::mutex frameMutex_;
+    std::optional<CameraFrame> newestFrame_;
+    bool frameJobQueued_ = false;
+};
+
+}  // namespace tessivo

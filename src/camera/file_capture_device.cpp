@@ -1,0 +1,207 @@
+// The file camera: a photo or a video file played as a camera.
+#include "file_capture_device.h"
+
+#include "core/log.h"
+#include "render/image_composer.h"
+#include "render/photo_decoding.h"
+
+#include <QFile>
+#include <QMediaPlayer>
+#include <QMimeDatabase>
+#include <QUrl>
+#include <QVideoSink>
+
+namespace tessivo {
+
+FileCaptureDevice::FileCaptureDevice(FileCameraOptions options, std::shared_ptr<FileCameraControl> control)
+    : options_(std::move(options)),
+      control_(control ? std::move(control) : std::make_shared<FileCameraControl>()),
+      clock_(options_.clock ? options_.clock : CameraClock::system()) {}
+
+FileCaptureDevice::~FileCaptureDevice() { stop(); }
+
+bool FileCaptureDevice::loadSource() {
+    if (loaded_) return sourceError_.isEmpty();
+    loaded_ = true;
+    if (!options_.image.isNull()) {
+        photo_ = ImageComposer::normalizedOrientation(options_.image);
+    } else {
+        QFile file(options_.path);
+        if (options_.path.isEmpty()) {
+            sourceError_ = QStringLiteral("no camera source file was given");
+        } else if (!file.exists()) {
+            sourceError_ = QStringLiteral("the camera source file does not exist: %1").arg(options_.path);
+        } else if (QMimeDatabase().mimeTypeForFile(options_.path).name().startsWith(QLatin1String("video/"))) {
+            isVideo_ = true;
+        } else if (file.size() > DecodeLimits{}.maxFileBytes || !file.open(QIODevice::ReadOnly)) {
+            sourceError_ = QStringLiteral("the camera source file cannot be read: %1").arg(options_.path);
+        } else {
+            fileData_ = file.readAll();
+            DecodeResult decoded = decodePhoto(fileData_);
+            if (decoded.ok()) {
+                photo_ = decoded.image;
+            } else {
+                fileData_.clear();
+                sourceError_ = QStringLiteral("the camera source is neither a photo nor a video (%1)").arg(decoded.error);
+            }
+        }
+    }
+    if (!photo_.isNull()) frame_ = ImageComposer::downscaled(options_.frameLongestSide, photo_);
+    if (!sourceError_.isEmpty()) qCWarning(pipelineLog).noquote() << "file camera:" << sourceError_;
+    return sourceError_.isEmpty();
+}
+
+QList<CameraDescription> FileCaptureDevice::cameras() const {
+    if (control_->noDevice) return {};
+    QList<CameraDescription> list{{QStringLiteral("file:back"), CameraPosition::back}};
+    if (options_.cameraCount > 1) list.append({QStringLiteral("file:front"), CameraPosition::front});
+    return list;
+}
+
+bool FileCaptureDevice::open(const QString& id) {
+    if (control_->noDevice || !loadSource()) return false;
+    bool known = false;
+    for (const CameraDescription& camera : cameras()) known = known || camera.id == id;
+    if (!known) return false;
+    const bool wasRunning = running_;
+    if (wasRunning) stop();
+    openId_ = id;
+    control_->update([&](FileCameraControl::Record& r) { r.openCamera = id; });
+    if (wasRunning) start();
+    return true;
+}
+
+bool FileCaptureDevice::start() {
+    if (openId_.isEmpty()) return false;
+    if (running_) return true;
+    running_ = true;
+    control_->update([](FileCameraControl::Record& r) { ++r.starts; });
+    ++run_;
+    runStartedAt_ = clock_->nowMs();
+    if (isVideo_) {
+        startVideo();
+    } else {
+        const int run = run_;
+        clock_->schedule(this, 0, [this, run] { tick(run); });
+    }
+    reportReadiness();
+    return true;
+}
+
+void FileCaptureDevice::startVideo() {
+    if (!player_) {
+        player_ = new QMediaPlayer(this);
+        sink_ = new QVideoSink(this);
+        player_->setVideoSink(sink_);
+        player_->setLoops(QMediaPlayer::Infinite);
+        player_->setSource(QUrl::fromLocalFile(options_.path));
+        connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
+            qCWarning(pipelineLog).noquote() << "file camera: the video cannot be played:" << message;
+            if (handlers_.failed) handlers_.failed();
+        });
+        connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+            if (!running_ || !frame.isValid()) return;
+            // Frame times restart with each loop; keep them rising across loops.
+            const double sourceMs = frame.startTime() >= 0 ? frame.startTime() / 1000.0 : double(clock_->nowMs() - runStartedAt_);
+            if (sourceMs < lastVideoSourceMs_) videoLoopOffsetMs_ += lastVideoSourceMs_ + options_.frameIntervalMs;
+            lastVideoSourceMs_ = sourceMs;
+            lastVideoFrame_ = frame;
+            if (handlers_.frame) handlers_.frame(CameraFrame{{}, frame, videoLoopOffsetMs_ + sourceMs, 0});
+        });
+    }
+    videoLoopOffsetMs_ = 0;
+    lastVideoSourceMs_ = -1;
+    player_->play();
+}
+
+void FileCaptureDevice::stop() {
+    if (!running_) return;
+    running_ = false;
+    ++run_;
+    if (player_) player_->pause();
+    reportReadiness();
+}
+
+void FileCaptureDevice::tick(int run) {
+    if (run != run_ || !running_) return;
+    reportReadiness();
+    if (handlers_.frame) handlers_.frame(CameraFrame{frame_, {}, double(clock_->nowMs() - runStartedAt_), 0});
+    clock_->schedule(this, qint64(options_.frameIntervalMs + 0.5), [this, run] { tick(run); });
+}
+
+void FileCaptureDevice::reportReadiness() {
+    const bool ready = isReadyForCapture();
+    if (reportedReady_ == ready) return;
+    reportedReady_ = ready;
+    if (handlers_.readinessChanged) handlers_.readinessChanged(ready);
+}
+
+QList<QSize> FileCaptureDevice::photoResolutions() const {
+    if (!options_.photoResolutions.isEmpty()) return options_.photoResolutions;
+    if (!photo_.isNull()) return {photo_.size()};
+    return {};
+}
+
+void FileCaptureDevice::setPhotoResolution(const QSize& size) {
+    control_->update([&](FileCameraControl::Record& r) { r.photoResolution = size; });
+}
+
+void FileCaptureDevice::setZoom(double factor) {
+    zoom_ = std::clamp(factor, options_.minimumZoom, options_.maximumZoom);
+    control_->update([&](FileCameraControl::Record& r) { r.zoom = zoom_; });
+}
+
+bool FileCaptureDevice::setPointOfInterest(const QPointF& point) {
+    if (!options_.pointOfInterest) return false;
+    control_->update([&](FileCameraControl::Record& r) { r.pointOfInterest = point; });
+    return true;
+}
+
+bool FileCaptureDevice::isFlashModeSupported(DeviceFlashMode mode) const {
+    return mode == DeviceFlashMode::off || options_.hasFlash;
+}
+
+bool FileCaptureDevice::isReadyForCapture() const {
+    return running_ && !control_->neverReady;
+}
+
+int FileCaptureDevice::capture(DeviceFlashMode flash) {
+    if (!isReadyForCapture()) return -1;
+    const int request = nextRequest_++;
+    control_->update([&](FileCameraControl::Record& r) {
+        r.lastCaptureFlash = flash;
+        ++r.captures;
+    });
+    const QSize chosen = control_->record().photoResolution;
+    QPointer<FileCaptureDevice> self(this);
+    // Answered on a later turn of the session thread, the shutter moment first.
+    QMetaObject::invokeMethod(
+        this,
+        [self, request, chosen] {
+            if (!self || self->control_->silentCaptures) return;
+            if (self->control_->failCaptures) {
+                if (self->handlers_.captureFailed) self->handlers_.captureFailed(request);
+                return;
+            }
+            if (self->handlers_.exposed) self->handlers_.exposed(request);
+            CapturedPhoto photo;
+            if (self->isVideo_) {
+                photo.image = self->lastVideoFrame_.toImage();
+            } else if (!self->fileData_.isEmpty() && (!chosen.isValid() || chosen == self->photo_.size())) {
+                photo.fileData = self->fileData_;
+            } else if (chosen.isValid() && chosen.width() * chosen.height() < self->photo_.width() * self->photo_.height()) {
+                photo.image = self->photo_.scaled(chosen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            } else {
+                photo.image = self->photo_;
+            }
+            if (photo.fileData.isEmpty() && photo.image.isNull()) {
+                if (self->handlers_.captureFailed) self->handlers_.captureFailed(request);
+                return;
+            }
+            if (self->handlers_.captured) self->handlers_.captured(request, photo);
+        },
+        Qt::QueuedConnection);
+    return request;
+}
+
+}  // namespace tessivo

@@ -1,0 +1,511 @@
+// Model-free segmentation: the superpixel foreground prior, GrabCut from a trimap, instance
+// splitting, region and stroke queries, and the guided-filter edge refinement.
+#include "classical_segmentation.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/ximgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <queue>
+
+namespace tessivo::ClassicalSegmentation {
+
+namespace {
+
+constexpr int kGrabCutIterations = 4;
+constexpr double kColourSigma = 10.0;     // Lab units, geodesic affinity
+constexpr double kSpatialSigma = 0.25;    // of the image diagonal, contrast weighting
+constexpr double kBoundarySigma = 1.0;    // boundary connectivity to background weight
+constexpr double kSmoothnessFloor = 0.1;  // neighbour weight added in the prior's optimisation
+// Colour steps below this cost nothing on geodesic paths, so textured background stays connected
+// to the frame's border.
+constexpr float kGeodesicFloor = 3.0f;
+// Thresholds tried on the prior, as factors of its Otsu threshold; the most distinct result wins.
+constexpr double kThresholdFactors[] = {1.0, 0.7, 1.3, 1.6};
+// Foreground may reach this far (working pixels) beyond the prior's likely region, no further.
+constexpr int kReach = 8;
+// Below this colour separation from its surroundings a region is not a subject.
+constexpr float kMinimumSeparation = 0.15f;
+
+// The reduced working copy and its scale from the full image.
+struct Working {
+    cv::Mat bgr;
+    double scale = 1;  // working pixels per full pixel
+};
+
+Working reduced(const cv::Mat& bgr, int side) {
+    Working w;
+    const int longest = std::max(bgr.cols, bgr.rows);
+    if (longest <= side) {
+        w.bgr = bgr;
+        return w;
+    }
+    w.scale = double(side) / longest;
+    cv::resize(bgr, w.bgr, cv::Size(std::max(1, int(std::lround(bgr.cols * w.scale))), std::max(1, int(std::lround(bgr.rows * w.scale)))), 0, 0,
+               cv::INTER_AREA);
+    return w;
+}
+
+// Superpixels with their mean colour, centre, adjacency and whether they touch the frame.
+struct Graph {
+    cv::Mat labels;
+    int count = 0;
+    std::vector<cv::Vec3f> lab;
+    std::vector<cv::Point2f> centre;  // normalised
+    std::vector<int> size;
+    std::vector<char> border;
+    std::vector<std::vector<std::pair<int, float>>> neighbours;
+};
+
+Graph superpixelGraph(const cv::Mat& bgr) {
+    Graph g;
+    cv::Mat labImage;
+    bgr.convertTo(labImage, CV_32F, 1.0 / 255);
+    cv::cvtColor(labImage, labImage, cv::COLOR_BGR2Lab);
+    const int region = std::max(8, std::max(bgr.cols, bgr.rows) / 20);
+    auto slic = cv::ximgproc::createSuperpixelSLIC(labImage, cv::ximgproc::SLICO, region, 10.0f);
+    slic->iterate(5);
+    slic->enforceLabelConnectivity(25);
+    slic->getLabels(g.labels);
+    g.count = slic->getNumberOfSuperpixels();
+    const int n = g.count;
+    g.lab.assign(n, cv::Vec3f(0, 0, 0));
+    g.centre.assign(n, cv::Point2f(0, 0));
+    g.size.assign(n, 0);
+    g.border.assign(n, 0);
+    std::vector<cv::Vec3d> sumLab(n, cv::Vec3d(0, 0, 0));
+    std::vector<cv::Point2d> sumPos(n, cv::Point2d(0, 0));
+    std::vector<std::vector<char>> adjacent(n);
+    std::vector<std::vector<int>> adjacency(n);
+    auto link = [&](int a, int b) {
+        if (a == b) return;
+        if (std::find(adjacency[a].begin(), adjacency[a].end(), b) == adjacency[a].end()) {
+            adjacency[a].push_back(b);
+            adjacency[b].push_back(a);
+        }
+    };
+    const int W = bgr.cols, H = bgr.rows;
+    for (int y = 0; y < H; ++y) {
+        const int* row = g.labels.ptr<int>(y);
+        const int* below = y + 1 < H ? g.labels.ptr<int>(y + 1) : nullptr;
+        const cv::Vec3f* labRow = labImage.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < W; ++x) {
+            const int l = row[x];
+            sumLab[l] += cv::Vec3d(labRow[x]);
+            sumPos[l] += cv::Point2d(x, y);
+            ++g.size[l];
+            if (x == 0 || y == 0 || x == W - 1 || y == H - 1) g.border[l] = 1;
+            if (x + 1 < W) link(l, row[x + 1]);
+            if (below) link(l, below[x]);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const double s = std::max(1, g.size[i]);
+        g.lab[i] = cv::Vec3f(float(sumLab[i][0] / s), float(sumLab[i][1] / s), float(sumLab[i][2] / s));
+        g.centre[i] = cv::Point2f(float(sumPos[i].x / s / std::max(1, W - 1)), float(sumPos[i].y / s / std::max(1, H - 1)));
+    }
+    g.neighbours.resize(n);
+    for (int i = 0; i < n; ++i)
+        for (int j : adjacency[i]) g.neighbours[i].push_back({j, float(cv::norm(g.lab[i] - g.lab[j]))});
+    return g;
+}
+
+// Shortest colour paths between all superpixels (Dijkstra from each).
+std::vector<float> geodesicDistances(const Graph& g) {
+    const int n = g.count;
+    std::vector<float> d(size_t(n) * n, std::numeric_limits<float>::infinity());
+    using Item = std::pair<float, int>;
+    for (int s = 0; s < n; ++s) {
+        float* dist = d.data() + size_t(s) * n;
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+        dist[s] = 0;
+        queue.push({0.f, s});
+        while (!queue.empty()) {
+            const auto [du, u] = queue.top();
+            queue.pop();
+            if (du > dist[u]) continue;
+            for (const auto& [v, w] : g.neighbours[u]) {
+                const float nd = du + std::max(0.0f, w - kGeodesicFloor);
+                if (nd < dist[v]) {
+                    dist[v] = nd;
+                    queue.push({nd, v});
+                }
+            }
+        }
+    }
+    return d;
+}
+
+// Per-superpixel foreground likelihood: background weight from boundary connectivity, contrast
+// against likely background, then a smoothness-regularised least-squares fit of both.
+std::vector<float> superpixelSaliency(const Graph& g) {
+    const int n = g.count;
+    if (n < 2) return std::vector<float>(n, 0.f);
+    const std::vector<float> geo = geodesicDistances(g);
+    std::vector<double> bg(n), fg(n);
+    for (int p = 0; p < n; ++p) {
+        double area = 0, boundary = 0;
+        for (int q = 0; q < n; ++q) {
+            const double d = geo[size_t(p) * n + q];
+            const double a = std::exp(-d * d / (2 * kColourSigma * kColourSigma));
+            area += a;
+            if (g.border[q]) boundary += a;
+        }
+        const double connectivity = boundary / std::sqrt(std::max(area, 1e-9));
+        bg[p] = 1 - std::exp(-connectivity * connectivity / (2 * kBoundarySigma * kBoundarySigma));
+    }
+    double maxFg = 0;
+    for (int p = 0; p < n; ++p) {
+        double contrast = 0;
+        for (int q = 0; q < n; ++q) {
+            const cv::Point2f dp = g.centre[p] - g.centre[q];
+            const double spatial = std::exp(-(dp.x * dp.x + dp.y * dp.y) / (2 * kSpatialSigma * kSpatialSigma));
+            contrast += cv::norm(g.lab[p] - g.lab[q]) * spatial * bg[q];
+        }
+        fg[p] = contrast;
+        maxFg = std::max(maxFg, contrast);
+    }
+    for (double& v : fg) v = maxFg > 0 ? v / maxFg : 0;
+    // Minimise Σ bg·s² + Σ fg·(s − 1)² + Σ w·(s_i − s_j)².
+    cv::Mat A = cv::Mat::zeros(n, n, CV_64F), b = cv::Mat::zeros(n, 1, CV_64F);
+    for (int i = 0; i < n; ++i) {
+        A.at<double>(i, i) += bg[i] + fg[i];
+        b.at<double>(i) = fg[i];
+        for (const auto& [j, d] : g.neighbours[i]) {
+            const double w = std::exp(-double(d) * d / (2 * kColourSigma * kColourSigma)) + kSmoothnessFloor;
+            A.at<double>(i, i) += w;
+            A.at<double>(i, j) -= w;
+        }
+    }
+    cv::Mat s;
+    if (!cv::solve(A, b, s, cv::DECOMP_CHOLESKY)) cv::solve(A, b, s, cv::DECOMP_SVD);
+    std::vector<float> out(n);
+    double lo = 1e9, hi = -1e9;
+    for (int i = 0; i < n; ++i) {
+        lo = std::min(lo, s.at<double>(i));
+        hi = std::max(hi, s.at<double>(i));
+    }
+    for (int i = 0; i < n; ++i) out[i] = hi > lo ? float((s.at<double>(i) - lo) / (hi - lo)) : 0.f;
+    return out;
+}
+
+cv::Mat priorFromSuperpixels(const Graph& g, const std::vector<float>& saliency) {
+    cv::Mat prior(g.labels.size(), CV_32F);
+    const int W = prior.cols, H = prior.rows;
+    for (int y = 0; y < H; ++y) {
+        const int* l = g.labels.ptr<int>(y);
+        float* out = prior.ptr<float>(y);
+        const double dy = (double(y) / std::max(1, H - 1) - 0.5);
+        for (int x = 0; x < W; ++x) {
+            const double dx = (double(x) / std::max(1, W - 1) - 0.5);
+            // A mild centre weight: subjects at the frame's edge keep most of their likelihood.
+            const double centre = std::exp(-(dx * dx + dy * dy) / (2 * 0.4 * 0.4));
+            out[x] = float(saliency[l[x]] * (0.75 + 0.25 * centre));
+        }
+    }
+    cv::GaussianBlur(prior, prior, cv::Size(0, 0), 1.5);
+    return prior;
+}
+
+int otsuThreshold(const cv::Mat& prior) {
+    cv::Mat bytes, ignored;
+    prior.convertTo(bytes, CV_8U, 255);
+    return int(cv::threshold(bytes, ignored, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU));
+}
+
+// GrabCut trimap from the prior: likely foreground above the threshold, certain foreground well
+// above it (away from edges), certain background far below it.
+cv::Mat trimapFromPrior(const cv::Mat& prior, double threshold, int reach = 0) {
+    cv::Mat trimap(prior.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+    const cv::Mat likely = prior >= threshold;
+    trimap.setTo(cv::GC_PR_FGD, likely);
+    cv::Mat sure = prior >= threshold + 0.5 * (1 - threshold);
+    cv::erode(sure, sure, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    trimap.setTo(cv::GC_FGD, sure);
+    trimap.setTo(cv::GC_BGD, prior < threshold * 0.3);
+    if (reach > 0) {
+        cv::Mat region;
+        cv::dilate(likely, region, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+        trimap.setTo(cv::GC_BGD, region == 0);
+    }
+    return trimap;
+}
+
+bool hasBothLabels(const cv::Mat& trimap) {
+    const cv::Mat fg = (trimap == cv::GC_FGD) | (trimap == cv::GC_PR_FGD);
+    const int count = cv::countNonZero(fg);
+    return count > 0 && count < int(trimap.total());
+}
+
+cv::Mat runGrabCut(const cv::Mat& bgr, cv::Mat trimap, int iterations = kGrabCutIterations) {
+    if (!hasBothLabels(trimap)) return cv::Mat::zeros(bgr.size(), CV_8U);
+    cv::Mat bgdModel, fgdModel;
+    try {
+        cv::grabCut(bgr, trimap, cv::Rect(), bgdModel, fgdModel, iterations, cv::GC_INIT_WITH_MASK);
+    } catch (const cv::Exception&) {
+        return cv::Mat::zeros(bgr.size(), CV_8U);
+    }
+    cv::Mat mask = (trimap == cv::GC_FGD) | (trimap == cv::GC_PR_FGD);
+    return mask;
+}
+
+// Smooths the binary mask: opening removes threads, closing fills slits.
+cv::Mat tidy(const cv::Mat& mask) {
+    cv::Mat out;
+    const cv::Mat k = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+    cv::morphologyEx(mask, out, cv::MORPH_OPEN, k);
+    cv::morphologyEx(out, out, cv::MORPH_CLOSE, k);
+    return out;
+}
+
+void fillHoles(cv::Mat& mask, double maxShare) {
+    cv::Mat inverse = mask == 0, labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(inverse, labels, stats, centroids, 4);
+    const int W = mask.cols, H = mask.rows;
+    const int limit = int(maxShare * W * H);
+    for (int i = 1; i < n; ++i) {
+        const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        if (x > 0 && y > 0 && x + w < W && y + h < H && stats.at<int>(i, cv::CC_STAT_AREA) <= limit) mask.setTo(255, labels == i);
+    }
+}
+
+// Components of a binary mask that are large enough to be subjects, largest first.
+std::vector<cv::Mat> splitInstances(const cv::Mat& mask) {
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
+    std::vector<std::pair<int, int>> parts;
+    int largest = 0;
+    for (int i = 1; i < n; ++i) {
+        parts.push_back({stats.at<int>(i, cv::CC_STAT_AREA), i});
+        largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
+    }
+    std::sort(parts.begin(), parts.end(), std::greater<>());
+    const double minimum = std::max(0.01 * mask.total(), 0.2 * largest);
+    std::vector<cv::Mat> out;
+    for (const auto& [area, label] : parts) {
+        if (area < minimum || out.size() >= 4) break;
+        cv::Mat part = labels == label;
+        fillHoles(part, 0.02);
+        out.push_back(part);
+    }
+    return out;
+}
+
+cv::Mat componentTouching(const cv::Mat& mask, const cv::Mat& seeds) {
+    cv::Mat labels;
+    const int n = cv::connectedComponents(mask, labels, 8);
+    std::vector<char> keep(n, 0);
+    for (int y = 0; y < mask.rows; ++y) {
+        const uchar* s = seeds.ptr<uchar>(y);
+        const int* l = labels.ptr<int>(y);
+        for (int x = 0; x < mask.cols; ++x)
+            if (s[x] && l[x] > 0) keep[l[x]] = 1;
+    }
+    cv::Mat out = cv::Mat::zeros(mask.size(), CV_8U);
+    for (int y = 0; y < mask.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        uchar* o = out.ptr<uchar>(y);
+        for (int x = 0; x < mask.cols; ++x)
+            if (keep[l[x]]) o[x] = 255;
+    }
+    return out;
+}
+
+// How distinct the mask's colours are from a ring around it: 1 − the Bhattacharyya coefficient of
+// their quantised colour histograms.
+float separationScore(const cv::Mat& bgr, const cv::Mat& mask) {
+    const int count = cv::countNonZero(mask);
+    if (count == 0 || count == int(mask.total())) return 0.f;
+    const int ring = std::max(3, std::max(mask.cols, mask.rows) / 25);
+    cv::Mat grown;
+    cv::dilate(mask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * ring + 1, 2 * ring + 1)));
+    const cv::Mat outside = grown & ~mask;
+    std::vector<double> in(512, 0), out(512, 0);
+    double inCount = 0, outCount = 0;
+    for (int y = 0; y < bgr.rows; ++y) {
+        const cv::Vec3b* p = bgr.ptr<cv::Vec3b>(y);
+        const uchar* m = mask.ptr<uchar>(y);
+        const uchar* o = outside.ptr<uchar>(y);
+        for (int x = 0; x < bgr.cols; ++x) {
+            const int bin = (p[x][0] >> 5) * 64 + (p[x][1] >> 5) * 8 + (p[x][2] >> 5);
+            if (m[x]) in[bin] += 1, inCount += 1;
+            else if (o[x]) out[bin] += 1, outCount += 1;
+        }
+    }
+    if (inCount == 0 || outCount == 0) return 0.f;
+    double bc = 0;
+    for (int i = 0; i < 512; ++i) bc += std::sqrt(in[i] / inCount * out[i] / outCount);
+    return float(std::clamp(1 - bc, 0.0, 1.0));
+}
+
+cv::Mat strokeSeeds(cv::Size size, const QList<QPointF>& points) {
+    cv::Mat seeds = cv::Mat::zeros(size, CV_8U);
+    const int thickness = std::max(2, std::max(size.width, size.height) / 80);
+    std::vector<cv::Point> line;
+    for (const QPointF& p : points)
+        line.emplace_back(std::clamp(int(p.x() * size.width), 0, size.width - 1), std::clamp(int(p.y() * size.height), 0, size.height - 1));
+    if (line.size() == 1) cv::circle(seeds, line.front(), thickness, cv::Scalar(255), cv::FILLED);
+    else cv::polylines(seeds, line, false, cv::Scalar(255), thickness);
+    return seeds;
+}
+
+}  // namespace
+
+cv::Mat bgrFromImage(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()), size_t(rgb.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+QImage greyImage(const cv::Mat& mask) {
+    QImage out(mask.cols, mask.rows, QImage::Format_Grayscale8);
+    for (int y = 0; y < mask.rows; ++y) std::memcpy(out.scanLine(y), mask.ptr<uchar>(y), size_t(mask.cols));
+    return out;
+}
+
+cv::Mat foregroundPrior(const cv::Mat& bgr) {
+    const Graph g = superpixelGraph(bgr);
+    return priorFromSuperpixels(g, superpixelSaliency(g));
+}
+
+std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationToken& cancel) {
+    if (bgr.empty()) return {};
+    const Working w = reduced(bgr, kWorkingSide);
+    const cv::Mat prior = foregroundPrior(w.bgr);
+    if (cancel.isCancelled()) return {};
+    const double otsu = std::clamp(otsuThreshold(prior) / 255.0, 0.2, 0.7);
+    // Each threshold gives one reading of the prior; the reading whose main part stands out most
+    // from its surroundings is kept.
+    cv::Mat best;
+    float bestSeparation = kMinimumSeparation;
+    for (const double factor : kThresholdFactors) {
+        if (cancel.isCancelled()) return {};
+        cv::Mat mask = tidy(runGrabCut(w.bgr, trimapFromPrior(prior, std::clamp(otsu * factor, 0.08, 0.9), kReach)));
+        // A "foreground" covering nearly the whole frame is the background itself.
+        const int count = cv::countNonZero(mask);
+        if (count == 0 || count > 0.92 * mask.total()) continue;
+        const std::vector<cv::Mat> parts = splitInstances(mask);
+        if (parts.empty()) continue;
+        const float separation = separationScore(w.bgr, parts.front());
+        if (separation > bestSeparation) {
+            bestSeparation = separation;
+            best = mask;
+        }
+    }
+    if (best.empty()) return {};
+    return splitInstances(best);
+}
+
+std::optional<cv::Mat> regionInstance(const cv::Mat& bgr, const QRectF& region, QPointF focus, const CancellationToken& cancel) {
+    if (bgr.empty()) return std::nullopt;
+    const int W = bgr.cols, H = bgr.rows;
+    // The region's surroundings are background, the area around the point is foreground: the query
+    // is a one-point stroke boxed by the region.
+    const QRectF box(region.left() * W, region.top() * H, region.width() * W, region.height() * H);
+    const StrokeSegmentation segmentation(bgr);
+    std::vector<StrokeCandidate> candidates = segmentation.candidates({focus}, box, cancel);
+    if (candidates.empty() || cancel.isCancelled()) return std::nullopt;
+    const auto best = std::max_element(candidates.begin(), candidates.end(),
+                                       [](const StrokeCandidate& a, const StrokeCandidate& b) { return a.score < b.score; });
+    if (best->score < kMinimumSeparation) return std::nullopt;
+    const cv::Mat& mask = best->mask;
+    // An instance that runs along the region's inner edges is larger than the region: the caller asks
+    // again with a larger one. A region covering most of the photo answers whatever it holds.
+    if (region.width() < 0.7 || region.height() < 0.7) {
+        const cv::Size size = mask.size();
+        const int x0 = std::clamp(int(region.left() * size.width), 0, size.width - 1);
+        const int x1 = std::clamp(int(std::ceil(region.right() * size.width)) - 1, 0, size.width - 1);
+        const int y0 = std::clamp(int(region.top() * size.height), 0, size.height - 1);
+        const int y1 = std::clamp(int(std::ceil(region.bottom() * size.height)) - 1, 0, size.height - 1);
+        auto share = [&](bool vertical, int at, bool imageEdge) {
+            if (imageEdge) return 0.0;
+            const cv::Mat line = vertical ? mask.col(at).rowRange(y0, y1 + 1) : mask.row(at).colRange(x0, x1 + 1);
+            return double(cv::countNonZero(line)) / double(line.total());
+        };
+        const double spill = std::max({share(true, x0, x0 == 0), share(true, x1, x1 == size.width - 1), share(false, y0, y0 == 0),
+                                       share(false, y1, y1 == size.height - 1)});
+        if (spill > 0.2) return std::nullopt;
+    }
+    cv::Mat full;
+    cv::resize(mask, full, bgr.size(), 0, 0, cv::INTER_LINEAR);
+    return cv::Mat(full >= 128);
+}
+
+StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr) : full_(bgr) {
+    if (bgr.empty()) return;
+    const Working w = reduced(bgr, kWorkingSide);
+    small_ = w.bgr;
+    scale_ = w.scale;
+    prior_ = foregroundPrior(small_);
+}
+
+std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>& points, const std::optional<QRectF>& box,
+                                                            const CancellationToken& cancel) const {
+    if (small_.empty() || points.isEmpty()) return {};
+    const cv::Mat seeds = strokeSeeds(small_.size(), points);
+    cv::Mat outsideBox;
+    if (box) {
+        outsideBox = cv::Mat(small_.size(), CV_8U, cv::Scalar(255));
+        const cv::Rect r(int(box->left() * scale_), int(box->top() * scale_), std::max(1, int(std::ceil(box->width() * scale_))),
+                         std::max(1, int(std::ceil(box->height() * scale_))));
+        outsideBox(r & cv::Rect(0, 0, small_.cols, small_.rows)).setTo(0);
+    }
+    const double otsu = std::clamp(otsuThreshold(prior_) / 255.0, 0.2, 0.7);
+    // Several readings of the prior, like a model's several answers to one prompt: the likely region
+    // as it is, drawn loosely and drawn tightly.
+    std::vector<StrokeCandidate> out;
+    const cv::Mat reachKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kReach + 1, 2 * kReach + 1));
+    for (const double factor : kThresholdFactors) {
+        if (cancel.isCancelled()) return {};
+        const double threshold = std::clamp(otsu * factor, 0.08, 0.9);
+        cv::Mat trimap = trimapFromPrior(prior_, threshold);
+        if (box) {
+            // Inside the box nothing is certain background; outside it everything is.
+            trimap.setTo(cv::GC_PR_BGD, trimap == cv::GC_BGD);
+            trimap.setTo(cv::GC_BGD, outsideBox);
+        } else {
+            // The subject reaches a little beyond the likely region and the stroke, no further.
+            cv::Mat region;
+            cv::dilate((prior_ >= threshold) | seeds, region, reachKernel);
+            trimap.setTo(cv::GC_BGD, region == 0);
+        }
+        trimap.setTo(cv::GC_FGD, seeds);
+        cv::Mat mask = componentTouching(tidy(runGrabCut(small_, trimap)), seeds);
+        if (cv::countNonZero(mask) == 0) continue;
+        fillHoles(mask, 0.02);
+        out.push_back({mask, separationScore(small_, mask)});
+    }
+    return out;
+}
+
+cv::Mat StrokeSegmentation::refined(const cv::Mat& mask) const {
+    const std::vector<cv::Mat> out = refineMasks(full_, {mask});
+    return out.empty() ? cv::Mat() : out.front();
+}
+
+std::vector<cv::Mat> refineMasks(const cv::Mat& bgr, const std::vector<cv::Mat>& masks) {
+    std::vector<cv::Mat> out;
+    if (masks.empty() || bgr.empty()) return out;
+    const int radius = std::max(2, int(std::lround(std::max(bgr.cols, bgr.rows) / 160.0)));
+    const double eps = 0.01 * 255 * 255;
+    const cv::Ptr<cv::ximgproc::GuidedFilter> filter = cv::ximgproc::createGuidedFilter(bgr, radius, eps);
+    for (const cv::Mat& mask : masks) {
+        cv::Mat soft;
+        if (mask.size() != bgr.size()) cv::resize(mask, soft, bgr.size(), 0, 0, cv::INTER_LINEAR);
+        else soft = mask;
+        soft.convertTo(soft, CV_32F, 1.0 / 255);
+        cv::Mat refined;
+        filter->filter(soft, refined);
+        cv::Mat bytes;
+        refined.convertTo(bytes, CV_8U, 255);
+        out.push_back(bytes);
+    }
+    return out;
+}
+
+}  // namespace tessivo::ClassicalSegmentation

@@ -1,0 +1,64 @@
+#pragma once
+// Model-free subject segmentation with OpenCV: a foreground prior from superpixel saliency (how
+// little a region connects to the frame's border, its colour contrast, a mild centre weight), GrabCut
+// seeded with that prior as a trimap, instances split by connected components, and each instance's
+// edge refined at full size against the photo with a guided filter into a soft 8-bit mask.
+#include "core/tasks.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <vector>
+
+namespace tessivo::ClassicalSegmentation {
+
+// Longest side of the reduced image the prior and GrabCut work on.
+inline constexpr int kWorkingSide = 256;
+
+// BGR copy of an upright image (any format, drawn over black).
+cv::Mat bgrFromImage(const QImage& image);
+// Grey QImage copy of an 8-bit single-channel matrix.
+QImage greyImage(const cv::Mat& mask);
+
+// Foreground likelihood in 0…1 per pixel of `bgr` (CV_32F, same size).
+cv::Mat foregroundPrior(const cv::Mat& bgr);
+
+// Binary foreground instances of the whole image (CV_8U 0/255 at the image's size), largest first.
+// Empty when nothing stands out or when cancelled.
+std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationToken& cancel);
+
+// The instance under `focus` (normalised) inside `region` (normalised), or none when the region holds
+// no instance there or the instance spills over the region's inner edges (it is larger than the region).
+std::optional<cv::Mat> regionInstance(const cv::Mat& bgr, const QRectF& region, QPointF focus,
+                                      const CancellationToken& cancel);
+
+// A mask from a brushed stroke: candidates at the reduced working size with a confidence in 0…1.
+struct StrokeCandidate {
+    cv::Mat mask;  // CV_8U 0/255 at workingSize()
+    float score = 0;
+};
+class StrokeSegmentation {
+public:
+    // Reduces the photo and computes its prior once for any number of queries.
+    explicit StrokeSegmentation(const cv::Mat& bgr);
+    // Stroke points are normalised. Without a box, the whole photo is open and the prior sets the
+    // likely region; with a box (photo pixels), everything outside it is background.
+    std::vector<StrokeCandidate> candidates(const QList<QPointF>& points, const std::optional<QRectF>& box,
+                                            const CancellationToken& cancel) const;
+    // The candidate as a soft mask at the photo's size.
+    cv::Mat refined(const cv::Mat& mask) const;
+    cv::Size workingSize() const { return small_.size(); }
+
+private:
+    cv::Mat full_, small_, prior_;
+    double scale_ = 1;
+};
+
+// Soft 8-bit masks at the photo's size from binary masks at any size: each is stretched over the
+// photo and its edge pulled to the photo's edges by a guided filter.
+std::vector<cv::Mat> refineMasks(const cv::Mat& bgr, const std::vector<cv::Mat>& masks);
+
+}  // namespace tessivo::ClassicalSegmentation

@@ -1,0 +1,66 @@
+#pragma once
+// The foreground-instance engines behind subject recognition: each returns one soft 8-bit mask per
+// foreground instance of a photo, at the photo's size, optionally restricted to a region of interest.
+// Two engines exist: the model engine (FastSAM, when its detector file is installed) and the classical
+// engine (saliency prior, GrabCut, guided-filter edges), which needs no model file at all.
+#include "core/tasks.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace tessivo {
+
+enum class SubjectEngineKind { automatic, classical, model };
+
+// "auto", "classical", "model" (any case); none for anything else.
+std::optional<SubjectEngineKind> subjectEngineKindFromName(const QString& name);
+QString subjectEngineKindName(SubjectEngineKind kind);
+
+// Why a request found no mask.
+class SubjectMaskError : public std::exception {
+public:
+    enum class Kind { missingImage, noForegroundInstance, maskRenderingFailed };
+    explicit SubjectMaskError(Kind kind) : kind_(kind) {}
+    Kind kind() const { return kind_; }
+    const char* what() const noexcept override;
+
+private:
+    Kind kind_;
+};
+
+// A region-of-interest query: the region (normalised, origin top left) and the point the caller asks
+// about, which lies inside the region.
+struct InstanceRegion {
+    QRectF rect;
+    QPointF focus;
+};
+
+class ForegroundInstanceEngine {
+public:
+    virtual ~ForegroundInstanceEngine() = default;
+    virtual SubjectEngineKind kind() const = 0;
+    // One Format_Grayscale8 mask per foreground instance at the image's pixel size (the image is
+    // upright, RGB32). With a region, only instances inside it are answered. Throws SubjectMaskError
+    // (noForegroundInstance when nothing is found); an empty list is never returned. Calls on one
+    // engine are serialised by the caller or safe to run concurrently (both engines lock themselves).
+    virtual QList<QImage> instanceMasks(const QImage& image, const std::optional<InstanceRegion>& region,
+                                        const CancellationToken& cancel) = 0;
+};
+
+// The classical engine; always available.
+std::unique_ptr<ForegroundInstanceEngine> makeClassicalForegroundEngine();
+// The FastSAM engine, or none when no detector file is installed or it does not load.
+std::unique_ptr<ForegroundInstanceEngine> makeModelForegroundEngine();
+
+// The engine to use: `requested`, where automatic means the environment variable
+// TESSIVO_SUBJECT_ENGINE ("classical" or "model") when set, else the model engine when its file is
+// installed, else the classical one. A requested model engine that cannot load gives the classical one.
+std::unique_ptr<ForegroundInstanceEngine> makeForegroundInstanceEngine(SubjectEngineKind requested = SubjectEngineKind::automatic);
+
+}  // namespace tessivo

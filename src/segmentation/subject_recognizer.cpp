@@ -1,0 +1,62 @@
+// The store's subject recogniser over the foreground-instance engine and the interactive segmenter.
+#include "subject_recognizer.h"
+
+#include "subject_recognition.h"
+
+#include <QMutexLocker>
+
+namespace tessivo {
+
+EngineSubjectRecognizer::EngineSubjectRecognizer(SubjectEngineKind requested) : requested_(requested) {}
+
+EngineSubjectRecognizer::EngineSubjectRecognizer(std::shared_ptr<ForegroundInstanceEngine> engine,
+                                                 std::unique_ptr<InteractiveSubjectSegmenter> segmenter)
+    : requested_(engine ? engine->kind() : SubjectEngineKind::automatic), engine_(std::move(engine)), segmenter_(std::move(segmenter)) {}
+
+ForegroundInstanceEngine& EngineSubjectRecognizer::engine() {
+    QMutexLocker lock(&mutex_);
+    if (!engine_) engine_ = makeForegroundInstanceEngine(requested_);
+    return *engine_;
+}
+
+InteractiveSubjectSegmenter& EngineSubjectRecognizer::segmenter() {
+    const bool classical = engine().kind() == SubjectEngineKind::classical && requested_ == SubjectEngineKind::classical;
+    QMutexLocker lock(&mutex_);
+    if (!segmenter_)
+        segmenter_ = std::make_unique<InteractiveSubjectSegmenter>(classical ? InteractiveSubjectSegmenter::SessionFactory()
+                                                                             : InteractiveSubjectSegmenter::mobileSamFactory());
+    return *segmenter_;
+}
+
+QList<DetectedSubject> EngineSubjectRecognizer::recognizeSubjects(const QImage& image, const CancellationToken& cancel) {
+    return tessivo::recognizeSubjects(engine(), image, cancel);
+}
+
+std::optional<DetectedSubject> EngineSubjectRecognizer::identifySubjectAtPoints(const QImage& image, const QList<QPointF>& points,
+                                                                                const CancellationToken& cancel) {
+    if (image.isNull() || points.isEmpty() || cancel.isCancelled()) return std::nullopt;
+    std::optional<DetectedSubject> subject;
+    // The segmenter's answer is an RGBA image whose alpha is the mask.
+    if (const auto mask = segmenter().maskImage(image, points, cancel))
+        subject = subjectFromMask(cleanMask(*mask, true, image.width(), image.height(), false));
+    if (!subject && !cancel.isCancelled()) {
+        // The fallback asks about the stroke's middle point.
+        const QPointF middle = points[points.size() / 2];
+        try {
+            const QImage mask = identifySubject(engine(), image, middle.x(), middle.y(), cancel);
+            subject = subjectFromMask(cleanMask(mask, false, image.width(), image.height(), false));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    if (!subject || cancel.isCancelled()) return std::nullopt;
+    subject->thumbnail = subjectThumbnail(image, subject->mask, subject->bounds);
+    return subject;
+}
+
+void EngineSubjectRecognizer::reset() {
+    QMutexLocker lock(&mutex_);
+    if (segmenter_) segmenter_->reset();
+}
+
+}  // namespace tessivo

@@ -1,0 +1,38 @@
+#pragma once
+// The store's subject recogniser: automatic recognition through a foreground-instance engine, and
+// the subject under a brushed stroke through the interactive segmenter with the engine's point
+// identification as the fallback.
+#include "app/tessivo_store.h"
+#include "foreground_instance_engine.h"
+#include "interactive_subject_segmenter.h"
+
+#include <QMutex>
+#include <memory>
+
+namespace tessivo {
+
+class EngineSubjectRecognizer final : public SubjectRecognizer {
+public:
+    // The engine is made on first use (loading a model can take a while; never on the main thread).
+    // A classical engine also keeps the segmenter off the models.
+    explicit EngineSubjectRecognizer(SubjectEngineKind requested = SubjectEngineKind::automatic);
+    // For tests: a given engine and segmenter.
+    EngineSubjectRecognizer(std::shared_ptr<ForegroundInstanceEngine> engine, std::unique_ptr<InteractiveSubjectSegmenter> segmenter);
+
+    QList<DetectedSubject> recognizeSubjects(const QImage& image, const CancellationToken& cancel) override;
+    std::optional<DetectedSubject> identifySubjectAtPoints(const QImage& image, const QList<QPointF>& points,
+                                                           const CancellationToken& cancel) override;
+    void reset() override;
+
+    // The engine in use (made now if needed).
+    ForegroundInstanceEngine& engine();
+    InteractiveSubjectSegmenter& segmenter();
+
+private:
+    SubjectEngineKind requested_;
+    QMutex mutex_;
+    std::shared_ptr<ForegroundInstanceEngine> engine_;
+    std::unique_ptr<InteractiveSubjectSegmenter> segmenter_;
+};
+
+}  // namespace tessivo

@@ -1,0 +1,79 @@
+import QtQuick
+import Tessivo.Types
+
+// The live area of the camera (307 × 478): the camera picture while the camera is ready, else the
+// "home" artwork; the focus reticle pulses where the picture was tapped.
+Item {
+    id: viewport
+    required property TessivoStore store
+    required property CameraController camera
+    property var focusLocation: null
+    property int focusRun: 0
+    property bool focusPulse: false
+    readonly property color background: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1)
+    width: 307
+    height: 478
+    clip: true
+
+    function showFocusReticle(location) {
+        const x = Math.max(0, Math.min(307, location.x))
+        const y = Math.max(0, Math.min(478, location.y))
+        focusRun += 1
+        const run = focusRun
+        reticle.opacity = 0.55
+        reticle.scale = 1.16
+        focusPulse = false
+        focusLocation = Qt.point(x, y)
+        focusPulse = true
+        pulse.restart()
+        hideTimer.run = run
+        hideTimer.restart()
+    }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+    Image {
+        anchors.fill: parent
+        visible: !viewport.camera.isReady || !preview.hasPicture
+        source: "image://assets/home"
+        sourceSize: Qt.size(614, 956)
+        fillMode: Image.PreserveAspectCrop
+    }
+    CameraPreview {
+        id: preview
+        anchors.fill: parent
+        visible: viewport.camera.isReady
+        camera: viewport.camera
+        onTapped: (location) => viewport.showFocusReticle(location)
+    }
+    FocusReticle {
+        id: reticle
+        visible: viewport.focusLocation !== null
+        x: viewport.focusLocation ? viewport.focusLocation.x - 31 : 0
+        y: viewport.focusLocation ? viewport.focusLocation.y - 31 : 0
+    }
+    ParallelAnimation {
+        id: pulse
+        NumberAnimation { target: reticle; property: "scale"; to: 0.78; duration: Motion.springDuration(0.24, 0.66); easing.type: Easing.OutBack }
+        NumberAnimation { target: reticle; property: "opacity"; to: 0.95; duration: 240; easing.type: Easing.OutCubic }
+    }
+    Timer {
+        id: hideTimer
+        property int run: 0
+        interval: 820
+        onTriggered: if (run === viewport.focusRun) fade.restart()
+    }
+    SequentialAnimation {
+        id: fade
+        NumberAnimation { target: reticle; property: "opacity"; to: 0; duration: 240; easing.type: Easing.OutCubic }
+        ScriptAction { script: if (hideTimer.run === viewport.focusRun) viewport.focusLocation = null }
+    }
+    // Continuous rounded corners of radius 6, cut in the page colour.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -6
+        radius: 12
+        color: "transparent"
+        border.width: 6
+        border.color: viewport.background
+    }
+}
