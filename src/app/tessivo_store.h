@@ -417,15 +417,12 @@ public:
     // Subjects by their id text.
     Q_INVOKABLE void toggleSubjectByID(const QString& id) { toggleSubject(QUuid::fromString(id)); }
     Q_INVOKABLE void deleteSubjectByID(const QString& id) { deleteSubject(QUuid::fromString(id)); }
-    // A new colour region of this shape at the default place (the shape tool's row).
-    Q_INVOKABLE void addColorRegionWithShape(tessivo::SelectiveShape shape) {
-        selectShape(shape);
-        addColorRegion();
-    }
     // Stickers from the panel. A user sticker whose image cannot be read is not added (false).
     Q_INVOKABLE bool addBuiltInSticker(const QString& assetName);
     Q_INVOKABLE bool addUserStickerByID(const QString& id);
     Q_INVOKABLE QImage userStickerThumbnail(const QString& id) const;
+    // The sticker library's delete for the entry with this id text.
+    Q_INVOKABLE void deleteUserStickerByID(const QString& id) { deleteUserStickerWithID(QUuid::fromString(id)); }
 
 private:
     void connectEditorSurface();

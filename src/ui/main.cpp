@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
     QCommandLineOption editorTool("editor-tool", "Open the editor on this tool (entity, shape, nubra, text, stroke, sticker, frame, adjust).",
                                   "TOOL");
     QCommandLineOption editorPanel("editor-panel",
-                                   "Open the editor panel in this state: text-style, color-grid, keyboard, help, compare, or a sticker "
-                                   "category (y2k, letter, symbol, decoration, pixel).",
+                                   "Open the editor panel in this state: text-style, color-grid, keyboard, help, compare, frame1 … frame8, "
+                                   "or a sticker category (y2k, letter, symbol, decoration, pixel).",
                                    "STATE");
     QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
     QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");

@@ -56,7 +56,7 @@ public:
     Q_INVOKABLE static QString limitedCaptionDraft(const QString& text);
 
     // Start-up options for pictures of the editor: "text-style", "color-grid", "keyboard",
-    // "help", "compare", or a sticker category id.
+    // "help", "compare", "frame1" … "frame8", or a sticker category id.
     static void setInitialPanelState(const QString& state);
     static QString initialPanelState();
     static void setInitialTool(int tool);

@@ -209,6 +209,8 @@ Item {
         width: 393; height: 214
         Loader {
             id: panelLoader
+            // Above the tabs: a panel's sheet (the colour grid) covers them.
+            z: 1
             width: 393; height: 167
             sourceComponent: {
                 switch (screen.store.editorTool) {
@@ -285,6 +287,7 @@ Item {
         if (state === "keyboard" && store.editorTool === T.EditorTool.text) startEditing()
         else if (state === "help") showNubraHelp = true
         else if (state === "compare" && !store.showOriginalImage) store.toggleShowOriginalImage()
+        else if (/^frame[1-8]$/.test(state)) store.selectFrame(Number(state.substring(5)))
     }
     Component.onCompleted: {
         if (store.isSavingImage) startSavingTrace()

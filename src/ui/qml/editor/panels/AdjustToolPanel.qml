@@ -63,7 +63,7 @@ Item {
     // Kinds row.
     Item {
         id: kindRow
-        y: 0
+        y: 12
         width: 393; height: 64
         clip: true
         Flickable {
@@ -128,7 +128,7 @@ Item {
     // Header.
     Item {
         id: header
-        x: 28; y: 72
+        x: 28; y: 84
         width: 337; height: 28
         SymbolIcon {
             id: headerSymbol

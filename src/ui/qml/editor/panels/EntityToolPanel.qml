@@ -20,7 +20,7 @@ Item {
     }
 
     Row {
-        x: (393 - width) / 2; y: 4
+        x: (393 - width) / 2; y: 12
         spacing: 6
         SymbolIcon { name: "hand.draw"; width: 16; height: 16; anchors.verticalCenter: parent.verticalCenter; color: Qt.rgba(1, 1, 1, 0.7) }
         Text {
@@ -34,7 +34,7 @@ Item {
     Item {
         objectName: "subjectPalette"
         visible: !panel.isShapeTool
-        y: 34
+        y: 40
         width: 393; height: 80
         clip: true
         Flickable {
@@ -154,7 +154,7 @@ Item {
     Item {
         objectName: "shapeRow"
         visible: panel.isShapeTool
-        y: 34
+        y: 40
         width: 393; height: 80
         clip: true
         Flickable {
@@ -181,7 +181,7 @@ Item {
                             fillMode: CachedImage.PreserveAspectFit
                             image: EditorCatalog.shapeIcon(shapeButton.index, 72, "white")
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.store.addColorRegionWithShape(shapeButton.index) }
+                        MouseArea { anchors.fill: parent; onClicked: panel.store.addColorRegionOfShape(shapeButton.index) }
                     }
                 }
             }

@@ -3,8 +3,8 @@ import Tessivo
 import Tessivo.Types
 
 // The frame panel: one button per frame style, each previewing the current photo in that frame,
-// layered here from one small thumbnail of the photo (clipped to the frame's photo window) under
-// the frame's own small artwork.
+// layered here from the frame's small artwork and, over its photo window, one small thumbnail of
+// the photo shared by all buttons.
 Item {
     id: panel
     required property TessivoStore store
@@ -44,6 +44,13 @@ Item {
                             id: preview
                             anchors.fill: parent; anchors.margins: 4
                             Rectangle { anchors.fill: parent; color: "#f6f3ec" }
+                            Image {
+                                anchors.fill: parent
+                                visible: button.modelData.style !== T.PhotoFrameStyle.none && button.modelData.thumbnail.length > 0
+                                source: visible ? "image://assets/" + button.modelData.thumbnail : ""
+                                sourceSize: Qt.size(96, 142)
+                                asynchronous: true
+                            }
                             Item {
                                 readonly property rect window: button.modelData.window
                                 x: preview.width * window.x; y: preview.height * window.y
@@ -54,13 +61,6 @@ Item {
                                     fillMode: CachedImage.PreserveAspectCrop
                                     image: panel.thumbnail
                                 }
-                            }
-                            Image {
-                                anchors.fill: parent
-                                visible: button.modelData.style !== T.PhotoFrameStyle.none && button.modelData.thumbnail.length > 0
-                                source: visible ? "image://assets/" + button.modelData.thumbnail : ""
-                                sourceSize: Qt.size(96, 142)
-                                asynchronous: true
                             }
                         }
                         MouseArea { anchors.fill: parent; onClicked: panel.store.selectFrame(button.modelData.style) }

@@ -15,7 +15,7 @@ Item {
 
     Rectangle {
         objectName: "nubraHelpButton"
-        x: (393 - width) / 2; y: 2
+        x: (393 - width) / 2; y: 10
         width: helpRow.implicitWidth + 24; height: 28; radius: 14
         color: Qt.rgba(1, 1, 1, 0.1)
         Accessible.role: Accessible.Button
@@ -38,7 +38,7 @@ Item {
     Column {
         objectName: "nubraSubjectGuide"
         visible: !panel.store.hasSubjectMask
-        y: 50
+        y: 58
         width: 393
         spacing: 14
         Text {
@@ -69,7 +69,7 @@ Item {
     Item {
         objectName: "nubraStylePalette"
         visible: panel.store.hasSubjectMask
-        y: 42
+        y: 52
         width: 393; height: 74
         clip: true
         Flickable {

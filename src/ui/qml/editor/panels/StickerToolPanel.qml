@@ -37,14 +37,14 @@ Item {
         selectedUserStickerID = sticker.userStickerID
     }
     function deleteUserSticker(id) {
-        // The user sticker library's delete; nothing when this build has none.
-        if (typeof store.deleteUserSticker === "function") store.deleteUserSticker(id)
+        // Removed from the library, the photo and the undo history by the store.
+        store.deleteUserStickerByID(id)
         selectedUserStickerID = ""
     }
 
     Item {
         id: categoryRow
-        x: 11; y: 0
+        x: 11; y: 10
         width: 371; height: 30
         clip: true
         Flickable {
@@ -88,10 +88,19 @@ Item {
         SpringScroller { id: categoryScroller; flickable: categoryFlick; response: 0.28; damping: 0.84 }
     }
 
+    SymbolIcon {
+        // An empty category ("mine" before any subject was cut out).
+        objectName: "stickerEmpty"
+        visible: panel.selectedCategory.stickers.length === 0
+        x: (393 - width) / 2; y: 48 + (116 - height) / 2
+        width: 34; height: 34
+        name: "photo.on.rectangle"
+        color: Qt.rgba(1, 1, 1, 0.3)
+    }
     Flickable {
         id: gridFlick
         objectName: "stickerGrid"
-        x: 11; y: 40
+        x: 11; y: 48
         width: 371; height: 116
         clip: true
         contentWidth: width

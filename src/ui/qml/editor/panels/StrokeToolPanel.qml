@@ -78,7 +78,7 @@ Item {
 
     Item {
         width: 393; height: 74
-        y: 4
+        y: 16
         clip: true
         Flickable {
             id: styleFlick
@@ -133,7 +133,7 @@ Item {
 
     EditorSlider {
         objectName: "strokeWidthSlider"
-        x: 28; y: 96
+        x: 28; y: 110
         width: 337; height: 24
         from: 0; to: 1
         value: panel.shownWidth

@@ -50,7 +50,7 @@ Item {
 
     // Alignment and colours.
     Row {
-        x: 28; y: 44
+        x: 28; y: 40
         spacing: 10
         Repeater {
             model: [{ "alignment": T.TextOverlayAlignment.left, "symbol": "text.alignleft", "key": "text.style.alignment.left" },
@@ -117,8 +117,8 @@ Item {
         id: sheet
         objectName: "colorGridSheet"
         active: panel.isColorPickerPresented
-        // Over the whole design space: this panel sits 617 (tool panel) + 46 points down it.
-        x: 0; y: -(617 + 46)
+        // Over the whole design space: this panel sits 617 (tool panel) + 50 points down it.
+        x: 0; y: -(617 + 50)
         width: 393; height: 852
         z: 50
         sourceComponent: TextColorGridPicker {

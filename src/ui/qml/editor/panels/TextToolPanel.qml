@@ -21,7 +21,7 @@ Item {
     Rectangle {
         id: modeSwitch
         width: 200; height: 32; radius: 16
-        x: (393 - width) / 2; y: 2
+        x: (393 - width) / 2; y: 10
         color: Qt.rgba(1, 1, 1, 0.08)
         Rectangle {
             id: thumb
@@ -58,7 +58,7 @@ Item {
     Item {
         id: contentPanel
         visible: panel.mode === 0
-        y: 46
+        y: 50
         width: 393; height: 121
         Rectangle {
             objectName: "captionField"
@@ -95,7 +95,7 @@ Item {
         CaptionFontRow {
             objectName: "captionFonts"
             store: panel.store
-            x: 28; y: 56
+            x: 28; y: 54
             width: 337; height: 44
         }
     }
@@ -104,7 +104,7 @@ Item {
     TextStylePanel {
         id: stylePanel
         visible: panel.mode === 1
-        y: 46
+        y: 50
         store: panel.store
         nubraTextScaleInteraction: panel.nubraTextScaleInteraction
         nubraTextColorInteraction: panel.nubraTextColorInteraction
