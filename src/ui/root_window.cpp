@@ -29,6 +29,8 @@ void registerTypes() {
 
 bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store) {
     registerTypes();
+    // The app's QML module lives in the resources; Qt 6.4 does not search there by default.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider("store", new StoreImageProvider(&store));
     engine.addImageProvider("assets", new AssetImageProvider);
     engine.setInitialProperties({{"store", QVariant::fromValue(&store)}});

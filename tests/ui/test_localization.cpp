@@ -35,7 +35,7 @@ const QStringList kRequiredKeys{
 
 QString sourceRoot() {
     // This file lives in tests/ui/ of the source tree.
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../src"));
+    return QStringLiteral(TESSIVO_SOURCE_DIR "/src");
 }
 
 // Every literal key passed to qtTrId/qsTrId in C++ and QML under src/.

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import QtQuick.Controls
 import Tessivo.Types
 

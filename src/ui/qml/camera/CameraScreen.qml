@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The camera stage: live preview, shutter, filter tray, flash, zoom and camera switch.

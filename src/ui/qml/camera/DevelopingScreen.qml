@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The developing stage: the print develops for at least 2.12 s, then the editor opens once its

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The photo paper (337 × 499): the photo in its window (aspect fill, cropped), and over the photo

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The editor stage: the photo paper, the top bar, the tool panel with its tabs, the history and

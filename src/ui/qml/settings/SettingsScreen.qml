@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The settings stage: back to the camera, version, support, privacy and feedback.

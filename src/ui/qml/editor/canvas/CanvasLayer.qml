@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // Over the photo window: colour region, sticker and caption controls, the subject brush and the
