@@ -4,9 +4,9 @@
 namespace tessivo {
 
 QUuid TessivoStore::addColorRegionOfShape(SelectiveShape shape) {
-    selectShape(shape);
     selectTool(EditorTool::shape);
-    return addColorRegion();
+    addColorRegionWithShape(shape);
+    return m_colorRegions.last().id;
 }
 
 }  // namespace tessivo

@@ -165,6 +165,9 @@ Item {
 
     int undoDepth() const { return int(store->editorSnapshots().size()); }
 
+    // What the shape tool's row does: the shape tool is on and a region of that shape is added.
+    QUuid addRegion(SelectiveShape shape) { return store->addColorRegionOfShape(shape); }
+
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<TessivoStore> store;

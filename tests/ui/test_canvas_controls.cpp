@@ -222,7 +222,7 @@ TEST_F(CanvasControlsTest, CtrlWheelScalesAndShiftWheelTurnsAsOneGestureEach) {
 
 TEST_F(CanvasControlsTest, GesturesOnACanvasBelowOnePointAreIgnored) {
     const QUuid stickerId = addCentredSticker();
-    const QUuid regionId = store->addColorRegionOfShape(SelectiveShape::shape1);
+    const QUuid regionId = addRegion(SelectiveShape::shape1);
     const ColorRegion regionBefore = region(regionId);
     store->selectTool(EditorTool::sticker);
     load(1, QSizeF(644, 0.5), QSizeF(161.5, 0));
@@ -257,7 +257,7 @@ TEST_F(CanvasControlsTest, StickersOnlyReactWithTheStickerTool) {
 // ---- Regions -------------------------------------------------------------------------------------------------
 
 TEST_F(CanvasControlsTest, RegionAddedFromAShapeIsMovedAndClampedAtTheEdge) {
-    const QUuid id = store->addColorRegionOfShape(SelectiveShape::shape3);
+    const QUuid id = addRegion(SelectiveShape::shape3);
     EXPECT_EQ(store->editorTool(), EditorTool::shape);
     EXPECT_EQ(region(id).shape, SelectiveShape::shape3);
     load();
@@ -273,7 +273,7 @@ TEST_F(CanvasControlsTest, RegionAddedFromAShapeIsMovedAndClampedAtTheEdge) {
 }
 
 TEST_F(CanvasControlsTest, HandlesOfARegionPastTheLeftEdgeMoveToTheRightAndStillWork) {
-    const QUuid id = store->addColorRegionOfShape(SelectiveShape::shape2);  // its box starts left of the window
+    const QUuid id = addRegion(SelectiveShape::shape2);  // its box starts left of the window
     load();
     const CanvasObjectModel::Row row = controller()->regions()->rows().first();
     EXPECT_EQ(row.removeCorner, QPoint(1, -1));
@@ -287,7 +287,7 @@ TEST_F(CanvasControlsTest, HandlesOfARegionPastTheLeftEdgeMoveToTheRightAndStill
 }
 
 TEST_F(CanvasControlsTest, RegionPinchStopsAtTheSizeLimitsPerAxis) {
-    const QUuid id = store->addColorRegionOfShape(SelectiveShape::shape1);
+    const QUuid id = addRegion(SelectiveShape::shape1);
     load();
     const QPoint c = at(layerPointOf(region(id).center));
     const int depth = undoDepth();
@@ -301,7 +301,7 @@ TEST_F(CanvasControlsTest, RegionPinchStopsAtTheSizeLimitsPerAxis) {
 }
 
 TEST_F(CanvasControlsTest, UndoDuringARegionGestureDropsItsCommit) {
-    const QUuid first = store->addColorRegionOfShape(SelectiveShape::shape1);
+    const QUuid first = addRegion(SelectiveShape::shape1);
     store->selectFrame(PhotoFrameStyle::frame1);  // the step the undo takes back
     load();
     const QPointF start = layerPointOf(region(first).center);
@@ -317,7 +317,7 @@ TEST_F(CanvasControlsTest, UndoDuringARegionGestureDropsItsCommit) {
 }
 
 TEST_F(CanvasControlsTest, RegionRotationHandleTurnsByAQuarter) {
-    const QUuid id = store->addColorRegionOfShape(SelectiveShape::shape4);
+    const QUuid id = addRegion(SelectiveShape::shape4);
     load();
     const ColorRegion r = region(id);
     const QPointF c = layerPointOf(r.center);

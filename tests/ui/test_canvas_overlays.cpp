@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(CanvasOverlaysTest, RegionShowsColourOverMonoAndFollowsADragWithoutAPreviewRender) {
-    const QUuid id = store->addColorRegionOfShape(SelectiveShape::shape1);
+    const QUuid id = addRegion(SelectiveShape::shape1);
     ASSERT_TRUE(waitUntil([&] { return !store->editorFilteredSourceImage().isNull(); }));
     load();
     ColorRegion r;

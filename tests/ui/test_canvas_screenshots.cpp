@@ -30,7 +30,7 @@ TEST_F(CanvasScreenshots, States) {
     if (qEnvironmentVariableIsEmpty("TESSIVO_CANVAS_SCREENSHOTS")) GTEST_SKIP();
     // Stickers and a region, the region selected with the shape tool.
     for (const auto& kind : builtInStickerCategories().first().stickers.mid(0, 2)) store->addSticker(kind);
-    store->addColorRegionOfShape(SelectiveShape::shape2);
+    addRegion(SelectiveShape::shape2);
     store->commitCaptionText("Summer on the pier, the light going gold");
     ASSERT_TRUE(waitUntil([&] { return !store->editorFilteredSourceImage().isNull(); }));
     ASSERT_NO_FATAL_FAILURE(load());

@@ -129,7 +129,10 @@ Item {
         anchors.top: parent.top
         anchors.topMargin: 12
         identifying: canvasLayer.store.isIdentifyingEntity
+        // While a stroke is identified, and before the first stroke while no subject keeps its
+        // colour (the panel carries the same hint below the photo once subjects are in use).
         visible: canvasLayer.tool === T.EditorTool.entity && !entityBrush.isStroking
-                 && (canvasLayer.store.isIdentifyingEntity || !canvasLayer.hasBrushed)
+                 && (canvasLayer.store.isIdentifyingEntity
+                     || (!canvasLayer.hasBrushed && ImageKeys.key(canvasLayer.store.subjectMask) === ""))
     }
 }
