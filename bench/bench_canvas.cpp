@@ -5,17 +5,24 @@
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "core/memory.h"
+#include "render/image_composer.h"
+#include "render/outlines.h"
 #include "ui/canvas/entity_brush.h"
 #include "ui/canvas/entity_brush_stroke_accumulator.h"
+#include "ui/canvas/region_overlay_item.h"
 
 #include <QGuiApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace tessivo;
@@ -52,7 +59,7 @@ void BM_BrushMoveAndTrailRedraw(benchmark::State& state) {
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
         painter.fillRect(dirty, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        EntityBrush::drawTrail(painter, accumulator.trail());
+        EntityBrush::drawTrail(painter, accumulator.trail(), dirty);
         ++step;
     }
 }
@@ -92,6 +99,88 @@ void BM_ApplyEntityBrush10Subjects(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(store.applyEntityBrush(samples));
 }
 BENCHMARK(BM_ApplyEntityBrush10Subjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+QImage gradientPhoto(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) row[x] = QColor::fromHslF(float(x) / width, 0.75f, 0.2f + 0.6f * y / height).rgb();
+    }
+    return image;
+}
+
+bool spinUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::usleep(50);
+    }
+    return true;
+}
+
+// The main thread's work for one move event of a region drag with the shape tool: the draft
+// update through the controller and the repaint of the live region layer (colour cut-out over
+// the mono photo) at the photo window's size; a sticker drag is the draft update alone (its image
+// item only moves).
+void BM_DragMoveEvent(benchmark::State& state) {
+    const bool region = state.range(0) == 0;
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath("prefs.ini"));
+    TessivoStore store(TessivoStore::Dependencies{&preferences, nullptr});
+    store.acceptPhoto(gradientPhoto(4000, 3000), false);
+    spinUntil([&] { return store.isEditorReady(); });
+    store.openEditor();
+    spinUntil([&] { return store.hasAttemptedEntityRecognition && !store.isIdentifyingEntity(); });
+    const QUuid id = region ? store.addColorRegionOfShape(SelectiveShape::shape2) : store.addSticker(StickerKind::builtIn("star"));
+    spinUntil([&] { return !store.editorFilteredSourceImage().isNull() && !store.pendingEditorPreviewSignature; });
+    CanvasController controller;
+    controller.setStore(&store);
+    controller.setCanvasSize(canvas);
+    controller.setCropOffset(crop);
+    RegionOverlayItem overlay;
+    overlay.setController(&controller);
+    overlay.setSize(QSizeF(321, 483));
+    overlay.setLive(true);
+    QImage target(321, 483, QImage::Format_ARGB32_Premultiplied);
+    const QString key = id.toString(QUuid::WithoutBraces);
+    int step = 0;
+    for (auto _ : state) {
+        const double t = (step++ % 200) * 0.5;
+        if (region) {
+            controller.moveRegion(key, t, t * 0.5);
+            target.fill(Qt::transparent);
+            QPainter painter(&target);
+            overlay.paint(&painter);
+        } else {
+            controller.moveSticker(key, t, t * 0.5);
+        }
+    }
+    controller.endRegionGesture(key);
+    controller.endStickerGesture(key);
+}
+BENCHMARK(BM_DragMoveEvent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One live subject outline while the width slider moves, as the canvas asks for it: the 1300-pixel
+// preview's mask reduced to 640 pixels and outlined at a width that changes every frame (so no
+// render comes from the outline cache), for each style. Runs off the main thread in the app.
+void BM_LiveSubjectOutline(benchmark::State& state) {
+    const auto style = EditorStrokeStyle(state.range(0));
+    QImage mask(1300, 975, QImage::Format_Grayscale8);
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) {
+            const double dx = (x - 650) / 330.0, dy = (y - 500) / 380.0;
+            mask.scanLine(y)[x] = dx * dx + dy * dy <= 1 ? 255 : 0;
+        }
+    int step = 0;
+    for (auto _ : state) {
+        const double width = 0.3 + (step++ % 500) * 1e-3;
+        benchmark::DoNotOptimize(renderSubjectStrokeOverlay(ImageComposer::downscaledMask(mask, 640), style, width));
+    }
+    state.SetLabel(rawValue(style).toStdString());
+}
+BENCHMARK(BM_LiveSubjectOutline)->DenseRange(int(EditorStrokeStyle::dash), int(EditorStrokeStyle::heart))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // 768 × 576 mask. The photo is the espresso cup of the segmentation tests, enlarged.
 //   ninja -C build bench_subjects && ./build/bench/bench_subjects --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "core/memory.h"
+#include "segmentation/classical_segmentation.h"
 #include "segmentation/subject_recognition.h"
 #include "segmentation/subject_recognizer.h"
 
@@ -46,6 +47,21 @@ void BM_StrokeIdentification1024(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StrokeIdentification1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The model-free segmenter's own work on this thread (the recogniser runs it on the segmenter's queue,
+// where the benchmark's CPU clock does not see it).
+void BM_StrokeSegmentation1024(benchmark::State& state) {
+    const QImage photo = photoWithLongestSide(1024);
+    QList<QPointF> stroke;
+    for (int i = 0; i < 30; ++i) stroke << QPointF(0.3 + 0.01 * i, 0.55);
+    for (auto _ : state) {
+        const ClassicalSegmentation::StrokeSegmentation segmentation(ClassicalSegmentation::bgrFromImage(photo));
+        const auto candidates = segmentation.candidates(stroke, std::nullopt, CancellationToken::none());
+        if (candidates.empty()) state.SkipWithError("no candidate");
+        else benchmark::DoNotOptimize(segmentation.refined(candidates.front().mask));
+    }
+}
+BENCHMARK(BM_StrokeSegmentation1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CleanMask768x576(benchmark::State& state) {
     // A subject with ragged edges, pinholes and specks, as an engine's mask looks.

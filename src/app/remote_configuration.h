@@ -26,7 +26,7 @@ struct AppUpdatePrompt {
         return {{"id", id},
                 {"title", title},
                 {"message", message},
-                {"updateURL", updateURL.toString()},
+                {"updateURL", updateURL.toString(QUrl::FullyEncoded)},  // re-parses to the same URL
                 {"version", version},
                 {"isRequired", isRequired}};
     }

@@ -6,6 +6,8 @@
 #include "render/assets.h"
 #include "render/image_composer.h"
 
+#include <QCoreApplication>
+
 namespace tessivo {
 
 namespace {
@@ -148,8 +150,9 @@ void TessivoStore::startDevelopingPreparation(const QImage& image, PhotoFilter f
         const QImage preview = ImageComposer::downscaled(previewSourceLongestSide, image);
         const QImage small = ImageComposer::downscaled(transitionLongestSide, preview);
         const QImage transition = ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), small);
-        if (!weak) return;
-        applyOn(weak.data(), [weak, preview, transition, token, replaceTransition] {
+        // Posted to the application, not to the store: the store may be destroyed on the main
+        // thread at any moment, so only the guard taken when the work started is used here.
+        QMetaObject::invokeMethod(qApp, [weak, preview, transition, token, replaceTransition] {
             TessivoStore* store = weak.data();
             if (!store || store->developingToken != token) return;
             store->setPreviewSourceImage(preview);
@@ -157,7 +160,7 @@ void TessivoStore::startDevelopingPreparation(const QImage& image, PhotoFilter f
             store->waitsForCapturedTransitionImage = false;
             store->requestEditorPreviewRender();
             emit store->developingPrepared();
-        });
+        }, Qt::QueuedConnection);
     });
 }
 

@@ -41,6 +41,8 @@ public:
         std::function<void(QUuid)> onPhotoDidCapture;        // the shutter moment
         std::function<void(QImage)> onFilteredPreview;       // null: hide the filtered preview
         std::function<void(QImage)> onPreviewSnapshot;
+        // The same snapshot before the filter (the filter tray's thumbnails start from it).
+        std::function<void(QImage)> onUnfilteredSnapshot;
         // The unfiltered live picture (the camera layer under the filtered preview).
         std::function<void(QImage)> onLiveFrame;
     };
@@ -88,6 +90,20 @@ public:
     // A frame or photo as it is shown and kept: a quarter turn clockwise for landscape frames of a
     // device that delivers rotated sensor frames, a left-right flip when mirrored.
     static QImage uprightFrame(const QImage& image, bool rotatedSensor, bool mirrored);
+    // Whether a frame at `timeMs` is due after the last one taken: none yet, the interval has
+    // passed, or the time went back (a restarted camera or a looping video begins at zero again,
+    // and previews must not stop); a due frame becomes the last one.
+    static bool isFrameDue(std::optional<double>& last, double timeMs, double intervalMs);
+    // The images one frame gives: the shown picture (filtered unless the filter is none) at most
+    // 1440 px when a preview is due, the snapshot at most 720 px when one is due, and the
+    // snapshot before the filter.
+    struct PreviewImages {
+        QImage shown;
+        QImage snapshot;
+        QImage unfilteredSnapshot;
+    };
+    static PreviewImages renderPreviewFrame(const QImage& frame, PhotoFilter filter, bool previewDue, bool snapshotDue,
+                                            bool rotatedSensor, bool mirrored);
     // The tapped point (0…1 in the shown picture) in the device's point-of-interest space.
     static QPointF pointOfInterest(QPointF shownPoint, bool rotatedSensor, bool mirrored);
 

@@ -10,17 +10,11 @@
 
 namespace tessivo {
 
-namespace {
-
-// Due when there was none yet, when the interval has passed, or when the time went back (a camera
-// restart or a looping video begins again at zero): previews never stop on a time jump.
-bool isDue(std::optional<double>& last, double time, double intervalMs) {
+bool CameraCaptureService::isFrameDue(std::optional<double>& last, double time, double intervalMs) {
     if (last && time >= *last && time - *last < intervalMs) return false;
     last = time;
     return true;
 }
-
-}  // namespace
 
 QImage CameraCaptureService::uprightFrame(const QImage& image, bool rotatedSensor, bool mirrored) {
     QImage result = image;
@@ -36,6 +30,21 @@ QPointF CameraCaptureService::pointOfInterest(QPointF shown, bool rotatedSensor,
     // A quarter turn clockwise took sensor (sx, sy) to shown (1 − sy, sx).
     if (rotatedSensor) return {y, 1.0 - x};
     return {x, y};
+}
+
+CameraCaptureService::PreviewImages CameraCaptureService::renderPreviewFrame(const QImage& frame, PhotoFilter filter, bool previewDue,
+                                                                           bool snapshotDue, bool rotatedSensor, bool mirrored) {
+    // Scaled before filtering: the filters are per-pixel colour work, so the picture is the same
+    // and the work is a fraction of filtering the whole frame.
+    PreviewImages images;
+    const QImage scaled = ImageComposer::downscaled(previewDue ? previewLongestSide : snapshotLongestSide, frame);
+    const QImage upright = uprightFrame(scaled, rotatedSensor, mirrored);
+    images.shown = filter == PhotoFilter::none ? upright : ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), upright);
+    if (snapshotDue) {
+        images.snapshot = ImageComposer::downscaled(snapshotLongestSide, images.shown);
+        images.unfilteredSnapshot = filter == PhotoFilter::none ? images.snapshot : ImageComposer::downscaled(snapshotLongestSide, upright);
+    }
+    return images;
 }
 
 void CameraCaptureService::setFilter(PhotoFilter filter) {
@@ -74,23 +83,20 @@ void CameraCaptureService::processNewestFrame() {
 
 void CameraCaptureService::processFrame(const CameraFrame& frame) {
     if (!isPreviewProcessingEnabled_) return;
-    const bool snapshotDue = isDue(lastPreviewSnapshotFrameTime_, frame.timeMs, snapshotIntervalMs);
+    const bool snapshotDue = isFrameDue(lastPreviewSnapshotFrameTime_, frame.timeMs, snapshotIntervalMs);
     // With filter none the live picture stands for the filtered preview, on the same clock.
-    const bool previewDue = isDue(lastPreviewFrameTime_, frame.timeMs, filteredPreviewIntervalMs);
+    const bool previewDue = isFrameDue(lastPreviewFrameTime_, frame.timeMs, filteredPreviewIntervalMs);
     if (!snapshotDue && !previewDue) return;
     const QImage raw = frame.image.isNull() ? frame.video.toImage() : frame.image;
     if (raw.isNull()) return;
     const int generation = frame.generation;
     onSession([this, generation] { frameProcessed(generation); });
 
-    // Scaled before filtering: the filters are per-pixel colour work, so the picture is the same
-    // and the work is a fraction of filtering the whole frame.
-    const QImage scaled = ImageComposer::downscaled(previewDue ? previewLongestSide : snapshotLongestSide, raw);
-    const QImage upright = uprightFrame(scaled, rotatedSensor_, activeIsFront_);
     const PhotoFilter filter = currentFilter_;
-    const QImage shown = filter == PhotoFilter::none ? upright
-                                                     : ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), upright);
-    if (snapshotDue && callbacks_.onPreviewSnapshot) callbacks_.onPreviewSnapshot(ImageComposer::downscaled(snapshotLongestSide, shown));
+    const PreviewImages images = renderPreviewFrame(raw, filter, previewDue, snapshotDue, rotatedSensor_, activeIsFront_);
+    if (snapshotDue && callbacks_.onPreviewSnapshot) callbacks_.onPreviewSnapshot(images.snapshot);
+    if (snapshotDue && callbacks_.onUnfilteredSnapshot) callbacks_.onUnfilteredSnapshot(images.unfilteredSnapshot);
+    const QImage& shown = images.shown;
     if (!previewDue) return;
     if (filter == PhotoFilter::none) {
         if (callbacks_.onLiveFrame) callbacks_.onLiveFrame(shown);

@@ -46,7 +46,7 @@ void CameraController::wireCallbacks() {
     };
     callbacks.onZoomChange = [this](double zoom) {
         applyOn(this, [this, zoom] {
-            if (std::abs(zoom - zoomFactor_) <= 0.01) return;
+            if (std::abs(zoom - zoomFactor_) <= 0.01 + 1e-9) return;  // 0.01 itself, despite rounding
             zoomFactor_ = zoom;
             emit zoomFactorChanged();
         });
@@ -78,6 +78,12 @@ void CameraController::wireCallbacks() {
         applyOn(this, [this, image] {
             previewSnapshot_ = image;
             emit previewSnapshotChanged();
+        });
+    };
+    callbacks.onUnfilteredSnapshot = [this](QImage image) {
+        applyOn(this, [this, image] {
+            unfilteredSnapshot_ = image;
+            emit unfilteredSnapshotChanged();
         });
     };
     callbacks.onLiveFrame = [this](QImage image) {

@@ -43,6 +43,8 @@ public:
     std::optional<QUuid> photoDidCaptureToken() const { return photoDidCaptureToken_; }
     std::optional<QUuid> captureFailureToken() const { return captureFailureToken_; }
     const QImage& previewSnapshot() const { return previewSnapshot_; }
+    // The newest snapshot before the live filter.
+    const QImage& unfilteredSnapshot() const { return unfilteredSnapshot_; }
     // The newest frames for the preview item: the live picture and the filtered one over it
     // (null when no filtered preview is shown).
     const QImage& liveFrame() const { return liveFrame_; }
@@ -88,6 +90,7 @@ signals:
     void photoDidCaptureTokenChanged();
     void captureFailureTokenChanged();
     void previewSnapshotChanged();
+    void unfilteredSnapshotChanged();
     void liveFrameChanged();
     void filteredPreviewChanged();
 
@@ -108,6 +111,7 @@ private:
     std::optional<QUuid> photoDidCaptureToken_;
     std::optional<QUuid> captureFailureToken_;
     QImage previewSnapshot_;
+    QImage unfilteredSnapshot_;
     QImage liveFrame_;
     QImage filteredPreview_;
     std::optional<QUuid> activeCaptureID_;

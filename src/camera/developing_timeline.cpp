@@ -7,6 +7,12 @@ namespace tessivo {
 
 DevelopingTimeline::DevelopingTimeline(QObject* parent) : QObject(parent) {}
 
+void DevelopingTimeline::set(bool& field, bool value, void (DevelopingTimeline::*changed)()) {
+    if (field == value) return;
+    field = value;
+    emit(this->*changed)();
+}
+
 void DevelopingTimeline::setStore(TessivoStore* store) {
     if (store_ == store) return;
     store_ = store;
@@ -45,15 +51,17 @@ void DevelopingTimeline::after(qint64 delayMs, std::function<void()> step) {
 void DevelopingTimeline::appeared() {
     animationToken_ = freshToken();
     isRunning_ = true;
-    isFrameReady_ = hasStartedPrint_ = isSettling_ = isReturningToIsland_ = hasScheduledEditorOpen_ = false;
+    set(isFrameReady_, false, &DevelopingTimeline::isFrameReadyChanged);
+    set(hasStartedPrint_, false, &DevelopingTimeline::hasStartedPrintChanged);
+    set(isSettling_, false, &DevelopingTimeline::isSettlingChanged);
+    set(isReturningToIsland_, false, &DevelopingTimeline::isReturningToIslandChanged);
+    set(hasScheduledEditorOpen_, false, &DevelopingTimeline::hasScheduledEditorOpenChanged);
     developingStartedAt_ = now();
-    emit stepChanged();
     emit runStarted();  // the shrink animation starts with the run
     const Token token = animationToken_;
     after(frameReadyDelayMs, [this, token] {
         if (token != animationToken_) return;
-        isFrameReady_ = true;
-        emit stepChanged();
+        set(isFrameReady_, true, &DevelopingTimeline::isFrameReadyChanged);
         startPrintIfPossible();
     });
     after(transitionImageFallbackDelayMs_, [this, token] {
@@ -70,26 +78,22 @@ void DevelopingTimeline::disappeared() {
 
 void DevelopingTimeline::startPrintIfPossible() {
     if (!isFrameReady_ || hasStartedPrint_ || !store_ || store_->transitionImage().isNull()) return;
-    hasStartedPrint_ = true;
-    emit stepChanged();
+    set(hasStartedPrint_, true, &DevelopingTimeline::hasStartedPrintChanged);
     const Token token = animationToken_;
     after(settleDelayMs, [this, token] {
         if (token != animationToken_) return;
-        isSettling_ = true;
-        emit stepChanged();
+        set(isSettling_, true, &DevelopingTimeline::isSettlingChanged);
     });
     after(islandReturnDelayMs, [this, token] {
         if (token != animationToken_) return;
-        isReturningToIsland_ = true;
-        emit stepChanged();
+        set(isReturningToIsland_, true, &DevelopingTimeline::isReturningToIslandChanged);
     });
     scheduleEditorOpen();
 }
 
 void DevelopingTimeline::scheduleEditorOpen() {
     if (!hasStartedPrint_ || hasScheduledEditorOpen_) return;
-    hasScheduledEditorOpen_ = true;
-    emit stepChanged();
+    set(hasScheduledEditorOpen_, true, &DevelopingTimeline::hasScheduledEditorOpenChanged);
     const qint64 deadline = now() + captureCompletionTimeoutMs_;
     const qint64 delay = std::max<qint64>(0, minimumDevelopingDurationMs_ - (now() - developingStartedAt_));
     const Token token = animationToken_;

@@ -27,11 +27,11 @@ class DevelopingTimeline : public QObject {
     Q_PROPERTY(int captureCompletionTimeoutMs MEMBER captureCompletionTimeoutMs_ NOTIFY constantsChanged)
     Q_PROPERTY(int minimumDevelopingDurationMs MEMBER minimumDevelopingDurationMs_ NOTIFY constantsChanged)
     Q_PROPERTY(int printDurationMs MEMBER printDurationMs_ NOTIFY constantsChanged)
-    Q_PROPERTY(bool isFrameReady READ isFrameReady NOTIFY stepChanged)
-    Q_PROPERTY(bool hasStartedPrint READ hasStartedPrint NOTIFY stepChanged)
-    Q_PROPERTY(bool isSettling READ isSettling NOTIFY stepChanged)
-    Q_PROPERTY(bool isReturningToIsland READ isReturningToIsland NOTIFY stepChanged)
-    Q_PROPERTY(bool hasScheduledEditorOpen READ hasScheduledEditorOpen NOTIFY stepChanged)
+    Q_PROPERTY(bool isFrameReady READ isFrameReady NOTIFY isFrameReadyChanged)
+    Q_PROPERTY(bool hasStartedPrint READ hasStartedPrint NOTIFY hasStartedPrintChanged)
+    Q_PROPERTY(bool isSettling READ isSettling NOTIFY isSettlingChanged)
+    Q_PROPERTY(bool isReturningToIsland READ isReturningToIsland NOTIFY isReturningToIslandChanged)
+    Q_PROPERTY(bool hasScheduledEditorOpen READ hasScheduledEditorOpen NOTIFY hasScheduledEditorOpenChanged)
 
 public:
     static constexpr qint64 frameReadyDelayMs = 460;
@@ -63,12 +63,17 @@ signals:
     void storeChanged();
     void cameraChanged();
     void constantsChanged();
-    void stepChanged();
+    void isFrameReadyChanged();
+    void hasStartedPrintChanged();
+    void isSettlingChanged();
+    void isReturningToIslandChanged();
+    void hasScheduledEditorOpenChanged();
     // A new run began: the screen puts its animations back to the start.
     void runStarted();
 
 private:
     void connectStore();
+    void set(bool& field, bool value, void (DevelopingTimeline::*changed)());
     void after(qint64 delayMs, std::function<void()> step);
     void tryOpenEditor(Token token, qint64 deadline);
     qint64 now() const;

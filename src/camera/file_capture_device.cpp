@@ -46,7 +46,12 @@ bool FileCaptureDevice::loadSource() {
             }
         }
     }
-    if (!photo_.isNull()) frame_ = ImageComposer::downscaled(options_.frameLongestSide, photo_);
+    if (!photo_.isNull()) {
+        frame_ = ImageComposer::downscaled(options_.frameLongestSide, photo_);
+        photoSize_ = photo_.size();
+        // Captures decode the file again, so the full-size pixels need not stay in memory.
+        if (!fileData_.isEmpty()) photo_ = QImage();
+    }
     if (!sourceError_.isEmpty()) qCWarning(pipelineLog).noquote() << "file camera:" << sourceError_;
     return sourceError_.isEmpty();
 }
@@ -138,7 +143,7 @@ void FileCaptureDevice::reportReadiness() {
 
 QList<QSize> FileCaptureDevice::photoResolutions() const {
     if (!options_.photoResolutions.isEmpty()) return options_.photoResolutions;
-    if (!photo_.isNull()) return {photo_.size()};
+    if (photoSize_.isValid()) return {photoSize_};
     return {};
 }
 
@@ -187,12 +192,12 @@ int FileCaptureDevice::capture(DeviceFlashMode flash) {
             CapturedPhoto photo;
             if (self->isVideo_) {
                 photo.image = self->lastVideoFrame_.toImage();
-            } else if (!self->fileData_.isEmpty() && (!chosen.isValid() || chosen == self->photo_.size())) {
+            } else if (!self->fileData_.isEmpty() && (!chosen.isValid() || chosen == self->photoSize_)) {
                 photo.fileData = self->fileData_;
-            } else if (chosen.isValid() && chosen.width() * chosen.height() < self->photo_.width() * self->photo_.height()) {
-                photo.image = self->photo_.scaled(chosen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             } else {
-                photo.image = self->photo_;
+                const QImage full = self->photo_.isNull() ? decodePhoto(self->fileData_).image : self->photo_;
+                const bool smaller = chosen.isValid() && qint64(chosen.width()) * chosen.height() < qint64(full.width()) * full.height();
+                photo.image = smaller ? full.scaled(chosen, Qt::KeepAspectRatio, Qt::SmoothTransformation) : full;
             }
             if (photo.fileData.isEmpty() && photo.image.isNull()) {
                 if (self->handlers_.captureFailed) self->handlers_.captureFailed(request);

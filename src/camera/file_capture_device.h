@@ -112,7 +112,8 @@ private:
     bool loaded_ = false;
     QString sourceError_;
     QByteArray fileData_;      // the photo file, decoded again at full size for each capture
-    QImage photo_;             // the upright photo at full size
+    QImage photo_;             // the upright photo at full size; dropped when the file is kept
+    QSize photoSize_;
     QImage frame_;             // the photo at video size
     bool isVideo_ = false;
     QMediaPlayer* player_ = nullptr;

@@ -17,7 +17,7 @@ void FilterThumbnails::setCamera(CameraController* camera) {
     if (camera_ == camera) return;
     disconnect(connection_);
     camera_ = camera;
-    if (camera_) connection_ = connect(camera_, &CameraController::previewSnapshotChanged, this, &FilterThumbnails::snapshotChanged);
+    if (camera_) connection_ = connect(camera_, &CameraController::unfilteredSnapshotChanged, this, &FilterThumbnails::snapshotChanged);
     emit cameraChanged();
     if (active_) snapshotChanged();
 }
@@ -45,7 +45,7 @@ QHash<int, QImage> FilterThumbnails::render(const QImage& picture) {
 
 void FilterThumbnails::snapshotChanged() {
     if (!active_ && generation_ > 0) return;
-    refresh(camera_ ? camera_->previewSnapshot() : QImage());
+    refresh(camera_ ? camera_->unfilteredSnapshot() : QImage());
 }
 
 void FilterThumbnails::refresh(const QImage& base) {

@@ -1,6 +1,6 @@
 #pragma once
 // The filter tray's thumbnails: each filter applied to a small copy (180 px) of the camera's
-// current preview snapshot, so the tray shows what every filter would do to the live picture.
+// current unfiltered snapshot, so the tray shows what every filter would do to the live picture.
 // Until a snapshot exists the artwork "filter_thumb" (else "sample_photo") stands in. Rendering
 // runs on a queue of its own; a new set replaces the old one only when it is complete, and while
 // one is being made newer snapshots are skipped (the next one after it is taken).

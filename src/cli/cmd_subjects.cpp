@@ -130,9 +130,20 @@ int runSubjects(const QStringList& args) {
     return 0;
 }
 
+QString help() {
+    return QStringLiteral("usage: tessivo-cli subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|classical|model]\n\n"
+                          "Finds the subjects of a photo as the editor does and writes one 8-bit mask per subject\n"
+                          "(subject-1.png, subject-2.png, ... at the photo's size), one line per subject with its bounds.\n\n") +
+           optionLines({{QStringLiteral("-o DIR"), QStringLiteral("folder for the masks (created when missing)")},
+                        {QStringLiteral("--stroke POINTS"),
+                         QStringLiteral("a brushed stroke in photo pixels, \"x,y;x,y;...\": only the subject under it is found")},
+                        {QStringLiteral("--engine ENGINE"),
+                         QStringLiteral("auto (default: the model when its file is installed), classical or model")}});
+}
+
 Registration reg({QStringLiteral("subjects"),
                   QStringLiteral("subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|classical|model]   (subject masks)"),
-                  runSubjects});
+                  runSubjects, help});
 
 }  // namespace
 

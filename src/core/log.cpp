@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QMutex>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace tessivo {
@@ -49,11 +49,11 @@ public:
         if (phase == 'X') event += ",\"dur\":" + QByteArray::number(duration);
         if (phase == 'i') event += ",\"s\":\"p\"";
         event += "}";
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         events_.push_back(std::move(event));
     }
     void flush() {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         if (!enabled()) return;
         QFile file(path_);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
@@ -68,7 +68,7 @@ public:
 private:
     TraceSink() : path_(qEnvironmentVariable("TESSIVO_TRACE")) {}
     QString path_;
-    QMutex mutex_;
+    std::mutex mutex_;  // a pthread mutex, which ThreadSanitizer sees (Qt's own locks it cannot)
     std::vector<QByteArray> events_;
 };
 

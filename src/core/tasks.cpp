@@ -1,8 +1,46 @@
 #include "tasks.h"
 
+#include <QRunnable>
 #include <QThread>
 
+// Under ThreadSanitizer, Qt (not built with it) hands jobs to pool threads through its own
+// futex-based locks, which the sanitizer cannot see. Each job therefore carries an explicit
+// happens-before edge: everything before submit() happens before the job runs, and the job
+// happens before waitForIdle() returns.
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#define TESSIVO_HAPPENS_BEFORE(address) __tsan_release(const_cast<void*>(static_cast<const void*>(address)))
+#define TESSIVO_HAPPENS_AFTER(address) __tsan_acquire(const_cast<void*>(static_cast<const void*>(address)))
+#else
+#define TESSIVO_HAPPENS_BEFORE(address) ((void)(address))
+#define TESSIVO_HAPPENS_AFTER(address) ((void)(address))
+#endif
+
 namespace tessivo {
+
+namespace {
+
+// A pool job that owns its function (so it is written only before submission) and announces its
+// start and end to the sanitizer.
+class Job final : public QRunnable {
+public:
+    Job(std::function<void()> job, const void* done) : job_(std::move(job)), done_(done) {
+        setAutoDelete(true);
+        TESSIVO_HAPPENS_BEFORE(this);
+    }
+    void run() override {
+        TESSIVO_HAPPENS_AFTER(this);
+        job_();
+        job_ = nullptr;  // what the job holds goes before its end is announced
+        if (done_) TESSIVO_HAPPENS_BEFORE(done_);
+    }
+
+private:
+    std::function<void()> job_;
+    const void* done_;
+};
+
+}  // namespace
 
 SerialExecutor::SerialExecutor(const QString& label) : label_(label) {
     pool_.setMaxThreadCount(1);
@@ -10,24 +48,28 @@ SerialExecutor::SerialExecutor(const QString& label) : label_(label) {
     pool_.setExpiryTimeout(-1);
 }
 
-SerialExecutor::~SerialExecutor() { pool_.waitForDone(); }
+SerialExecutor::~SerialExecutor() { waitForIdle(); }
 
-void SerialExecutor::submit(std::function<void()> job) { pool_.start(std::move(job)); }
+void SerialExecutor::submit(std::function<void()> job) { pool_.start(new Job(std::move(job), this)); }
 
-void SerialExecutor::waitForIdle() { pool_.waitForDone(); }
+void SerialExecutor::waitForIdle() {
+    pool_.waitForDone();
+    TESSIVO_HAPPENS_AFTER(this);
+}
 
 void runDetached(TaskPriority priority, std::function<void()> job) {
     const int queuePriority = priority == TaskPriority::userInitiated ? 2 : priority == TaskPriority::utility ? 1 : 0;
     const QThread::Priority threadPriority = priority == TaskPriority::userInitiated ? QThread::NormalPriority
                                              : priority == TaskPriority::utility ? QThread::LowPriority
                                                                                   : QThread::LowestPriority;
-    QThreadPool::globalInstance()->start(
-        [job = std::move(job), threadPriority] {
-            QThread::currentThread()->setPriority(threadPriority);
-            job();
-            QThread::currentThread()->setPriority(QThread::NormalPriority);
-        },
-        queuePriority);
+    QThreadPool::globalInstance()->start(new Job(
+                                             [job = std::move(job), threadPriority] {
+                                                 QThread::currentThread()->setPriority(threadPriority);
+                                                 job();
+                                                 QThread::currentThread()->setPriority(QThread::NormalPriority);
+                                             },
+                                             nullptr),
+                                         queuePriority);
 }
 
 }  // namespace tessivo

@@ -3,6 +3,7 @@
 #include "outlines.h"
 #include "regions.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <bit>
@@ -83,10 +84,15 @@ void RegionStrokeOverlayRenderer::renderAsync(const QList<ColorRegion>& regions,
     executor_.submit([this, regions, canvas, cropOffset, frame, displayScale, cancel, context = QPointer(context),
                       done = std::move(done)] {
         auto overlays = render(regions, canvas, cropOffset, frame, displayScale, cancel);
-        if (!overlays || cancel.isCancelled() || !context) return;
-        applyOn(context.data(), [overlays = std::move(*overlays), cancel, done] {
-            if (!cancel.isCancelled()) done(overlays);
-        });
+        if (!overlays || cancel.isCancelled()) return;
+        // Posted to the application and checked there: the context may be destroyed on the main
+        // thread at any moment, so this thread touches only the guard.
+        QMetaObject::invokeMethod(
+            qApp,
+            [context, overlays = std::move(*overlays), cancel, done] {
+                if (context && !cancel.isCancelled()) done(overlays);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -14,7 +14,8 @@ namespace tessivo::ClassicalSegmentation {
 
 namespace {
 
-constexpr int kGrabCutIterations = 4;
+constexpr int kGrabCutIterations = 2;
+constexpr int kGuideSide = 512;  // longest side the edge refinement works at
 constexpr double kColourSigma = 10.0;     // Lab units, geodesic affinity
 constexpr double kSpatialSigma = 0.25;    // of the image diagonal, contrast weighting
 constexpr double kBoundarySigma = 1.0;    // boundary connectivity to background weight
@@ -24,6 +25,8 @@ constexpr double kSmoothnessFloor = 0.1;  // neighbour weight added in the prior
 constexpr float kGeodesicFloor = 3.0f;
 // Thresholds tried on the prior, as factors of its Otsu threshold; the most distinct result wins.
 constexpr double kThresholdFactors[] = {1.0, 0.7, 1.3, 1.6};
+// The frame left as background by the reading that ignores the prior (share of each side).
+constexpr double kFrameMargin = 0.05;
 // Foreground may reach this far (working pixels) beyond the prior's likely region, no further.
 constexpr int kReach = 8;
 // Below this colour separation from its surroundings a region is not a subject.
@@ -382,10 +385,17 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
     // Each threshold gives one reading of the prior; the reading whose main part stands out most
     // from its surroundings is kept.
     cv::Mat best;
-    float bestSeparation = kMinimumSeparation;
-    for (const double factor : kThresholdFactors) {
+    float bestSeparation = 0;
+    std::vector<cv::Mat> trimaps;
+    for (const double factor : kThresholdFactors) trimaps.push_back(trimapFromPrior(prior, std::clamp(otsu * factor, 0.08, 0.9), kReach));
+    // One more reading ignores the prior: everything but a thin frame may be the subject.
+    cv::Mat framed(w.bgr.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    const int mx = std::max(1, int(w.bgr.cols * kFrameMargin)), my = std::max(1, int(w.bgr.rows * kFrameMargin));
+    framed(cv::Rect(mx, my, w.bgr.cols - 2 * mx, w.bgr.rows - 2 * my)).setTo(cv::GC_PR_FGD);
+    trimaps.push_back(framed);
+    for (const cv::Mat& trimap : trimaps) {
         if (cancel.isCancelled()) return {};
-        cv::Mat mask = tidy(runGrabCut(w.bgr, trimapFromPrior(prior, std::clamp(otsu * factor, 0.08, 0.9), kReach)));
+        cv::Mat mask = tidy(runGrabCut(w.bgr, trimap));
         // A "foreground" covering nearly the whole frame is the background itself.
         const int count = cv::countNonZero(mask);
         if (count == 0 || count > 0.92 * mask.total()) continue;
@@ -459,7 +469,11 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
     // Several readings of the prior, like a model's several answers to one prompt: the likely region
     // as it is, drawn loosely and drawn tightly.
     std::vector<StrokeCandidate> out;
-    const cv::Mat reachKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kReach + 1, 2 * kReach + 1));
+    // A stroke vouches for the subject, so it may reach further beyond the prior than a guess does.
+    const int reach = 3 * kReach;
+    const cv::Mat reachKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1));
+    // A mask that is barely more than the stroke itself is no answer.
+    const int minimumArea = 4 * cv::countNonZero(seeds);
     for (const double factor : kThresholdFactors) {
         if (cancel.isCancelled()) return {};
         const double threshold = std::clamp(otsu * factor, 0.08, 0.9);
@@ -476,9 +490,21 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
         }
         trimap.setTo(cv::GC_FGD, seeds);
         cv::Mat mask = componentTouching(tidy(runGrabCut(small_, trimap)), seeds);
-        if (cv::countNonZero(mask) == 0) continue;
+        if (cv::countNonZero(mask) < minimumArea) continue;
         fillHoles(mask, 0.02);
         out.push_back({mask, separationScore(small_, mask)});
+    }
+    if (!box && !cancel.isCancelled()) {
+        // As for automatic recognition, one reading ignores the prior: all but a thin frame is open.
+        cv::Mat framed(small_.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+        const int mx = std::max(1, int(small_.cols * kFrameMargin)), my = std::max(1, int(small_.rows * kFrameMargin));
+        framed(cv::Rect(mx, my, small_.cols - 2 * mx, small_.rows - 2 * my)).setTo(cv::GC_PR_FGD);
+        framed.setTo(cv::GC_FGD, seeds);
+        cv::Mat mask = componentTouching(tidy(runGrabCut(small_, framed)), seeds);
+        if (cv::countNonZero(mask) >= minimumArea) {
+            fillHoles(mask, 0.02);
+            out.push_back({mask, separationScore(small_, mask)});
+        }
     }
     return out;
 }
@@ -491,16 +517,20 @@ cv::Mat StrokeSegmentation::refined(const cv::Mat& mask) const {
 std::vector<cv::Mat> refineMasks(const cv::Mat& bgr, const std::vector<cv::Mat>& masks) {
     std::vector<cv::Mat> out;
     if (masks.empty() || bgr.empty()) return out;
-    const int radius = std::max(2, int(std::lround(std::max(bgr.cols, bgr.rows) / 160.0)));
+    // The guided filter runs on a copy of at most kGuideSide pixels (edges move by a pixel or two at
+    // most in the enlargement) and its result is stretched over the photo.
+    const Working guide = reduced(bgr, kGuideSide);
+    const int radius = std::max(2, int(std::lround(std::max(guide.bgr.cols, guide.bgr.rows) / 128.0)));
     const double eps = 0.01 * 255 * 255;
-    const cv::Ptr<cv::ximgproc::GuidedFilter> filter = cv::ximgproc::createGuidedFilter(bgr, radius, eps);
+    const cv::Ptr<cv::ximgproc::GuidedFilter> filter = cv::ximgproc::createGuidedFilter(guide.bgr, radius, eps);
     for (const cv::Mat& mask : masks) {
         cv::Mat soft;
-        if (mask.size() != bgr.size()) cv::resize(mask, soft, bgr.size(), 0, 0, cv::INTER_LINEAR);
+        if (mask.size() != guide.bgr.size()) cv::resize(mask, soft, guide.bgr.size(), 0, 0, mask.cols > guide.bgr.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
         else soft = mask;
         soft.convertTo(soft, CV_32F, 1.0 / 255);
         cv::Mat refined;
         filter->filter(soft, refined);
+        if (refined.size() != bgr.size()) cv::resize(refined, refined, bgr.size(), 0, 0, cv::INTER_LINEAR);
         cv::Mat bytes;
         refined.convertTo(bytes, CV_8U, 255);
         out.push_back(bytes);

@@ -2,6 +2,8 @@
 #include "test_support.h"
 
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 
 using namespace tessivo;
 using namespace std::chrono_literals;
@@ -236,4 +238,19 @@ TEST_F(StoreTest, OpenSettingsEndsCaptureAndClosesTray) {
     EXPECT_FALSE(store->showFilterTray());
     store->setStage(AppStage::camera);
     EXPECT_EQ(store->stage(), AppStage::camera);
+}
+
+// A store that goes while its photo is still being developed on a worker thread: the worker's
+// result finds it gone and is dropped. The store is destroyed at different moments of the
+// worker's run; under AddressSanitizer any touch of the gone store is reported here.
+TEST_F(StoreTest, GoesWhileItsPhotoIsDeveloping) {
+    for (int i = 0; i < 40; ++i) {
+        store->acceptPhoto(gradientPhoto(96 + 8 * (i % 5), 64), false);
+        QThread::usleep(unsigned(i % 8) * 150);
+        makeStore();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(store->stage(), AppStage::launch);
+    EXPECT_FALSE(store->isEditorReady());
 }

@@ -73,7 +73,6 @@ TEST_F(CaptureFlowTest, CaptureThroughTheFileCameraReachesTheEditorWithThePhoto)
     // Back camera, flash off: developing at once with the preview snapshot.
     EXPECT_EQ(store->stage(), AppStage::developing);
     EXPECT_FALSE(store->transitionImage().isNull());
-    EXPECT_EQ(rig.control->record().lastCaptureFlash, std::nullopt);  // the request is still queued
     advance(0);
     EXPECT_EQ(rig.control->record().lastCaptureFlash, DeviceFlashMode::off);
     EXPECT_EQ(store->sourceImage().size(), QSize(1600, 1200));

@@ -367,6 +367,17 @@ TEST_F(CaptureServiceTest, StopReportsNotReadyAndRestartedFramesKeepComing) {
     EXPECT_EQ(rig.control->record().starts, 2);
 }
 
+TEST(FrameDue, IntervalsAndTimesThatGoBack) {
+    struct Step {
+        double time;
+        bool due;
+    };
+    // Snapshot interval 180 ms; the camera restarts at 400 ms of the old clock (time 0 again).
+    const Step steps[] = {{0, true}, {33, false}, {179, false}, {180, true}, {360, true}, {400, false}, {0, true}, {100, false}, {180, true}};
+    std::optional<double> last;
+    for (const Step& step : steps) EXPECT_EQ(CameraCaptureService::isFrameDue(last, step.time, 180), step.due) << step.time;
+}
+
 TEST(UprightFrame, TurnsOnlyRotatedSensorFramesAndMirrorsOnRequest) {
     const QImage landscape = gradientPhoto(40, 20);
     EXPECT_EQ(CameraCaptureService::uprightFrame(landscape, false, false).size(), QSize(40, 20));

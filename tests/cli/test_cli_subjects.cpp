@@ -16,8 +16,13 @@ struct CliRun {
     QString out, err;
 };
 
-CliRun runSubjects(const QStringList& args) {
+CliRun runSubjects(const QStringList& args, const QString& modelsDir = {}) {
     QProcess process;
+    if (!modelsDir.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESSIVO_MODELS_DIR"), modelsDir);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(TESSIVO_CLI_PATH), QStringList{QStringLiteral("subjects")} + args);
     process.waitForFinished(180000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
@@ -88,4 +93,8 @@ TEST(CliSubjects, failsClearly) {
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("out/subject-1.png")));
+    // A forced model engine without its model file says so rather than quietly using another engine.
+    const CliRun model = runSubjects({kPhoto, "-o", out, "--engine", "model"}, dir.path());
+    EXPECT_EQ(model.exitCode, 1) << model.err.toStdString();
+    EXPECT_TRUE(model.err.contains("the model engine needs FastSAM")) << model.err.toStdString();
 }

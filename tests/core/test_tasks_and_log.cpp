@@ -74,8 +74,9 @@ TEST(Tasks, DetachedWorkRunsOffTheCallingThread) {
 }
 
 TEST(NamedInterval, WritesChromeTraceEvents) {
-    // The trace file is chosen once per process, so this test sets it before any interval.
-    QTemporaryDir dir;
+    // The trace file is chosen once per process, so this test sets it before any interval, once
+    // for all repetitions of the test; each flush writes every event so far.
+    static const QTemporaryDir dir;
     const QString path = dir.filePath("trace.json");
     qputenv("TESSIVO_TRACE", path.toUtf8());
     {
@@ -86,12 +87,14 @@ TEST(NamedInterval, WritesChromeTraceEvents) {
     flushTrace();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray events = QJsonDocument::fromJson(file.readAll()).array();
-    ASSERT_EQ(events.size(), 2);
-    EXPECT_EQ(events[0].toObject().value("name").toString(), "PreviewRender");
-    EXPECT_EQ(events[0].toObject().value("ph").toString(), "X");
-    EXPECT_GE(events[0].toObject().value("dur").toDouble(), 1500);
-    EXPECT_EQ(events[1].toObject().value("name").toString(), "MemoryWarning");
-    EXPECT_EQ(events[1].toObject().value("ph").toString(), "i");
+    const QJsonArray all = QJsonDocument::fromJson(file.readAll()).array();
+    ASSERT_GE(all.size(), 2);
+    ASSERT_EQ(all.size() % 2, 0);
+    const QJsonObject interval = all[all.size() - 2].toObject(), instant = all[all.size() - 1].toObject();
+    EXPECT_EQ(interval.value("name").toString(), "PreviewRender");
+    EXPECT_EQ(interval.value("ph").toString(), "X");
+    EXPECT_GE(interval.value("dur").toDouble(), 1500);
+    EXPECT_EQ(instant.value("name").toString(), "MemoryWarning");
+    EXPECT_EQ(instant.value("ph").toString(), "i");
     EXPECT_TRUE(QString(pipelineLog().categoryName()).endsWith(".PhotoPipeline"));
 }

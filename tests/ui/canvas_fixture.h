@@ -82,11 +82,11 @@ protected:
     void load(double layerScale = 1, QSizeF canvasSize = canvas, QSizeF cropOffset = crop) {
         registerQmlTypes();
         engine = std::make_unique<QQmlEngine>();
-        // The app's QML module lives in the resources; Qt 6.4 does not search there by default.
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(engine.get());
         component.setData(R"(
 import QtQuick
+import Tessivo
 import Tessivo.Types
 Item {
     id: root

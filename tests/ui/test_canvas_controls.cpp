@@ -49,27 +49,19 @@ protected:
     }
     CanvasController* controller() const { return layer->property("controller").value<CanvasController*>(); }
 
-    // Two fingers, symmetric about `center`, from `startHalf` to `endHalf` apart on the x axis, in
-    // window pixels; `via` is an intermediate half distance (the pinch activates on the way).
-    void pinch(QPoint center, int startHalf, int endHalf, std::optional<int> via = std::nullopt) {
+    // Two fingers, symmetric about `center`, from `startHalf` to `endHalf` apart on the x axis
+    // (window pixels), moving 2 pixels per event as fingers report.
+    void pinch(QPoint center, int startHalf, int endHalf) {
         QTest::touchEvent(window.get(), touch)
             .press(0, center - QPoint(startHalf, 0), window.get())
             .press(1, center + QPoint(startHalf, 0), window.get());
-        auto moveTo = [&](int from, int to) {
-            const int steps = std::max(1, std::abs(to - from) / 2);  // 2 pixels per event
-            for (int i = 1; i <= steps; ++i) {
-                const int half = from + (to - from) * i / steps;
-                QTest::touchEvent(window.get(), touch)
-                    .move(0, center - QPoint(half, 0), window.get())
-                    .move(1, center + QPoint(half, 0), window.get());
-            }
-        };
-        int from = startHalf;
-        if (via) {
-            moveTo(from, *via);
-            from = *via;
+        const int steps = std::max(1, std::abs(endHalf - startHalf) / 2);
+        for (int i = 1; i <= steps; ++i) {
+            const int half = startHalf + (endHalf - startHalf) * i / steps;
+            QTest::touchEvent(window.get(), touch)
+                .move(0, center - QPoint(half, 0), window.get())
+                .move(1, center + QPoint(half, 0), window.get());
         }
-        moveTo(from, endHalf);
         QTest::touchEvent(window.get(), touch)
             .release(0, center - QPoint(endHalf, 0), window.get())
             .release(1, center + QPoint(endHalf, 0), window.get());
@@ -137,22 +129,18 @@ TEST_F(CanvasControlsTest, StickerPinchedTo005IsStoredAt006) {
     EXPECT_EQ(undoDepth(), depth + 1);
 }
 
-TEST_F(CanvasControlsTest, StickerPinchChangingTheScaleBy00003CommitsNothing) {
-    const QUuid id = addCentredSticker(0, {0.4, 0.2});
+TEST_F(CanvasControlsTest, StickerScaleChangeOf00003CommitsNothing) {
+    const QUuid id = addCentredSticker();
     store->selectTool(EditorTool::sticker);
-    load(5);
+    load();
     const int depth = undoDepth();
-    // Out to 760 and back to 701 pixels apart from 700: a net magnification of 1.0014, that is
-    // 0.24 → 0.2403, although the pinch went further on the way.
-    const QPoint c = at(layerPointOf({0.4, 0.2}));
-    QTest::touchEvent(window.get(), touch).press(0, c - QPoint(350, 0), window.get()).press(1, c + QPoint(350, 0), window.get());
-    // The second finger moves out and back; the first stays.
-    for (int offset : {370, 390, 410, 390, 370, 351})
-        QTest::touchEvent(window.get(), touch).move(0, c - QPoint(350, 0), window.get()).move(1, c + QPoint(offset, 0), window.get());
-    QTest::touchEvent(window.get(), touch).release(0, c - QPoint(350, 0), window.get()).release(1, c + QPoint(351, 0), window.get());
-    QCoreApplication::processEvents();
+    // One wheel step of a trackpad pinch: × 1.0015, 0.24 → 0.24036. (A touch pinch counts its
+    // magnification from where it is recognised, which events cannot place exactly.)
+    wheel(layerPointOf({0.5, 0.5}), 1, Qt::ControlModifier);
+    test::spin(std::chrono::milliseconds(CanvasController::wheelGestureEndMs + 150));
     EXPECT_DOUBLE_EQ(sticker(id).scale, 0.24);
     EXPECT_EQ(undoDepth(), depth);
+    EXPECT_FALSE(controller()->isEditingGesture());
 }
 
 TEST_F(CanvasControlsTest, QuarterTurnOfTheRotationHandleTurnsTheStickerBy90Degrees) {
@@ -232,6 +220,31 @@ TEST_F(CanvasControlsTest, CtrlWheelScalesAndShiftWheelTurnsAsOneGestureEach) {
     EXPECT_EQ(undoDepth(), depth + 2);
 }
 
+TEST_F(CanvasControlsTest, GesturesOnACanvasBelowOnePointAreIgnored) {
+    const QUuid stickerId = addCentredSticker();
+    const QUuid regionId = store->addColorRegionOfShape(SelectiveShape::shape1);
+    const ColorRegion regionBefore = region(regionId);
+    store->selectTool(EditorTool::sticker);
+    load(1, QSizeF(644, 0.5), QSizeF(161.5, 0));
+    const int depth = undoDepth();
+    // A drag over where the sticker would be: the translation divided by a 0.5-point side would
+    // write an enormous or infinite centre into the document.
+    CanvasController* c = controller();
+    const QString sid = stickerId.toString(QUuid::WithoutBraces), rid = regionId.toString(QUuid::WithoutBraces);
+    c->moveSticker(sid, 40, 40);
+    c->resizeSticker(sid, 2);
+    c->endStickerGesture(sid);
+    c->moveRegion(rid, 40, 40);
+    c->endRegionGesture(rid);
+    root->setProperty("canvasSize", QSizeF(0, 0));
+    mouseStroke({{160, 1}, {200, 1}, {240, 1}});
+    EXPECT_EQ(sticker(stickerId).center, QPointF(0.5, 0.5));
+    EXPECT_DOUBLE_EQ(sticker(stickerId).scale, 0.24);
+    EXPECT_EQ(region(regionId), regionBefore);
+    EXPECT_EQ(undoDepth(), depth);
+    EXPECT_FALSE(c->isUsable());
+}
+
 TEST_F(CanvasControlsTest, StickersOnlyReactWithTheStickerTool) {
     const QUuid id = addCentredSticker();
     store->selectTool(EditorTool::frame);
@@ -256,6 +269,20 @@ TEST_F(CanvasControlsTest, RegionAddedFromAShapeIsMovedAndClampedAtTheEdge) {
     EXPECT_NEAR(region(id).center.x(), 0.04, 1e-12);
     EXPECT_NEAR(region(id).center.y(), 0.96, 1e-12);
     EXPECT_EQ(region(id).size, QSizeF(0.4, 0.4));
+    EXPECT_EQ(undoDepth(), depth + 1);
+}
+
+TEST_F(CanvasControlsTest, HandlesOfARegionPastTheLeftEdgeMoveToTheRightAndStillWork) {
+    const QUuid id = store->addColorRegionOfShape(SelectiveShape::shape2);  // its box starts left of the window
+    load();
+    const CanvasObjectModel::Row row = controller()->regions()->rows().first();
+    EXPECT_EQ(row.removeCorner, QPoint(1, -1));
+    EXPECT_EQ(row.rotateCorner, QPoint(1, 1));
+    const int depth = undoDepth();
+    const QPointF handle = row.center + QPointF(row.size.width() / 2 + 18, -row.size.height() / 2 - 18);
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, at(handle));
+    EXPECT_FALSE(store->colorRegions().contains(region(id)));
+    EXPECT_TRUE(store->colorRegions().isEmpty());
     EXPECT_EQ(undoDepth(), depth + 1);
 }
 

@@ -1,7 +1,7 @@
 // What the canvas draws live: colour regions over the mono photo following a drag without a
 // preview render, the caption laid out like the saved image, and the subject outline during a
-// width drag with its commit (on any completion of the final render; dropped after an undo or a
-// tool change).
+// width drag, whose final render reports the width ready to commit on any completion (and drops
+// it after an undo or a tool change).
 #include "canvas_fixture.h"
 #include "render/decorations.h"
 #include "ui/canvas/subject_outline_preview_item.h"
@@ -96,7 +96,7 @@ void dragSubjectWidth(TessivoStore& store, StrokeWidthInteraction& interaction, 
     interaction.awaitSubjectCommit(store.strokeStyle(), width);
 }
 
-TEST_F(CanvasOverlaysTest, SubjectWidthIsCommittedOnAnyCompletionOfTheFinalRender) {
+TEST_F(CanvasOverlaysTest, SubjectWidthCommitIsReadyOnAnyCompletionOfTheFinalRender) {
     struct Case {
         const char* name;
         bool withMask;
@@ -113,17 +113,12 @@ TEST_F(CanvasOverlaysTest, SubjectWidthIsCommittedOnAnyCompletionOfTheFinalRende
         auto* preview = layer->findChild<SubjectOutlinePreviewItem*>("subjectOutlinePreview");
         ASSERT_TRUE(preview);
         StrokeWidthInteraction& live = *interaction();
-        const int depth = undoDepth();
         dragSubjectWidth(*store, live, 0.7);
         EXPECT_TRUE(preview->isLive()) << c.name;
-        ASSERT_TRUE(waitUntil([&] { return std::abs(store->strokeWidth() - 0.7) < 1e-9; })) << c.name;
-        EXPECT_EQ(undoDepth(), depth + 1) << c.name;  // the drag's one snapshot
-        EXPECT_FALSE(live.pendingSubjectWidthCommit) << c.name;
-        // The live outline goes once a preview newer than the commit arrives.
-        ASSERT_TRUE(waitUntil([&] { return !live.isAwaitingSubjectCommit(); })) << c.name;
-        EXPECT_FALSE(live.isSubjectWidthCommitReady()) << c.name;
-        EXPECT_FALSE(preview->isLive()) << c.name;
-        EXPECT_TRUE(store->subjectStrokePreviewBaseImage().isNull()) << c.name;
+        EXPECT_FALSE(live.isSubjectWidthCommitReady()) << c.name;  // not before the render completes
+        ASSERT_TRUE(waitUntil([&] { return live.isSubjectWidthCommitReady(); })) << c.name;
+        // The editor screen takes the width from here.
+        EXPECT_EQ(live.takePendingSubjectWidth().toDouble(), 0.7) << c.name;
         TearDown();
     }
 }
@@ -150,6 +145,7 @@ TEST_F(CanvasOverlaysTest, PendingSubjectWidthIsDroppedByUndoOrAToolChange) {
         dragSubjectWidth(*store, live, 0.8);
         c.interrupt(*store);  // before the final render completes
         test::spin(std::chrono::milliseconds(300));
+        EXPECT_FALSE(live.isSubjectWidthCommitReady()) << c.name;
         EXPECT_DOUBLE_EQ(store->strokeWidth(), before) << c.name;
         EXPECT_FALSE(live.isAwaitingSubjectCommit()) << c.name;
         EXPECT_FALSE(live.pendingSubjectWidthCommit) << c.name;

@@ -165,6 +165,14 @@ TEST_F(EntityBrushTest, StrokeThroughASubjectSelectsItWithOneUndoStepAndNoMiss) 
         }
     }
     EXPECT_TRUE(brush->isStroking());
+    // The trail is drawn from the stroke's start to the finger, though each move redraws only
+    // its newest piece.
+    const QImage shot = window->grabWindow();
+    for (const QPointF& p : {path[1], path[8], path[12]}) {
+        const QRgb c = shot.pixel(at(p));
+        EXPECT_GT(qGreen(c), qRed(c) + 20) << p.x();
+    }
+    EXPECT_EQ(shot.pixel(at(path[12] + QPointF(0, 40))), qRgb(255, 255, 255));
     QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, at(path.last()));
     EXPECT_EQ(store->selectedSubjectIDs(), QSet<QUuid>{middle.id});
     EXPECT_EQ(undoDepth(), depth + 1);

@@ -65,9 +65,13 @@ TEST_F(UpdatePromptOverlayTest, TheBackdropClosesAnOptionalPrompt) {
 
 TEST_F(UpdatePromptOverlayTest, TheUpdateButtonOpensThePageAndThePromptStays) {
     show(true);
+    // An address with characters that need encoding reaches the platform unchanged.
+    AppUpdatePrompt prompt = samplePrompt(true);
+    prompt.updateURL = QUrl("https://tessivo.example/get the app?from=prompt&v=2.0");
+    store->applyRemoteConfiguration({prompt, true});
     tapOn(item("updatePromptUpdateButton"));
     ASSERT_EQ(opened.urls.size(), 1);
-    EXPECT_EQ(opened.urls.first(), QUrl("https://tessivo.example/update"));
+    EXPECT_EQ(opened.urls.first(), prompt.updateURL);
     EXPECT_TRUE(store->updatePrompt());
 }
 

@@ -169,6 +169,7 @@ void CanvasController::publish() {
     for (const auto& r : displayedRegions())
         rows.append({r.id.toString(QUuid::WithoutBraces), toLayer(r.center), QSizeF(W * r.size.width(), H * r.size.height()),
                      qRadiansToDegrees(r.rotation), store_->selectedRegionIDs().contains(r.id), 0});
+    for (auto& row : rows) placeHandles(row);
     regionModel_.setRows(rows);
     rows.clear();
     for (const auto& s : displayedStickers()) {
@@ -178,8 +179,38 @@ void CanvasController::publish() {
         rows.append({s.id.toString(QUuid::WithoutBraces), toLayer(s.center), size, qRadiansToDegrees(s.rotation),
                      store_->selectedStickerID() == s.id, image.cacheKey()});
     }
+    for (auto& row : rows) placeHandles(row);
     stickerModel_.setRows(rows);
     emit displayedObjectsChanged();
+}
+
+// The rotation handle prefers the lower right corner and the delete handle the upper left; each
+// moves to another corner when its own would lie outside the photo window (the canvas less the
+// crop on both sides), so both stay reachable for objects near an edge.
+void CanvasController::placeHandles(CanvasObjectModel::Row& row) const {
+    constexpr double outset = 18, margin = 14;
+    const QSizeF window(canvasSize_.width() - 2 * cropOffset_.width(), canvasSize_.height() - 2 * cropOffset_.height());
+    const double a = qDegreesToRadians(row.rotationDegrees), c = std::cos(a), s = std::sin(a);
+    const double ox = row.size.width() / 2 + outset, oy = row.size.height() / 2 + outset;
+    auto reachable = [&](QPoint k) {
+        const double x = row.center.x() + c * k.x() * ox - s * k.y() * oy;
+        const double y = row.center.y() + s * k.x() * ox + c * k.y() * oy;
+        return x >= margin && x <= window.width() - margin && y >= margin && y <= window.height() - margin;
+    };
+    const QPoint rotateOrder[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    const QPoint removeOrder[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    row.rotateCorner = rotateOrder[0];
+    for (const QPoint k : rotateOrder)
+        if (reachable(k)) {
+            row.rotateCorner = k;
+            break;
+        }
+    row.removeCorner = row.rotateCorner == removeOrder[0] ? removeOrder[1] : removeOrder[0];
+    for (const QPoint k : removeOrder)
+        if (k != row.rotateCorner && reachable(k)) {
+            row.removeCorner = k;
+            break;
+        }
 }
 
 // ---- Object gestures -------------------------------------------------------------------------------

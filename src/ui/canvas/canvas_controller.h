@@ -169,6 +169,8 @@ private:
     bool changesSomething(const Draft& d) const;
     void historyChanged();
     void publish();
+    // Chooses the handle corners of a row so both handles lie inside the photo window.
+    void placeHandles(CanvasObjectModel::Row& row) const;
     QPointF storedCaptionPosition() const;
     CaptionDraft& captionDraft();
 

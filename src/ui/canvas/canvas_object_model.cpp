@@ -15,6 +15,8 @@ QVariant CanvasObjectModel::data(const QModelIndex& index, int role) const {
     case RotationRole: return r.rotationDegrees;
     case SelectedRole: return r.selected;
     case ImageKeyRole: return r.imageKey;
+    case RemoveCornerRole: return QPointF(r.removeCorner);
+    case RotateCornerRole: return QPointF(r.rotateCorner);
     default: return {};
     }
 }
@@ -22,7 +24,8 @@ QVariant CanvasObjectModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> CanvasObjectModel::roleNames() const {
     return {{IdRole, "objectId"},       {CenterXRole, "centerX"},   {CenterYRole, "centerY"},
             {BoxWidthRole, "boxWidth"}, {BoxHeightRole, "boxHeight"}, {RotationRole, "rotationDegrees"},
-            {SelectedRole, "selected"}, {ImageKeyRole, "imageKey"}};
+            {SelectedRole, "selected"}, {ImageKeyRole, "imageKey"},     {RemoveCornerRole, "removeCorner"},
+            {RotateCornerRole, "rotateCorner"}};
 }
 
 void CanvasObjectModel::setRows(const QList<Row>& rows) {

@@ -3,6 +3,7 @@
 // per object in document order with its on-screen geometry. Rows keep their identity while only
 // geometry or selection changes, so the controls of a moving object are not rebuilt mid-gesture.
 #include <QAbstractListModel>
+#include <QPoint>
 #include <QPointF>
 #include <QSizeF>
 
@@ -20,9 +21,12 @@ public:
         double rotationDegrees = 0;
         bool selected = false;
         qint64 imageKey = 0;      // stickers: identity of the drawn image
+        // Corners of the delete and rotation handles, -1 for left or top and 1 for right or bottom.
+        QPoint removeCorner{-1, -1};
+        QPoint rotateCorner{1, 1};
         bool operator==(const Row&) const = default;
     };
-    enum Role { IdRole = Qt::UserRole + 1, CenterXRole, CenterYRole, BoxWidthRole, BoxHeightRole, RotationRole, SelectedRole, ImageKeyRole };
+    enum Role { IdRole = Qt::UserRole + 1, CenterXRole, CenterYRole, BoxWidthRole, BoxHeightRole, RotationRole, SelectedRole, ImageKeyRole, RemoveCornerRole, RotateCornerRole };
 
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(rows_.size()); }

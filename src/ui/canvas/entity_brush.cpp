@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 namespace tessivo {
 
 const QColor EntityBrush::trailColor = QColor::fromRgbF(0.52f, 0.90f, 0.64f, 0.62f);
@@ -35,17 +37,37 @@ void EntityBrush::setCropOffset(QSizeF offset) {
     emit cropOffsetChanged();
 }
 
-void EntityBrush::drawTrail(QPainter& painter, const QPolygonF& trail) {
+void EntityBrush::drawTrail(QPainter& painter, const QPolygonF& trail, const QRectF& dirty) {
     if (trail.isEmpty()) return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(trailColor, trailWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (trail.size() == 1)
-        painter.drawPoint(trail.first());
-    else
-        painter.drawPolyline(trail);
+    if (trail.size() == 1) return painter.drawPoint(trail.first());
+    if (dirty.isNull()) return painter.drawPolyline(trail);
+    // Runs of consecutive segments whose stroke reaches the dirty rectangle, each drawn as one
+    // polyline so its joins stay round.
+    const double reach = trailWidth / 2 + 1;
+    const QRectF area = dirty.adjusted(-reach, -reach, reach, reach);
+    qsizetype runStart = -1;
+    for (qsizetype i = 1; i <= trail.size(); ++i) {
+        bool touches = false;
+        if (i < trail.size()) {
+            const QPointF a = trail[i - 1], b = trail[i];
+            touches = area.intersects(QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                             QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                                          .adjusted(-0.01, -0.01, 0.01, 0.01));
+        }
+        if (touches && runStart < 0) runStart = i - 1;
+        if (!touches && runStart >= 0) {
+            painter.drawPolyline(trail.constData() + runStart, int(i - runStart));
+            runStart = -1;
+        }
+    }
 }
 
-void EntityBrush::paint(QPainter* painter) { drawTrail(*painter, accumulator_.trail()); }
+void EntityBrush::paint(QPainter* painter) {
+    // The item repaints only what `update(rect)` marked; the painter is clipped to it.
+    drawTrail(*painter, accumulator_.trail(), painter->clipBoundingRect());
+}
 
 // ---- Stroke ---------------------------------------------------------------------------------------
 

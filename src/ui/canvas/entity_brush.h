@@ -35,8 +35,9 @@ public:
 
     void paint(QPainter* painter) override;
 
-    // Draws a trail with the brush's pen (shared with the benchmark).
-    static void drawTrail(QPainter& painter, const QPolygonF& trail);
+    // Draws the parts of a trail that reach into `dirty` with the brush's pen (shared with the
+    // benchmark); a null rectangle draws all of it. A long stroke redraws only its newest piece.
+    static void drawTrail(QPainter& painter, const QPolygonF& trail, const QRectF& dirty = QRectF());
 
 signals:
     void storeChanged();

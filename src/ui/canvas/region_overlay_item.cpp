@@ -62,6 +62,11 @@ void RegionOverlayItem::geometryChange(const QRectF& newGeometry, const QRectF& 
     if (newGeometry.size() != oldGeometry.size()) refresh();
 }
 
+void RegionOverlayItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) refresh();
+}
+
 void RegionOverlayItem::cancelOutlines() {
     outlineCancel_.cancel();
     outlineKey_.reset();

@@ -44,6 +44,8 @@ signals:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    // A new window or screen scale changes the outline images' pixel size.
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void refresh();

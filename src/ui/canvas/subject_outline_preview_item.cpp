@@ -1,4 +1,4 @@
-// Live subject outline renders during a width drag and the subject width commit.
+// Live subject outline renders during a width drag and the readiness of the subject width commit.
 #include "subject_outline_preview_item.h"
 
 #include "app/tessivo_store.h"
@@ -21,7 +21,6 @@ void SubjectOutlinePreviewItem::setStore(TessivoStore* store) {
         for (auto signal : {&TessivoStore::subjectMaskChanged, &TessivoStore::strokeStyleChanged, &TessivoStore::strokeWidthChanged,
                             &TessivoStore::subjectStrokePreviewFallbackOverlayChanged})
             connect(store, signal, this, &SubjectOutlinePreviewItem::refresh);
-        connect(store, &TessivoStore::editorPreviewGenerationChanged, this, &SubjectOutlinePreviewItem::previewGenerationChanged);
         connect(store, &TessivoStore::historyStacksChanged, this, &SubjectOutlinePreviewItem::dropPendingCommit);
         connect(store, &TessivoStore::editorToolChanged, this, &SubjectOutlinePreviewItem::dropPendingCommit);
     }
@@ -33,11 +32,7 @@ void SubjectOutlinePreviewItem::setInteraction(StrokeWidthInteraction* interacti
     if (interaction_ == interaction) return;
     if (interaction_) disconnect(interaction_, nullptr, this, nullptr);
     interaction_ = interaction;
-    if (interaction) {
-        connect(interaction, &StrokeWidthInteraction::changed, this, &SubjectOutlinePreviewItem::refresh);
-        connect(interaction, &StrokeWidthInteraction::isSubjectWidthCommitReadyChanged, this,
-                &SubjectOutlinePreviewItem::commitWidth);
-    }
+    if (interaction) connect(interaction, &StrokeWidthInteraction::changed, this, &SubjectOutlinePreviewItem::refresh);
     emit inputsChanged();
     refresh();
 }
@@ -116,31 +111,7 @@ void SubjectOutlinePreviewItem::complete(const Token& token, const QImage& image
         interaction_->setIsSubjectWidthCommitReady(true);
 }
 
-void SubjectOutlinePreviewItem::commitWidth() {
-    if (!store_ || !interaction_ || !interaction_->isSubjectWidthCommitReady() || !interaction_->pendingSubjectWidthCommit) return;
-    const double width = interaction_->pendingSubjectWidthCommit->second;
-    interaction_->setIsSubjectWidthCommitReady(false);
-    interaction_->pendingSubjectWidthCommit.reset();
-    const int generation = store_->editorPreviewGeneration();
-    store_->endRegionStrokeWidthEditing(width);
-    if (!interaction_->regionIDs().isEmpty()) {
-        interaction_->reset();
-        return;
-    }
-    // The live outline stays until a preview newer than this one shows the stored width.
-    interaction_->subjectCommitPreviewGeneration = generation;
-}
-
-void SubjectOutlinePreviewItem::previewGenerationChanged() {
-    if (!store_ || !interaction_ || !interaction_->isAwaitingSubjectCommit() || interaction_->pendingSubjectWidthCommit) return;
-    const auto noted = interaction_->subjectCommitPreviewGeneration;
-    if (!noted || store_->editorPreviewGeneration() <= *noted) return;
-    interaction_->reset();
-    store_->cancelSubjectStrokePreviewBase();
-}
-
-// An undo, redo, other edit or tool change before the commit happened: the width belongs to a
-// document that is gone, so it is not stored (it would land without its undo step).
+// An undo, redo, other edit or tool change before the commit: the width is not stored.
 void SubjectOutlinePreviewItem::dropPendingCommit() {
     if (!store_ || !interaction_ || !interaction_->pendingSubjectWidthCommit) return;
     interaction_->reset();

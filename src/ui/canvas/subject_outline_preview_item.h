@@ -1,10 +1,10 @@
 #pragma once
-// The subject outline drawn live while the outline width slider moves, and the hand-over of the
-// final width to the store. Outlines are rendered off the main thread; every completion of the
-// final render (an outline, no outline, or a mask that cannot have one) reports that the width
-// can be committed, and the commit then happens here: the width is stored, and once the next
-// editor preview (which contains the committed outline) arrives, the live outline goes away. A
-// pending commit is dropped when the undo history or the tool changes before it happens.
+// The subject outline drawn live while the outline width slider moves, and the report that the
+// final width can be committed. Outlines are rendered off the main thread; every completion of the
+// render for the final width (an outline, no outline, or a mask that cannot have one) sets the
+// interaction's `isSubjectWidthCommitReady`, on which the editor screen stores the width. A pending
+// commit is dropped when the undo history or the tool changes before it is ready: the width
+// belongs to a document that is gone, and would be stored without its undo step.
 #include "app/tessivo_store.h"
 #include "core/tasks.h"
 #include "ui/editor/live_interactions.h"
@@ -49,8 +49,6 @@ signals:
 private:
     void refresh();
     void complete(const Token& token, const QImage& image, const QUuid& commitRequest, double width);
-    void commitWidth();
-    void previewGenerationChanged();
     void dropPendingCommit();
 
     QPointer<TessivoStore> store_;

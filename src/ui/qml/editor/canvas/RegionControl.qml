@@ -27,6 +27,10 @@ Item {
     z: selected ? 4 : 1
     enabled: interactive
 
+    // Corners of the delete and rotation handles (-1 left or top, 1 right or bottom).
+    required property point removeCorner
+    required property point rotateCorner
+
     function layerPoint(scenePoint) { return canvasRoot.mapFromItem(null, scenePoint.x, scenePoint.y) }
 
     Rectangle {
@@ -70,16 +74,16 @@ Item {
         objectName: "regionDeleteHandle"
         visible: control.selected
         symbol: "xmark"
-        x: -control.handleOutset - width / 2
-        y: -control.handleOutset - height / 2
+        x: control.width / 2 + control.removeCorner.x * (control.width / 2 + control.handleOutset) - width / 2
+        y: control.height / 2 + control.removeCorner.y * (control.height / 2 + control.handleOutset) - height / 2
         TapHandler { onTapped: control.controller.deleteRegion(control.objectId) }
     }
     SelectionHandle {
         objectName: "regionRotateHandle"
         visible: control.selected
         symbol: "arrow.clockwise"
-        x: control.width + control.handleOutset - width / 2
-        y: control.height + control.handleOutset - height / 2
+        x: control.width / 2 + control.rotateCorner.x * (control.width / 2 + control.handleOutset) - width / 2
+        y: control.height / 2 + control.rotateCorner.y * (control.height / 2 + control.handleOutset) - height / 2
         DragHandler {
             target: null
             dragThreshold: 0

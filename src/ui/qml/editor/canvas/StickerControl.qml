@@ -28,6 +28,10 @@ Item {
     height: touchSide
     z: selected ? 4 : 1
 
+    // Corners of the delete and rotation handles (-1 left or top, 1 right or bottom).
+    required property point removeCorner
+    required property point rotateCorner
+
     function layerPoint(scenePoint) { return canvasRoot.mapFromItem(null, scenePoint.x, scenePoint.y) }
 
     Item {
@@ -55,16 +59,16 @@ Item {
             objectName: "stickerDeleteHandle"
             visible: control.selected && control.interactive
             symbol: "xmark"
-            x: -control.handleOutset - width / 2
-            y: -control.handleOutset - height / 2
+            x: box.width / 2 + control.removeCorner.x * (box.width / 2 + control.handleOutset) - width / 2
+            y: box.height / 2 + control.removeCorner.y * (box.height / 2 + control.handleOutset) - height / 2
             TapHandler { onTapped: control.controller.deleteSticker(control.objectId) }
         }
         SelectionHandle {
             objectName: "stickerRotateHandle"
             visible: control.selected && control.interactive
             symbol: "arrow.clockwise"
-            x: box.width + control.handleOutset - width / 2
-            y: box.height + control.handleOutset - height / 2
+            x: box.width / 2 + control.rotateCorner.x * (box.width / 2 + control.handleOutset) - width / 2
+            y: box.height / 2 + control.rotateCorner.y * (box.height / 2 + control.handleOutset) - height / 2
             DragHandler {
                 target: null
                 dragThreshold: 0
