@@ -54,6 +54,11 @@ protected:
         preferences = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
         preferences->setBool(Preferences::completedFirstCaptureKey, true);
         analytics = std::make_unique<AnalyticsClient>(AnalyticsClient::Settings{dir.filePath("events.jsonl"), {}});
+        makeStore();
+    }
+    // A new store (it reads the user sticker library when it is created).
+    void makeStore() {
+        store.reset();
         store = std::make_unique<TessivoStore>(TessivoStore::Dependencies{preferences.get(), analytics.get()});
         store->setPhotoLibrary(std::make_shared<PhotoLibrary>(dir.filePath("library")));
         store->setLocaleInfo(LocaleInfo{{"en-US"}, "US"});

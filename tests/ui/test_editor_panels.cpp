@@ -2,7 +2,11 @@
 // outline width, stickers, subjects, Nubra and frames, checked against the store.
 #include "app/store_fixture.h"
 #include "editor_screen_fixture.h"
+#include "document/user_sticker_library.h"
 #include "render/sticker_images.h"
+
+#include <QBuffer>
+#include <QFile>
 
 #include <QDir>
 
@@ -182,13 +186,53 @@ TEST_F(PanelTest, StickerTappedTwiceIsAddedTwice) {
     EXPECT_EQ(undoDepth(), 2);
 }
 
-TEST_F(PanelTest, UnreadableUserStickerIsNotAdded) {
+TEST_F(PanelTest, MineListsTheUserStickersAndSkipsUnreadableOnes) {
+    // Two stickers in the library; the cut-out of the second one is lost.
+    const QString folder = userStickerDirectory();
+    ASSERT_FALSE(folder.isEmpty());
+    const UserStickerLibrary library(folder);
+    auto png = [](QColor colour) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        solidImage(48, 48, colour).convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG");
+        return bytes;
+    };
+    const QList<EncodedUserSticker> encoded{{png(Qt::red), png(Qt::red), QSize(48, 48)},
+                                            {png(Qt::blue), png(Qt::blue), QSize(48, 48)}};
+    const auto added = library.addEncodedStickers(encoded, UserStickerLibrary::CancelCheck{});
+    ASSERT_EQ(added.size(), 2);
+    const UserStickerAsset readable = added[0], broken = added[1];
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(broken.imageFileName)));
+    makeStore();
     openEditor();
-    UserStickerAsset broken;
-    broken.id = QUuid::createUuid();
-    broken.imageFileName = "missing.png";
-    broken.thumbnailFileName = "missing-thumb.png";
-    EXPECT_FALSE(store->addUserStickerByID(broken.id.toString()));
+    selectTool(EditorTool::sticker);
+    ASSERT_EQ(store->userStickers().size(), 2);
+    const int readableIndex = store->userStickers()[0].id == readable.id ? 0 : 1;
+    const int brokenIndex = 1 - readableIndex;
+
+    click(QString("sticker_%1").arg(readableIndex));
+    ASSERT_EQ(store->stickers().size(), 1);
+    EXPECT_FALSE(store->stickers()[0].imageOverride.isNull());
+    EXPECT_EQ(undoDepth(), 1);
+
+    // An unreadable sticker adds nothing (no invisible sticker, no undo step) and shows as unavailable.
+    click(QString("sticker_%1").arg(brokenIndex));
+    EXPECT_EQ(store->stickers().size(), 1);
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_TRUE(item(QString("sticker_%1").arg(brokenIndex))->property("unavailable").toBool());
+    EXPECT_FALSE(item(QString("sticker_%1").arg(readableIndex))->property("unavailable").toBool());
+
+    // Its delete button removes it from the library.
+    click(QString("stickerDelete_%1").arg(brokenIndex));
+    EXPECT_TRUE(waitUntil([&] { return store->userStickers().size() == 1; }));
+    EXPECT_EQ(store->userStickers()[0].id, readable.id);
+    QDir(folder).removeRecursively();
+}
+
+TEST_F(PanelTest, UnknownUserStickerIsNotAdded) {
+    openEditor();
+    EXPECT_FALSE(store->addUserStickerByID(QUuid::createUuid().toString()));
     EXPECT_FALSE(store->addUserStickerByID("not-an-id"));
     EXPECT_TRUE(store->stickers().isEmpty());
     EXPECT_EQ(undoDepth(), 0);

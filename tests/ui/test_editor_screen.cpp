@@ -44,8 +44,11 @@ TEST_F(ScreenTest, TabsListTheOfferedToolsAndSelectTheTappedOne) {
 TEST_F(ScreenTest, WithoutNubraSixTabs) {
     openEditor();
     StoreTestAccess::setNubraEnabled(*store, false);
-    spin(50ms);
-    EXPECT_EQ(item("toolTab_nubra"), nullptr);
+    // The removed tab's item goes with the next deferred deletion.
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return item("toolTab_nubra") == nullptr;
+    }));
     for (const QString& name : QStringList{"entity", "text", "stroke", "sticker", "frame", "adjust"})
         EXPECT_TRUE(item("toolTab_" + name)) << qPrintable(name);
     StoreTestAccess::setNubraEnabled(*store, true);
