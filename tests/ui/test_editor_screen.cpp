@@ -109,7 +109,9 @@ TEST_F(ScreenTest, SavingTraceCompletesAndTheSaveLandsInTheLibrary) {
     EXPECT_TRUE(waitUntil([&] { return screen()->property("saveProgress").toDouble() > 0; }));
     // The save lasts at least as long as the trace; afterwards the trace is back at 0.
     EXPECT_TRUE(waitUntil([&] { return !store->isSavingImage(); }, 20s));
-    if (screen()) EXPECT_DOUBLE_EQ(screen()->property("saveProgress").toDouble(), 0);
+    if (screen()) {
+        EXPECT_DOUBLE_EQ(screen()->property("saveProgress").toDouble(), 0);
+    }
     EXPECT_EQ(QDir(dir.filePath("library")).entryList(QDir::Files).size(), 1);
 }
 
