@@ -4,6 +4,7 @@
 // sit next to a memcpy of the same frame, the floor of any work on it.
 //
 //   ninja -C build bench_camera && QT_QPA_PLATFORM=offscreen ./build/bench/bench_camera
+#include "bench_fixtures.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "camera/camera_controller.h"
@@ -23,18 +24,10 @@
 #include <cstring>
 
 using namespace tessivo;
+using namespace tessivo::bench;
 
 namespace {
 
-QImage gradientPhoto(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double light = 0.1 + 0.8 * double(y) / std::max(1, height - 1);
-        for (int x = 0; x < width; ++x) row[x] = QColor::fromHslF(float(double(x) / width), 0.75f, float(light)).rgb();
-    }
-    return image;
-}
 
 const QImage& videoFrame() {
     static const QImage frame = gradientPhoto(1920, 1080);

@@ -2,6 +2,7 @@
 // trail's changed part, and the store's subject test of those samples with ten subjects.
 //
 //   ninja -C build bench_canvas && QT_QPA_PLATFORM=offscreen ./build/bench/bench_canvas
+#include "bench_fixtures.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "core/memory.h"
@@ -26,6 +27,7 @@
 #include <memory>
 
 using namespace tessivo;
+using namespace tessivo::bench;
 
 namespace {
 
@@ -100,25 +102,7 @@ void BM_ApplyEntityBrush10Subjects(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyEntityBrush10Subjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-QImage gradientPhoto(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) row[x] = QColor::fromHslF(float(x) / width, 0.75f, 0.2f + 0.6f * y / height).rgb();
-    }
-    return image;
-}
 
-bool spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 20000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::usleep(50);
-    }
-    return true;
-}
 
 // The main thread's work for one move event of a region drag with the shape tool: the draft
 // update through the controller and the repaint of the live region layer (colour cut-out over

@@ -3,6 +3,7 @@
 // editor to its first preview, and switching tools (the panel built on the main thread).
 //
 //   ninja -C build bench_editor_screen && QT_QPA_PLATFORM=offscreen ./build/bench/bench_editor_screen
+#include "bench_fixtures.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "core/memory.h"
@@ -22,32 +23,11 @@
 #include <memory>
 
 using namespace tessivo;
+using namespace tessivo::bench;
 
 namespace {
 
-QImage gradientPhoto(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double light = 0.1 + 0.8 * double(y) / std::max(1, height - 1);
-        for (int x = 0; x < width; ++x) row[x] = QColor::fromHslF(float(double(x) / width), 0.75f, float(light)).rgb();
-    }
-    return image;
-}
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            std::fprintf(stderr, "bench_editor_screen: timed out waiting\n");
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::usleep(50);
-    }
-    return true;
-}
 
 // The app's window over a store in the editor with a 12-megapixel photo.
 struct EditorFixture {

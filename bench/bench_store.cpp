@@ -3,6 +3,7 @@
 // ratios can be compared across machines.
 //
 //   ninja -C build bench_store && QT_QPA_PLATFORM=offscreen ./build/bench/bench_store
+#include "bench_fixtures.h"
 #include "app/photo_library.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
@@ -24,44 +25,12 @@
 #include <memory>
 
 using namespace tessivo;
+using namespace tessivo::bench;
 
 namespace {
 
-QImage gradientPhoto(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double light = 0.1 + 0.8 * double(y) / std::max(1, height - 1);
-        for (int x = 0; x < width; ++x) row[x] = QColor::fromHslF(float(double(x) / width), 0.75f, float(light)).rgb();
-    }
-    return image;
-}
 
-QImage discMask(int width, int height, double cx, double cy, double radius) {
-    QImage mask(width, height, QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y) {
-        uchar* row = mask.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            row[x] = dx * dx + dy * dy <= radius * radius ? 255 : 0;
-        }
-    }
-    return mask;
-}
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            std::fprintf(stderr, "bench_store: timed out waiting\n");
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::usleep(50);
-    }
-    return true;
-}
 
 // A store in the editor with a 1300-pixel preview source and colour keep around a subject.
 struct EditorFixture {

@@ -5,8 +5,8 @@ namespace tessivo {
 
 QUuid TessivoStore::addColorRegionOfShape(SelectiveShape shape) {
     selectTool(EditorTool::shape);
-    addColorRegionWithShape(shape);
-    return m_colorRegions.last().id;
+    selectShape(shape);
+    return addColorRegion();
 }
 
 }  // namespace tessivo
