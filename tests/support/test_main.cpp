@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 // Every test runs inside a GUI application (fonts, painting, queued calls) with its own
@@ -14,6 +15,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("tessivo-tests-%1").arg(QCoreApplication::applicationPid()));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // Work the last tests left behind finishes, and what it posted back is delivered (its guards
+    // drop it), so that nothing is left allocated when the process ends.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation})
         QDir(QStandardPaths::writableLocation(location)).removeRecursively();
     return result;

@@ -16,13 +16,16 @@ struct Buffer {
     qsizetype bytes;
 };
 
+// The pool and its lock are never destroyed: images in caches that go during static destruction
+// still give their buffers back after the pool's own turn would have come, and kept buffers stay
+// reachable (not leaked) until the process ends.
 QMutex& poolMutex() {
-    static QMutex mutex;
-    return mutex;
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
 }
 std::vector<Buffer>& pool() {
-    static std::vector<Buffer> buffers;
-    return buffers;
+    static std::vector<Buffer>* const buffers = new std::vector<Buffer>;
+    return *buffers;
 }
 
 void giveBack(void* info) {
