@@ -28,7 +28,6 @@ using namespace tessivo::bench;
 
 namespace {
 
-
 const QImage& videoFrame() {
     static const QImage frame = gradientPhoto(1920, 1080);
     return frame;
@@ -116,13 +115,4 @@ BENCHMARK(BM_ShutterToDevelopingPhoto12MP)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    keepLargeBuffersInProcess();
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -168,13 +168,4 @@ BENCHMARK(BM_LiveSubjectOutline)->DenseRange(int(EditorStrokeStyle::dash), int(E
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    tessivo::keepLargeBuffersInProcess();  // as the app does at start
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -27,8 +27,6 @@ using namespace tessivo::bench;
 
 namespace {
 
-
-
 // The app's window over a store in the editor with a 12-megapixel photo.
 struct EditorFixture {
     QTemporaryDir dir;
@@ -107,12 +105,4 @@ BENCHMARK(BM_SwitchTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    keepLargeBuffersInProcess();
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

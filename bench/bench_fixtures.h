@@ -1,7 +1,12 @@
 #pragma once
 // Small fixtures the benchmark programs share: synthetic photos and masks, and a wait that keeps
 // the main thread's event loop turning while background work finishes.
+#include "core/memory.h"
+
 #include <QColor>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -49,6 +54,19 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
         QThread::usleep(50);
     }
     return true;
+}
+
+// The main of a benchmark program that stands for the app: buffers kept as the app keeps them,
+// offscreen unless a platform is set, test-mode folders, then every benchmark asked for.
+inline int runBenchmarks(int argc, char** argv) {
+    keepLargeBuffersInProcess();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace tessivo::bench

@@ -28,9 +28,6 @@ using namespace tessivo::bench;
 
 namespace {
 
-
-
-
 // Two subjects of a 768 x 576 recognition image, as automatic recognition hands them over.
 struct RecognitionScene {
     QImage image = gradientPhoto(768, 576);

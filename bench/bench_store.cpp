@@ -29,9 +29,6 @@ using namespace tessivo::bench;
 
 namespace {
 
-
-
-
 // A store in the editor with a 1300-pixel preview source and colour keep around a subject.
 struct EditorFixture {
     QTemporaryDir dir;
@@ -204,13 +201,4 @@ BENCHMARK(BM_Memcpy_12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    tessivo::keepLargeBuffersInProcess();  // as the app does at start
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }
