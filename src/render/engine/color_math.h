@@ -5,8 +5,12 @@
 #include <cstring>
 
 // Small colour functions are always inlined, also into the AVX2 clones of batch loops (which do
-// not inline ordinary functions compiled for the baseline).
+// not inline ordinary functions compiled for the baseline — std::abs, std::clamp and std::floor
+// among them, so the functions below use the compiler's builtins, and branch-free selects, to keep
+// those loops vectorisable).
 #define TESSIVO_COLOR_INLINE inline __attribute__((always_inline))
+// The same for the per-colour lambdas of effects: `[k](const Rgb& in) TESSIVO_COLOR_INLINE_LAMBDA { … }`.
+#define TESSIVO_COLOR_INLINE_LAMBDA __attribute__((always_inline))
 
 namespace tessivo::engine {
 
@@ -20,7 +24,7 @@ struct Rgb {
 // Rec. 709 luma weights on encoded values (the weights colour controls use for saturation).
 TESSIVO_COLOR_INLINE float luma(const Rgb& c) { return 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b; }
 
-TESSIVO_COLOR_INLINE float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+TESSIVO_COLOR_INLINE float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 TESSIVO_COLOR_INLINE Rgb clamp01(const Rgb& c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b)}; }
 
 TESSIVO_COLOR_INLINE float mix(float a, float b, float t) { return a + (b - a) * t; }
@@ -36,22 +40,21 @@ TESSIVO_COLOR_INLINE float smoothstep(float edge0, float edge1, float x) {
 TESSIVO_COLOR_INLINE float fastLog2(float x) {
     std::uint32_t bits;
     std::memcpy(&bits, &x, 4);
-    int e = int((bits >> 23) & 0xff) - 127;
+    const int e0 = int((bits >> 23) & 0xff) - 127;
     bits = (bits & 0x007fffffu) | 0x3f800000u;  // mantissa in [1, 2)
-    float m;
-    std::memcpy(&m, &bits, 4);
-    if (m > 1.41421356f) {
-        m *= 0.5f;
-        e += 1;
-    }
+    float m0;
+    std::memcpy(&m0, &bits, 4);
+    const bool high = m0 > 1.41421356f;  // then m/2 and e + 1: a mantissa in [0.71, 1.41)
+    const float m = high ? m0 * 0.5f : m0;
+    const float e = float(e0) + (high ? 1.0f : 0.0f);
     const float t = (m - 1.0f) / (m + 1.0f), t2 = t * t;
     // 2/ln 2 × atanh(t) series.
     const float p = t * (2.88539008f + t2 * (0.961796694f + t2 * (0.577078017f + t2 * (0.412198583f + t2 * 0.320598898f))));
-    return float(e) + p;
+    return e + p;
 }
 TESSIVO_COLOR_INLINE float fastExp2(float x) {
-    x = std::clamp(x, -126.0f, 126.0f);
-    const float n = std::floor(x);
+    x = x < -126.0f ? -126.0f : (x > 126.0f ? 126.0f : x);
+    const float n = __builtin_floorf(x);
     const float f = (x - n) * 0.693147181f;
     // e^f on [0, ln 2): Taylor to degree 7.
     const float p = 1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6 + f * (1.0f / 24 + f * (1.0f / 120 + f * (1.0f / 720 + f * (1.0f / 5040)))))));
@@ -60,20 +63,23 @@ TESSIVO_COLOR_INLINE float fastExp2(float x) {
     std::memcpy(&scale, &bits, 4);
     return p * scale;
 }
-TESSIVO_COLOR_INLINE float fastPow(float x, float y) { return x <= 0.0f ? 0.0f : fastExp2(y * fastLog2(x)); }
+TESSIVO_COLOR_INLINE float fastPow(float x, float y) {
+    const float p = fastExp2(y * fastLog2(x > 1e-30f ? x : 1e-30f));
+    return x <= 0.0f ? 0.0f : p;
+}
 
 // sRGB transfer functions, extended to all reals: odd symmetry below 0, and beyond ±1 the tangent
 // line at 1 (slope 2.4 / 1.055 = 2.2749 one way, its inverse the other), so that over-range values
 // of an intermediate result stay proportionate instead of growing like a power.
 TESSIVO_COLOR_INLINE float srgbToLinear(float v) {
-    const float a = std::abs(v);
-    const float l = a <= 0.04045f ? a / 12.92f : a <= 1.0f ? fastPow((a + 0.055f) / 1.055f, 2.4f) : 1.0f + (a - 1.0f) * 2.27488152f;
-    return std::copysign(l, v);
+    const float a = __builtin_fabsf(v);
+    const float toe = a / 12.92f, power = fastPow((a + 0.055f) / 1.055f, 2.4f), line = 1.0f + (a - 1.0f) * 2.27488152f;
+    return __builtin_copysignf(a <= 0.04045f ? toe : a <= 1.0f ? power : line, v);
 }
 TESSIVO_COLOR_INLINE float linearToSrgb(float v) {
-    const float a = std::abs(v);
-    const float e = a <= 0.0031308f ? a * 12.92f : a <= 1.0f ? 1.055f * fastPow(a, 1.0f / 2.4f) - 0.055f : 1.0f + (a - 1.0f) * 0.43958333f;
-    return std::copysign(e, v);
+    const float a = __builtin_fabsf(v);
+    const float toe = a * 12.92f, power = 1.055f * fastPow(a, 1.0f / 2.4f) - 0.055f, line = 1.0f + (a - 1.0f) * 0.43958333f;
+    return __builtin_copysignf(a <= 0.0031308f ? toe : a <= 1.0f ? power : line, v);
 }
 TESSIVO_COLOR_INLINE Rgb srgbToLinear(const Rgb& c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b)}; }
 TESSIVO_COLOR_INLINE Rgb linearToSrgb(const Rgb& c) { return {linearToSrgb(c.r), linearToSrgb(c.g), linearToSrgb(c.b)}; }

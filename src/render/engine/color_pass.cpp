@@ -126,26 +126,38 @@ __attribute__((target_clones("avx2", "default"))) void packRow(const int32_t* p,
     }
 }
 
+// What the general pass computes once per image: squared horizontal distances from the centre,
+// and each vignette's multiplier by squared relative distance, in 1/4096.
+struct GeneralPassShared {
+    static constexpr int kVignetteSteps = 4096;
+    static constexpr float kVignetteMax = 1.1f * 1.1f;
+    std::vector<float> dx2;
+    std::vector<std::vector<int32_t>> vignetteTables;
+
+    GeneralPassShared(int w, const std::vector<PassOp>& ops) : dx2(static_cast<size_t>(w)) {
+        const float cx = w * 0.5f;
+        for (int x = 0; x < w; ++x) dx2[size_t(x)] = (x + 0.5f - cx) * (x + 0.5f - cx);
+        for (const auto& op : ops) {
+            if (op.kind != PassOp::Kind::vignette) continue;
+            std::vector<int32_t> t(kVignetteSteps + 1);
+            for (int i = 0; i <= kVignetteSteps; ++i)
+                t[size_t(i)] = int32_t(std::lround(vignetteFactor(op.intensity, std::sqrt(kVignetteMax * i / kVignetteSteps)) * 4096.0f));
+            vignetteTables.push_back(std::move(t));
+        }
+    }
+};
+
 // The general pass: a row at a time in a buffer of fixed-point channels (b, g, r, unused per
 // pixel, the order of the table entries), each operation in turn.
-void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops, int begin, int end) {
+void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops, const GeneralPassShared& shared, int begin, int end) {
+    constexpr int kVignetteSteps = GeneralPassShared::kVignetteSteps;
+    constexpr float kVignetteMax = GeneralPassShared::kVignetteMax;
     const auto& fx = toFixed();
     const int w = src.width(), h = src.height();
     std::vector<int32_t> px(static_cast<size_t>(w) * 4), spare(static_cast<size_t>(w) * 4);
-    std::vector<float> dx2(static_cast<size_t>(w));
-    const float cx = w * 0.5f, cy = h * 0.5f;
-    for (int x = 0; x < w; ++x) dx2[size_t(x)] = (x + 0.5f - cx) * (x + 0.5f - cx);
-    // Vignette multiplier by squared relative distance, in 1/4096.
-    constexpr int kVignetteSteps = 4096;
-    constexpr float kVignetteMax = 1.1f * 1.1f;
-    std::vector<std::vector<int32_t>> vignetteTables;
-    for (const auto& op : ops) {
-        if (op.kind != PassOp::Kind::vignette) continue;
-        std::vector<int32_t> t(kVignetteSteps + 1);
-        for (int i = 0; i <= kVignetteSteps; ++i)
-            t[size_t(i)] = int32_t(std::lround(vignetteFactor(op.intensity, std::sqrt(kVignetteMax * i / kVignetteSteps)) * 4096.0f));
-        vignetteTables.push_back(std::move(t));
-    }
+    const auto& dx2 = shared.dx2;
+    const auto& vignetteTables = shared.vignetteTables;
+    const float cy = h * 0.5f;
     // The last operation, when it is a table storing linear light, is encoded on the way out.
     const bool linearOut = !ops.empty() && ops.back().kind == PassOp::Kind::table && ops.back().table->outputIsLinear();
     const bool avx2 = hasAvx2();
@@ -268,7 +280,8 @@ void runColorPass(const QImage& src, QImage& dst, const std::vector<PassOp>& ops
     // The general pass keeps intermediate values at 16 bits per channel: rounding them to 8 bits
     // between two tables (to reuse the vectorised single-table rows) would cost up to three levels
     // once the second table amplifies it.
-    parallelRows(src.height(), [&](int b, int e) { generalRows(src, dst, ops, b, e); });
+    const GeneralPassShared shared(src.width(), ops);
+    parallelRows(src.height(), [&](int b, int e) { generalRows(src, dst, ops, shared, b, e); });
 }
 
 }  // namespace tessivo::engine

@@ -26,7 +26,7 @@ __attribute__((target_clones("avx2", "default"))) void exposeBatch(Rgb* c, int n
 Step colorControls(float saturation, float brightness, float contrast) {
     Step s;
     s.key = QStringLiteral("colorControls(%1,%2,%3)").arg(num(saturation), num(brightness), num(contrast));
-    s.color = perColor([=](const Rgb& in) {
+    s.color = perColor([=](const Rgb& in) TESSIVO_COLOR_INLINE_LAMBDA {
         const float y = luma(in);
         Rgb c{y + (in.r - y) * saturation, y + (in.g - y) * saturation, y + (in.b - y) * saturation};
         c = {c.r + brightness, c.g + brightness, c.b + brightness};
@@ -55,10 +55,10 @@ Step exposureAdjust(float ev) {
 Step vibrance(float amount) {
     Step s;
     s.key = QStringLiteral("vibrance(%1)").arg(num(amount));
-    s.color = perColor([amount](const Rgb& in) {
+    s.color = perColor([amount](const Rgb& in) TESSIVO_COLOR_INLINE_LAMBDA {
         const float dr = in.r - in.g, dg = in.g - in.b, db = in.b - in.r;
-        const float chroma = std::sqrt((dr * dr + dg * dg + db * db) * 0.5f);
-        const float w = 1.0f - std::min(chroma, 1.0f);
+        const float chroma = __builtin_sqrtf((dr * dr + dg * dg + db * db) * 0.5f);
+        const float w = 1.0f - (chroma < 1.0f ? chroma : 1.0f);
         const float f = 1.0f + amount * w * w;
         const float y = luma(in);
         return Rgb{y + (in.r - y) * f, y + (in.g - y) * f, y + (in.b - y) * f};
@@ -72,7 +72,7 @@ Step vibrance(float amount) {
 Step sepiaTone(float intensity) {
     Step s;
     s.key = QStringLiteral("sepia(%1)").arg(num(intensity));
-    s.color = perColor([intensity](const Rgb& in) {
+    s.color = perColor([intensity](const Rgb& in) TESSIVO_COLOR_INLINE_LAMBDA {
         constexpr float k = 1.0f / 1.351f;
         const Rgb sepia{(0.393f * in.r + 0.769f * in.g + 0.189f * in.b) * k, (0.349f * in.r + 0.686f * in.g + 0.168f * in.b) * k,
                         (0.272f * in.r + 0.534f * in.g + 0.131f * in.b) * k};

@@ -1,9 +1,13 @@
+// Row-parallel loops for the engine's passes. Work is cut into more chunks than there are cores and
+// handed out through an atomic counter, so that a worker which wakes late, or rows that cost more
+// than others (cells computed directly, a denser part of a mask), do not leave a core idle at the end.
 #include "parallel.h"
 
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 
 namespace tessivo::engine {
 
@@ -20,32 +24,36 @@ QThreadPool& enginePool() {
     return *pool;
 }
 
+// Chunks per core: enough to even out a late start, few enough that per-chunk set-up stays small.
+constexpr int kChunksPerWorker = 8;
+
 }  // namespace
 
 int workerCount() { return std::max(1, QThread::idealThreadCount()); }
 
 void parallelRows(int count, const std::function<void(int, int)>& body, int minPerBand) {
     if (count <= 0) return;
-    const int bands = std::clamp(count / std::max(1, minPerBand), 1, workerCount());
-    if (bands == 1) {
+    minPerBand = std::max(1, minPerBand);
+    const int workers = std::clamp(count / minPerBand, 1, workerCount());
+    if (workers == 1) {
         body(0, count);
         return;
     }
+    const int chunks = std::clamp(count / minPerBand, workers, workers * kChunksPerWorker);
+    const int per = (count + chunks - 1) / chunks;
+    std::atomic<int> next{0};
+    auto drain = [&] {
+        for (int begin; (begin = next.fetch_add(per, std::memory_order_relaxed)) < count;)
+            body(begin, std::min(count, begin + per));
+    };
     QSemaphore done;
-    const int per = (count + bands - 1) / bands;
-    for (int b = 1; b < bands; ++b) {
-        const int begin = b * per, end = std::min(count, begin + per);
-        if (begin >= end) {
-            done.release();
-            continue;
-        }
-        enginePool().start([&body, &done, begin, end] {
-            body(begin, end);
+    for (int w = 1; w < workers; ++w)
+        enginePool().start([&drain, &done] {
+            drain();
             done.release();
         });
-    }
-    body(0, std::min(count, per));
-    done.acquire(bands - 1);
+    drain();
+    done.acquire(workers - 1);
 }
 
 }  // namespace tessivo::engine

@@ -3,11 +3,13 @@
 
 namespace tessivo::engine {
 
-// Runs body(begin, end) over [0, count) split into contiguous bands, one per core, the calling
-// thread taking the first band. Small jobs (count < minPerBand × 2) run on the calling thread.
+// Runs body(begin, end) over [0, count) split into contiguous chunks of at least minPerBand items,
+// which the calling thread and the engine's workers take in turn until none is left; body may thus
+// be called several times per thread, with any sub-range. Small jobs (count < minPerBand × 2) run
+// on the calling thread in one call.
 void parallelRows(int count, const std::function<void(int begin, int end)>& body, int minPerBand = 16);
 
-// Number of bands parallelRows uses for large jobs.
+// Number of threads parallelRows uses for large jobs.
 int workerCount();
 
 }  // namespace tessivo::engine

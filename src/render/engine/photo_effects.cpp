@@ -1,24 +1,25 @@
 // The "CIPhotoEffect…" looks. Each is a fixed, smooth colour transform on gamma-encoded sRGB values
 // (no clamping inside: values outside 0…1 follow the same formulas, and the final write clamps).
 // Y is the Rec. 709 luma of the input; sat(c, k) = Y + (c − Y) × k.
+#pragma GCC optimize("no-math-errno", "finite-math-only", "no-signed-zeros", "no-trapping-math")
+
 #include "effects.h"
 
 namespace tessivo::engine {
 
 namespace {
 
-Rgb saturate(const Rgb& c, float k) {
+TESSIVO_COLOR_INLINE Rgb saturate(const Rgb& c, float k) {
     const float y = luma(c);
     return {y + (c.r - y) * k, y + (c.g - y) * k, y + (c.b - y) * k};
 }
-Rgb curve(const Rgb& c, float strength) {
+TESSIVO_COLOR_INLINE Rgb curve(const Rgb& c, float strength) {
     return {logisticContrast(c.r, strength), logisticContrast(c.g, strength), logisticContrast(c.b, strength)};
 }
-Rgb grey(float v) { return {v, v, v}; }
+TESSIVO_COLOR_INLINE Rgb grey(float v) { return {v, v, v}; }
 
-}  // namespace
-
-Rgb photoEffectColor(PhotoEffect effect, const Rgb& in) {
+// Every look, inlined into the batch loop of its own step.
+TESSIVO_COLOR_INLINE Rgb effectColor(PhotoEffect effect, const Rgb& in) {
     switch (effect) {
     case PhotoEffect::chrome: {
         // Vintage slide film with exaggerated colour: saturation × 1.35, an S-curve (middle slope
@@ -69,11 +70,30 @@ Rgb photoEffectColor(PhotoEffect effect, const Rgb& in) {
     return in;
 }
 
+// A batch function for one look: the look fixed at compile time, so that its loop vectorises.
+template <PhotoEffect kEffect>
+std::function<void(Rgb*, int)> effectBatch() {
+    return perColor([](const Rgb& in) TESSIVO_COLOR_INLINE_LAMBDA { return effectColor(kEffect, in); });
+}
+
+}  // namespace
+
+Rgb photoEffectColor(PhotoEffect effect, const Rgb& in) { return effectColor(effect, in); }
+
 Step photoEffect(PhotoEffect effect) {
     static const char* names[] = {"chrome", "fade", "instant", "mono", "noir", "process", "tonal", "transfer"};
     Step s;
     s.key = QStringLiteral("photoEffect(%1)").arg(QLatin1String(names[int(effect)]));
-    s.color = perColor([effect](const Rgb& in) { return photoEffectColor(effect, in); });
+    switch (effect) {
+    case PhotoEffect::chrome: s.color = effectBatch<PhotoEffect::chrome>(); break;
+    case PhotoEffect::fade: s.color = effectBatch<PhotoEffect::fade>(); break;
+    case PhotoEffect::instant: s.color = effectBatch<PhotoEffect::instant>(); break;
+    case PhotoEffect::mono: s.color = effectBatch<PhotoEffect::mono>(); break;
+    case PhotoEffect::noir: s.color = effectBatch<PhotoEffect::noir>(); break;
+    case PhotoEffect::process: s.color = effectBatch<PhotoEffect::process>(); break;
+    case PhotoEffect::tonal: s.color = effectBatch<PhotoEffect::tonal>(); break;
+    case PhotoEffect::transfer: s.color = effectBatch<PhotoEffect::transfer>(); break;
+    }
     return s;
 }
 

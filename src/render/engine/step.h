@@ -13,12 +13,17 @@ namespace tessivo::engine {
 // into one 3D table. The other kinds are applied by their own code: posterize exactly (a staircase
 // cannot be interpolated), the vignette as a per-position factor fused into the same pass, the comic
 // effect as a neighbourhood kernel, crop as a change of extent.
+// Applies a per-colour function to a batch, compiled for AVX2 and baseline and picked at run time
+// (table builds spend most of their time in loops like this one).
+template <typename F>
+__attribute__((target_clones("avx2", "default"))) void eachColor(const F& f, Rgb* c, int n) {
+    for (int i = 0; i < n; ++i) c[i] = f(c[i]);
+}
+
 // Wraps a per-colour function as a batch function.
 template <typename F>
 std::function<void(Rgb*, int)> perColor(F f) {
-    return [f](Rgb* c, int n) {
-        for (int i = 0; i < n; ++i) c[i] = f(c[i]);
-    };
+    return [f](Rgb* c, int n) { eachColor(f, c, n); };
 }
 
 struct Step {
