@@ -2,6 +2,7 @@
 #include "render/engine/color_pass.h"
 #include "render/engine/effects.h"
 #include "render/engine/engine_image.h"
+#include "render/engine/mask_blend.h"
 #include "render/filters.h"
 #include "render/image_composer.h"
 #include "test_engine_scene.h"
@@ -365,4 +366,36 @@ TEST(EngineImageRender, keepsAlphaAndRendersSubRectangles) {
     const QImage part = e.render(QRect(10, 5, 20, 10));
     ASSERT_EQ(part.size(), QSize(20, 10));
     EXPECT_EQ(part.pixel(0, 0), e.render().pixel(10, 5));
+}
+
+// The mask blends, vectorised eight pixels at a time with the rest of a row done pixel by pixel:
+// every channel (alpha too) is round(background + (foreground − background) × m / 255), whichever
+// part of the row a pixel falls in, and the mono look inside colour keep equals renderMono.
+TEST(EngineMaskBlends, roundEveryChannelExactlyInBothPartsOfARow) {
+    QRandomGenerator random(7);
+    const int w = 21, h = 9;  // 16 pixels vectorised, 5 by the tail loop
+    QImage fg(w, h, QImage::Format_ARGB32), bg(w, h, QImage::Format_ARGB32);
+    QImage mask(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            fg.setPixel(x, y, random.generate());
+            bg.setPixel(x, y, random.generate());
+            const int edge[] = {0, 255, 1, 254, 128};
+            mask.scanLine(y)[x] = uchar(x % 4 == 0 ? edge[(x / 4 + y) % 5] : random.bounded(256));
+        }
+    auto expected = [](QRgb f, QRgb b, int m) {
+        auto ch = [m](int fv, int bv) { return int(std::lround((fv * m + bv * (255 - m)) / 255.0)); };
+        return qRgba(ch(qRed(f), qRed(b)), ch(qGreen(f), qGreen(b)), ch(qBlue(f), qBlue(b)), ch(qAlpha(f), qAlpha(b)));
+    };
+    const QImage blended = renderMaskBlend(mask, fg, bg);
+    const QImage mono = renderMono(fg);
+    const QImage kept = renderColourKeep(mask, fg);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int m = mask.constScanLine(y)[x];
+            ASSERT_EQ(blended.pixel(x, y), expected(fg.pixel(x, y), bg.pixel(x, y), m)) << x << "," << y << " m " << m;
+            ASSERT_EQ(kept.pixel(x, y), expected(fg.pixel(x, y), mono.pixel(x, y), m)) << x << "," << y << " m " << m;
+            const QRgb single = renderMono(fg.copy(x, y, 1, 1)).pixel(0, 0);  // one pixel: the tail loop alone
+            ASSERT_EQ(mono.pixel(x, y), single) << x << "," << y;
+        }
 }

@@ -8,6 +8,14 @@
 
 #include <immintrin.h>
 
+#ifdef TESSIVO_MCA
+#define MCA_BEGIN(name) asm volatile("# LLVM-MCA-BEGIN " name)
+#define MCA_END() asm volatile("# LLVM-MCA-END")
+#else
+#define MCA_BEGIN(name)
+#define MCA_END()
+#endif
+
 namespace tessivo::engine {
 
 bool hasAvx2() {
@@ -17,21 +25,19 @@ bool hasAvx2() {
 
 namespace {
 
-// Cell codes computed instead of looked up: the position of an 8-bit level along the table's
+// Cell codes computed instead of looked up: the position q of an 8-bit level along the table's
 // axis in 1/128 cells (the grid has 4-level cells below 96, then 24 cells over the rest), split
-// into the cell's offset (× stride) and the weight; the top level stays in the last cell with
-// weight 128.
+// into the cell's offset (× stride) and the weight. The top level lands on cell 48 with weight 0:
+// its far corners are the padding layer, read with zero weight, and the table flags such cells as
+// it flags the cell below them.
 __attribute__((target("avx2"))) inline void cellOf(__m256i v, __m256i stride, __m256i& offset, __m256i& weight) {
     static_assert(ColorTable::kGrid == 49, "the arithmetic below follows the grid's layout");
     const __m256i fine = _mm256_slli_epi32(v, 5);
     const __m256 above = _mm256_cvtepi32_ps(_mm256_sub_epi32(v, _mm256_set1_epi32(96)));
     const __m256i coarse = _mm256_add_epi32(_mm256_set1_epi32(3072), _mm256_cvtps_epi32(_mm256_mul_ps(above, _mm256_set1_ps(3072.0f / 159.0f))));
     const __m256i q = _mm256_blendv_epi8(fine, coarse, _mm256_cmpgt_epi32(v, _mm256_set1_epi32(95)));
-    // q = 48 × 128 is the top level: cell 47 with weight 128.
-    const __m256i top = _mm256_cmpeq_epi32(q, _mm256_set1_epi32(48 * 128));
-    const __m256i cell = _mm256_sub_epi32(_mm256_srli_epi32(q, 7), _mm256_and_si256(top, _mm256_set1_epi32(1)));
-    weight = _mm256_blendv_epi8(_mm256_and_si256(q, _mm256_set1_epi32(127)), _mm256_set1_epi32(128), top);
-    offset = _mm256_mullo_epi32(cell, stride);
+    weight = _mm256_and_si256(q, _mm256_set1_epi32(127));
+    offset = _mm256_mullo_epi32(_mm256_srli_epi32(q, 7), stride);
 }
 
 // Sums of one corner pair: (a·wa + b·wb) per channel for the four pixels of one gather, as two
@@ -41,11 +47,10 @@ __attribute__((target("avx2"))) inline void pairSums(__m256i a, __m256i b, __m25
     hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wHi));
 }
 
-// int32 sums in 1/2^19 → bytes 0…255 (still in int32 lanes).
-__attribute__((target("avx2"))) inline __m256i toBytes(__m256i v) {
-    v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(1 << 19));
-    v = _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(255)), _mm256_set1_epi32(1 << 18));
-    return _mm256_srli_epi32(v, 19);
+// int32 sums in 1/2^19 → levels, rounded, still in int32 lanes and not clamped: the saturating
+// packs that follow clamp them to 0…255 (sums stay within ±8 × 2^19, so × 255 cannot overflow).
+__attribute__((target("avx2"))) inline __m256i toLevels(__m256i v) {
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(255)), _mm256_set1_epi32(1 << 18)), 19);
 }
 
 }  // namespace
@@ -61,20 +66,22 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
     const __m256i w128 = _mm256_set1_epi32(128);
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i flagBits = _mm256_set1_epi64x(int64_t(0xffff000000000000ull));
     // Lane pickers for the weights of pixels (0, 2) and (1, 3) of a four-pixel group.
     const __m256i pick[2][2] = {{_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)},
                                 {_mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)}};
     int x = 0;
     for (; x + 8 <= count; x += 8) {
+        MCA_BEGIN("table8");
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
         const __m256i bi = _mm256_and_si256(p, byteMask);
         const __m256i gi = _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask);
         const __m256i ri = _mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask);
-        __m256i orr, org, orb, fr, fg, fb;
-        cellOf(ri, sR, orr, fr);
-        cellOf(gi, sG, org, fg);
-        cellOf(bi, sB, orb, fb);
-        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(orr, org), orb);
+        const __m256i codeR = _mm256_i32gather_epi32(offsetCodes[0], ri, 4);
+        const __m256i codeG = _mm256_i32gather_epi32(offsetCodes[1], gi, 4);
+        const __m256i codeB = _mm256_i32gather_epi32(offsetCodes[2], bi, 4);
+        const __m256i fr = _mm256_and_si256(codeR, byteMask), fg = _mm256_and_si256(codeG, byteMask), fb = _mm256_and_si256(codeB, byteMask);
+        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(codeR, 8), _mm256_srli_epi32(codeG, 8)), _mm256_srli_epi32(codeB, 8));
 
         const __m256i gGtR = _mm256_cmpgt_epi32(fg, fr), bGtR = _mm256_cmpgt_epi32(fb, fr), bGtG = _mm256_cmpgt_epi32(fb, fg);
         const __m256i rIsMax = _mm256_xor_si256(_mm256_or_si256(gGtR, bGtR), ones);
@@ -92,8 +99,7 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
         const __m256i v0 = base, v1 = _mm256_add_epi32(base, sMax);
         const __m256i v2 = _mm256_sub_epi32(_mm256_add_epi32(base, sAll), sMin), v3 = _mm256_add_epi32(base, sAll);
 
-        __m256i bytes[2];
-        int exactLanes = 0;
+        __m256i bytes[2], origins[2];
         for (int h = 0; h < 2; ++h) {
             const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
             const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
@@ -103,22 +109,24 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
             const __m256i b = _mm256_i32gather_epi64(entries, i1, 8);
             const __m256i c = _mm256_i32gather_epi64(entries, i2, 8);
             const __m256i d = _mm256_i32gather_epi64(entries, i3, 8);
-            if (flags)
-                exactLanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(a, 48), _mm256_setzero_si256())))
-                              << (4 * h);
+            origins[h] = a;
             __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
             pairSums(a, b, _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
             pairSums(c, d, _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
             // lo holds pixels 0 and 2, hi pixels 1 and 3 of this group: packing interleaves them back.
-            bytes[h] = _mm256_packus_epi32(toBytes(lo), toBytes(hi));
+            bytes[h] = _mm256_packus_epi32(toLevels(lo), toLevels(hi));
         }
         __m256i packed = _mm256_packus_epi16(bytes[0], bytes[1]);
         packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
         packed = _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), _mm256_and_si256(p, alphaMask));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
-        if (exactLanes) {
-            // Pixels in cells marked exact are recomputed directly.
-            int lanes = exactLanes;
+        MCA_END();
+        // The origin corners carry their cell's exact flag in the fourth value: pixels in cells
+        // marked exact are recomputed directly.
+        if (flags && !_mm256_testz_si256(_mm256_or_si256(origins[0], origins[1]), flagBits)) {
+            const __m256i zero = _mm256_setzero_si256();
+            int lanes = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[0], 48), zero))) |
+                        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[1], 48), zero))) << 4;
             while (lanes) {
                 const int lane = __builtin_ctz(lanes);
                 lanes &= lanes - 1;

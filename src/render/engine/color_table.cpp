@@ -127,6 +127,15 @@ std::shared_ptr<const ColorTable> ColorTable::build(const std::vector<const Step
         }
     }, 1);
     table->exactCount_ = exactCount.load();
+    // Cells whose origin is on the last grid plane of a channel hold only the top level of that
+    // channel (weight 0, as the vectorised pass reads it): they take the flag of the cell below.
+    constexpr int last = kGrid - 1;
+    for (int r = 0; r <= last; ++r)
+        for (int g = 0; g <= last; ++g)
+            for (int b = 0; b <= last; ++b)
+                if (r == last || g == last || b == last)
+                    table->exact_[size_t((r * kDim + g) * kDim + b)] =
+                        table->exact_[size_t((std::min(r, last - 1) * kDim + std::min(g, last - 1)) * kDim + std::min(b, last - 1))];
     // The unused fourth value of each cell's origin entry repeats the cell's flag, so that the
     // vectorised pass learns it from the corner it fetches anyway.
     for (size_t i = 0; i + 4 < table->exact_.size(); ++i) out[i * 4 + 3] = table->exact_[i];

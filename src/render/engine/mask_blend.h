@@ -4,8 +4,8 @@
 namespace tessivo::engine {
 
 // "CIPhotoEffectMono" as its own kernel: the look depends on the luma alone, so it is a 4097-entry
-// curve of a fixed-point luma (bit-identical to the look's table for greys). Format_RGB32/ARGB32 in
-// and out, alpha kept.
+// curve of a fixed-point luma (a weighted sum of the 8-bit channels, exact for white). Format_RGB32/ARGB32
+// in and out, alpha kept.
 QImage renderMono(const QImage& image);
 
 // "CIBlendWithMask" on encoded values: out = background + (foreground − background) × m / 255 per
