@@ -25,19 +25,38 @@ bool hasAvx2() {
 
 namespace {
 
-// Cell codes computed instead of looked up: the position q of an 8-bit level along the table's
-// axis in 1/128 cells (the grid has 4-level cells below 96, then 24 cells over the rest), split
-// into the cell's offset (× stride) and the weight. The top level lands on cell 48 with weight 0:
-// its far corners are the padding layer, read with zero weight, and the table flags such cells as
-// it flags the cell below them.
-__attribute__((target("avx2"))) inline void cellOf(__m256i v, __m256i stride, __m256i& offset, __m256i& weight) {
+// Positions of sixteen 8-bit levels (16-bit lanes) along the table's axis in 1/128 cells: the grid
+// has 4-level cells below 96, then 24 cells over the rest (× 3072 / 159, as a rounded 16-bit
+// multiply). cell = q >> 7, weight = q & 127. The top level lands on cell 48 with weight 0: its far
+// corners are the padding layer, read with zero weight, and the table flags such cells as it flags
+// the cell below them.
+__attribute__((target("avx2"))) inline __m256i cellPositions(__m256i v) {
     static_assert(ColorTable::kGrid == 49, "the arithmetic below follows the grid's layout");
-    const __m256i fine = _mm256_slli_epi32(v, 5);
-    const __m256 above = _mm256_cvtepi32_ps(_mm256_sub_epi32(v, _mm256_set1_epi32(96)));
-    const __m256i coarse = _mm256_add_epi32(_mm256_set1_epi32(3072), _mm256_cvtps_epi32(_mm256_mul_ps(above, _mm256_set1_ps(3072.0f / 159.0f))));
-    const __m256i q = _mm256_blendv_epi8(fine, coarse, _mm256_cmpgt_epi32(v, _mm256_set1_epi32(95)));
-    weight = _mm256_and_si256(q, _mm256_set1_epi32(127));
-    offset = _mm256_mullo_epi32(_mm256_srli_epi32(q, 7), stride);
+    const __m256i fine = _mm256_slli_epi16(v, 5);
+    const __m256i above = _mm256_slli_epi16(_mm256_sub_epi16(v, _mm256_set1_epi16(96)), 7);
+    const __m256i coarse = _mm256_add_epi16(_mm256_set1_epi16(3072), _mm256_mulhrs_epi16(above, _mm256_set1_epi16(4946)));
+    return _mm256_blendv_epi8(fine, coarse, _mm256_cmpgt_epi16(v, _mm256_set1_epi16(95)));
+}
+
+// One channel of sixteen pixels (two vectors of eight) as 16-bit lanes, in the order the 16-bit
+// unpacks undo: elements 0–3 and 8–11 from `a`, 4–7 and 12–15 from `b`.
+__attribute__((target("avx2"))) inline __m256i channel16(__m256i a, __m256i b, int shift) {
+    const __m256i m = _mm256_set1_epi32(0xff);
+    return _mm256_packus_epi32(_mm256_and_si256(_mm256_srli_epi32(a, shift), m), _mm256_and_si256(_mm256_srli_epi32(b, shift), m));
+}
+
+// The low (kHigh false) or high 16-bit unpack.
+template <bool kHigh>
+__attribute__((target("avx2"))) inline __m256i unpack16(__m256i a, __m256i b) {
+    return kHigh ? _mm256_unpackhi_epi16(a, b) : _mm256_unpacklo_epi16(a, b);
+}
+
+// Four table entries (64 bits each) at the given indices: plain loads, which the processor runs
+// faster than the gather instruction.
+__attribute__((target("avx2"))) inline __m256i load4(const long long* entries, __m128i index) {
+    const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(entries[_mm_cvtsi128_si32(index)]), entries[_mm_extract_epi32(index, 1)], 1);
+    const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(entries[_mm_extract_epi32(index, 2)]), entries[_mm_extract_epi32(index, 3)], 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
 // Sums of one corner pair: (a·wa + b·wb) per channel for the four pixels of one gather, as two
@@ -53,80 +72,91 @@ __attribute__((target("avx2"))) inline __m256i toLevels(__m256i v) {
     return _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(255)), _mm256_set1_epi32(1 << 18)), 19);
 }
 
+// Cells (16-bit), strides of the tetrahedron's first and last axes, and weights of sixteen pixels.
+struct Tetrahedra {
+    __m256i cr, cg, cb, sMax, sMin, w0, w1, w2, w3;
+};
+
+// Interpolates the eight pixels of `p` (the low or high halves of the 16-bit lanes of `t`) and
+// writes them, alpha kept; `origins` receives the origin corners of the two four-pixel groups.
+template <bool kHigh>
+__attribute__((target("avx2"))) inline void interpolate8(const long long* entries, __m256i p, const Tetrahedra& t, uint32_t* out,
+                                                         __m256i* origins) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rgStrides = _mm256_set1_epi32(ColorTable::kStrideG << 16 | ColorTable::kStrideR);
+    const __m256i sAll = _mm256_set1_epi32(ColorTable::kStrideR + ColorTable::kStrideG + ColorTable::kStrideB);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    // Lane pickers for the weights of pixels (0, 2) and (1, 3) of a four-pixel group.
+    const __m256i pick[2][2] = {{_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)},
+                                {_mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)}};
+    const __m256i base = _mm256_add_epi32(_mm256_madd_epi16(unpack16<kHigh>(t.cr, t.cg), rgStrides), unpack16<kHigh>(t.cb, zero));
+    const __m256i w01 = unpack16<kHigh>(t.w0, t.w1), w23 = unpack16<kHigh>(t.w2, t.w3);  // int16 weight pairs per 32-bit lane
+    const __m256i v0 = base, v1 = _mm256_add_epi32(base, unpack16<kHigh>(t.sMax, zero));
+    const __m256i v3 = _mm256_add_epi32(base, sAll), v2 = _mm256_sub_epi32(v3, unpack16<kHigh>(t.sMin, zero));
+    __m256i bytes[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
+        const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
+        const __m128i i2 = h == 0 ? _mm256_castsi256_si128(v2) : _mm256_extracti128_si256(v2, 1);
+        const __m128i i3 = h == 0 ? _mm256_castsi256_si128(v3) : _mm256_extracti128_si256(v3, 1);
+        const __m256i a = load4(entries, i0), b = load4(entries, i1), c = load4(entries, i2), d = load4(entries, i3);
+        origins[h] = a;
+        __m256i lo = zero, hi = zero;
+        pairSums(a, b, _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
+        pairSums(c, d, _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
+        // lo holds pixels 0 and 2, hi pixels 1 and 3 of this group: packing interleaves them back.
+        bytes[h] = _mm256_packus_epi32(toLevels(lo), toLevels(hi));
+    }
+    __m256i packed = _mm256_packus_epi16(bytes[0], bytes[1]);
+    packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+    packed = _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), _mm256_and_si256(p, alphaMask));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table,
                                                   const int32_t* offsetCodes[3]) {
     const auto* entries = reinterpret_cast<const long long*>(table.entries());
     const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
-    const __m256i byteMask = _mm256_set1_epi32(0xff);
-    const __m256i sR = _mm256_set1_epi32(ColorTable::kStrideR), sG = _mm256_set1_epi32(ColorTable::kStrideG);
-    const __m256i sB = _mm256_set1_epi32(ColorTable::kStrideB);
-    const __m256i sAll = _mm256_set1_epi32(ColorTable::kStrideR + ColorTable::kStrideG + ColorTable::kStrideB);
-    const __m256i w128 = _mm256_set1_epi32(128);
+    const __m256i sR = _mm256_set1_epi16(ColorTable::kStrideR), sG = _mm256_set1_epi16(ColorTable::kStrideG);
+    const __m256i sB = _mm256_set1_epi16(ColorTable::kStrideB);
+    const __m256i w128 = _mm256_set1_epi16(128), low7 = _mm256_set1_epi16(127), zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi32(-1);
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
     const __m256i flagBits = _mm256_set1_epi64x(int64_t(0xffff000000000000ull));
-    // Lane pickers for the weights of pixels (0, 2) and (1, 3) of a four-pixel group.
-    const __m256i pick[2][2] = {{_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)},
-                                {_mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)}};
     int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        MCA_BEGIN("table8");
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i bi = _mm256_and_si256(p, byteMask);
-        const __m256i gi = _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask);
-        const __m256i ri = _mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask);
-        const __m256i codeR = _mm256_i32gather_epi32(offsetCodes[0], ri, 4);
-        const __m256i codeG = _mm256_i32gather_epi32(offsetCodes[1], gi, 4);
-        const __m256i codeB = _mm256_i32gather_epi32(offsetCodes[2], bi, 4);
-        const __m256i fr = _mm256_and_si256(codeR, byteMask), fg = _mm256_and_si256(codeG, byteMask), fb = _mm256_and_si256(codeB, byteMask);
-        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(codeR, 8), _mm256_srli_epi32(codeG, 8)), _mm256_srli_epi32(codeB, 8));
-
-        const __m256i gGtR = _mm256_cmpgt_epi32(fg, fr), bGtR = _mm256_cmpgt_epi32(fb, fr), bGtG = _mm256_cmpgt_epi32(fb, fg);
+    for (; x + 16 <= count; x += 16) {
+        MCA_BEGIN("table16");
+        const __m256i p[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + 8))};
+        // Cells, weights and the tetrahedron of sixteen pixels in 16-bit lanes.
+        const __m256i qr = cellPositions(channel16(p[0], p[1], 16)), qg = cellPositions(channel16(p[0], p[1], 8));
+        const __m256i qb = cellPositions(channel16(p[0], p[1], 0));
+        const __m256i fr = _mm256_and_si256(qr, low7), fg = _mm256_and_si256(qg, low7), fb = _mm256_and_si256(qb, low7);
+        const __m256i cr = _mm256_srli_epi16(qr, 7), cg = _mm256_srli_epi16(qg, 7), cb = _mm256_srli_epi16(qb, 7);
+        const __m256i gGtR = _mm256_cmpgt_epi16(fg, fr), bGtR = _mm256_cmpgt_epi16(fb, fr), bGtG = _mm256_cmpgt_epi16(fb, fg);
         const __m256i rIsMax = _mm256_xor_si256(_mm256_or_si256(gGtR, bGtR), ones);
         const __m256i sMax = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sB, bGtG), sR, rIsMax);
         const __m256i bIsMin = _mm256_xor_si256(_mm256_or_si256(bGtG, bGtR), ones);
         const __m256i sMin = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sR, gGtR), sB, bIsMin);
-        const __m256i fMax = _mm256_max_epi32(fr, _mm256_max_epi32(fg, fb));
-        const __m256i fMin = _mm256_min_epi32(fr, _mm256_min_epi32(fg, fb));
-        const __m256i fMid = _mm256_sub_epi32(_mm256_add_epi32(fr, _mm256_add_epi32(fg, fb)), _mm256_add_epi32(fMax, fMin));
-        const __m256i w0 = _mm256_sub_epi32(w128, fMax), w1 = _mm256_sub_epi32(fMax, fMid), w2 = _mm256_sub_epi32(fMid, fMin);
+        const __m256i fMax = _mm256_max_epi16(fr, _mm256_max_epi16(fg, fb));
+        const __m256i fMin = _mm256_min_epi16(fr, _mm256_min_epi16(fg, fb));
+        const __m256i fMid = _mm256_sub_epi16(_mm256_add_epi16(fr, _mm256_add_epi16(fg, fb)), _mm256_add_epi16(fMax, fMin));
+        const __m256i w0 = _mm256_sub_epi16(w128, fMax), w1 = _mm256_sub_epi16(fMax, fMid), w2 = _mm256_sub_epi16(fMid, fMin);
         const __m256i w3 = fMin;
-        // Weight pairs as int16 (w0, w1) and (w2, w3) in each 32-bit lane.
-        const __m256i w01 = _mm256_or_si256(w0, _mm256_slli_epi32(w1, 16));
-        const __m256i w23 = _mm256_or_si256(w2, _mm256_slli_epi32(w3, 16));
-        const __m256i v0 = base, v1 = _mm256_add_epi32(base, sMax);
-        const __m256i v2 = _mm256_sub_epi32(_mm256_add_epi32(base, sAll), sMin), v3 = _mm256_add_epi32(base, sAll);
 
-        __m256i bytes[2], origins[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
-            const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
-            const __m128i i2 = h == 0 ? _mm256_castsi256_si128(v2) : _mm256_extracti128_si256(v2, 1);
-            const __m128i i3 = h == 0 ? _mm256_castsi256_si128(v3) : _mm256_extracti128_si256(v3, 1);
-            const __m256i a = _mm256_i32gather_epi64(entries, i0, 8);
-            const __m256i b = _mm256_i32gather_epi64(entries, i1, 8);
-            const __m256i c = _mm256_i32gather_epi64(entries, i2, 8);
-            const __m256i d = _mm256_i32gather_epi64(entries, i3, 8);
-            origins[h] = a;
-            __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
-            pairSums(a, b, _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
-            pairSums(c, d, _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
-            // lo holds pixels 0 and 2, hi pixels 1 and 3 of this group: packing interleaves them back.
-            bytes[h] = _mm256_packus_epi32(toLevels(lo), toLevels(hi));
-        }
-        __m256i packed = _mm256_packus_epi16(bytes[0], bytes[1]);
-        packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-        packed = _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), _mm256_and_si256(p, alphaMask));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+        const Tetrahedra t{cr, cg, cb, sMax, sMin, w0, w1, w2, w3};
+        __m256i origins[4];
+        interpolate8<false>(entries, p[0], t, out + x, origins);
+        interpolate8<true>(entries, p[1], t, out + x + 8, origins + 2);
         MCA_END();
         // The origin corners carry their cell's exact flag in the fourth value: pixels in cells
         // marked exact are recomputed directly.
-        if (flags && !_mm256_testz_si256(_mm256_or_si256(origins[0], origins[1]), flagBits)) {
-            const __m256i zero = _mm256_setzero_si256();
-            int lanes = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[0], 48), zero))) |
-                        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[1], 48), zero))) << 4;
+        if (flags && !_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(origins[0], origins[1]), _mm256_or_si256(origins[2], origins[3])),
+                                         flagBits)) {
+            int lanes = 0;
+            for (int g = 0; g < 4; ++g)
+                lanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[g], 48), zero))) << (4 * g);
             while (lanes) {
                 const int lane = __builtin_ctz(lanes);
                 lanes &= lanes - 1;
