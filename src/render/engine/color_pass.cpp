@@ -93,23 +93,22 @@ void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begi
 }
 
 // Row helpers of the general pass, compiled twice (AVX2 and baseline) and picked at run time.
-__attribute__((target_clones("avx2", "default"))) void unpackRow(const uint32_t* in, int w, const int32_t* fx, int32_t* p) {
-    for (int x = 0; x < w; ++x) {
+void unpackRow(const uint32_t* in, int w, const int32_t* fx, int32_t* p) {
+    for (int x = hasAvx2() ? unpackRowAvx2(in, w, p) : 0; x < w; ++x) {
         const uint32_t c = in[x];
         p[4 * x] = fx[c & 0xff], p[4 * x + 1] = fx[(c >> 8) & 0xff], p[4 * x + 2] = fx[(c >> 16) & 0xff], p[4 * x + 3] = 0;
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void vignetteRow(int32_t* p, int w, const float* dx2, float dy2, float scale,
-                                                                  const int32_t* factors, int steps) {
-    for (int x = 0; x < w; ++x) {
+void vignetteRow(int32_t* p, int w, const float* dx2, float dy2, float scale, const int32_t* factors, int steps) {
+    for (int x = hasAvx2() ? vignetteRowAvx2(p, w, dx2, dy2, scale, factors, steps) : 0; x < w; ++x) {
         float k = (dx2[x] + dy2) * scale;
         k = k < float(steps) ? k : float(steps);
-        const int64_t f = factors[int(k)];
+        const int32_t f = factors[int(k)];  // at most 4096: v × f stays below 2^29
         for (int ch = 0; ch < 3; ++ch) {
             int32_t v = p[4 * x + ch];
             v = v < 0 ? 0 : (v > kOne ? kOne : v);
-            p[4 * x + ch] = int32_t((v * f + 2048) >> 12);
+            p[4 * x + ch] = (v * f + 2048) >> 12;
         }
     }
 }
@@ -120,7 +119,7 @@ __attribute__((target_clones("avx2", "default"))) void packRow(const int32_t* p,
         for (int ch = 0; ch < 3; ++ch) {
             int32_t v = p[4 * x + ch];
             v = v < 0 ? 0 : (v > kOne ? kOne : v);
-            c[ch] = uint32_t((int64_t(v) * 255 + kOne / 2) >> 16);
+            c[ch] = uint32_t((v * 255 + kOne / 2) >> 16);
         }
         out[x] = (in[x] & 0xff000000u) | c[2] << 16 | c[1] << 8 | c[0];
     }

@@ -59,6 +59,17 @@ __attribute__((target("avx2"))) inline __m256i load4(const long long* entries, _
     return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
+// Positions of eight fixed-point channel values (0…kOne, 32-bit lanes) along the table's axis in
+// 1/128 cells, as cellPositions does for 8-bit levels: 24 cells up to 96/255, 24 over the rest.
+__attribute__((target("avx2"))) inline __m256i cellPositionsFixed(__m256i v) {
+    constexpr float kFineEnd = 96.0f / 255.0f * kOne;
+    const __m256 f = _mm256_cvtepi32_ps(v);
+    const __m256 fine = _mm256_mul_ps(f, _mm256_set1_ps(3072.0f / kFineEnd));
+    const __m256 coarse = _mm256_add_ps(_mm256_set1_ps(3072.0f), _mm256_mul_ps(_mm256_sub_ps(f, _mm256_set1_ps(kFineEnd)),
+                                                                               _mm256_set1_ps(3072.0f / (kOne - kFineEnd))));
+    return _mm256_cvtps_epi32(_mm256_blendv_ps(fine, coarse, _mm256_cmp_ps(f, _mm256_set1_ps(kFineEnd), _CMP_GT_OQ)));
+}
+
 // Sums of one corner pair: (a·wa + b·wb) per channel for the four pixels of one gather, as two
 // vectors (pixels 0 and 2 | pixels 1 and 3) of int32 b, g, r, 0.
 __attribute__((target("avx2"))) inline void pairSums(__m256i a, __m256i b, __m256i wLo, __m256i wHi, __m256i& lo, __m256i& hi) {
@@ -191,25 +202,32 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
 __attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int count, const ColorTable& table, int32_t* out) {
     const auto* entries = reinterpret_cast<const long long*>(table.entries());
     const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
-    const auto* codes = reinterpret_cast<const int*>(ColorTable::cellCodes());
-    const __m256i byteMask = _mm256_set1_epi32(0xff), wordMask = _mm256_set1_epi32(0xffff);
+    const __m256i byteMask = _mm256_set1_epi32(0xff);
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(kOne);
     const __m256i sR = _mm256_set1_epi32(ColorTable::kStrideR), sG = _mm256_set1_epi32(ColorTable::kStrideG);
     const __m256i sB = _mm256_set1_epi32(ColorTable::kStrideB);
     const __m256i sAll = _mm256_set1_epi32(ColorTable::kStrideR + ColorTable::kStrideG + ColorTable::kStrideB);
     const __m256i w128 = _mm256_set1_epi32(128), ones = _mm256_set1_epi32(-1);
-    const __m256i lanes4 = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+    // The transposed loads below leave pixels in the order 0, 2, 4, 6, 1, 3, 5, 7: this restores it.
+    const __m256i natural = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i pick[2][2] = {{_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)},
                                 {_mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)}};
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const int32_t* row = in + 4 * x;
+        // Eight pixels of (b, g, r, unused) as three vectors of one channel each.
+        const __m256i q0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+        const __m256i q1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8));
+        const __m256i q2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 16));
+        const __m256i q3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 24));
+        const __m256i t0 = _mm256_unpacklo_epi32(q0, q1), t1 = _mm256_unpackhi_epi32(q0, q1);
+        const __m256i t2 = _mm256_unpacklo_epi32(q2, q3), t3 = _mm256_unpackhi_epi32(q2, q3);
+        const __m256i planes[3] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t1, t3)};
         __m256i c3[3];
         for (int ch = 0; ch < 3; ++ch) {
-            __m256i v = _mm256_i32gather_epi32(row + ch, lanes4, 4);
-            v = _mm256_min_epi32(_mm256_max_epi32(v, zero), one);
-            // Cell code of v / 16 (codes are tabulated in 1/4096 steps), 16 bits each.
-            c3[ch] = _mm256_and_si256(_mm256_i32gather_epi32(codes, _mm256_srli_epi32(v, 4), 2), wordMask);
+            const __m256i v = _mm256_min_epi32(_mm256_max_epi32(_mm256_permutevar8x32_epi32(planes[ch], natural), zero), one);
+            const __m256i q = cellPositionsFixed(v);
+            c3[ch] = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(q, 7), 8), _mm256_and_si256(q, _mm256_set1_epi32(127)));
         }
         const __m256i cb = c3[0], cg = c3[1], cr = c3[2];
         const __m256i fr = _mm256_and_si256(cr, byteMask), fg = _mm256_and_si256(cg, byteMask), fb = _mm256_and_si256(cb, byteMask);
@@ -236,12 +254,11 @@ __attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int co
             const __m128i i2 = h == 0 ? _mm256_castsi256_si128(v2) : _mm256_extracti128_si256(v2, 1);
             const __m128i i3 = h == 0 ? _mm256_castsi256_si128(v3) : _mm256_extracti128_si256(v3, 1);
             __m256i lo = zero, hi = zero;
-            const __m256i a = _mm256_i32gather_epi64(entries, i0, 8);
+            const __m256i a = load4(entries, i0);
             if (flags) exactLanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(a, 48), zero))) << (4 * h);
-            pairSums(a, _mm256_i32gather_epi64(entries, i1, 8),
-                     _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
-            pairSums(_mm256_i32gather_epi64(entries, i2, 8), _mm256_i32gather_epi64(entries, i3, 8),
-                     _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
+            pairSums(a, load4(entries, i1), _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
+            pairSums(load4(entries, i2), load4(entries, i3), _mm256_permutevar8x32_epi32(w23, pick[h][0]),
+                     _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
             // 1/2^19 → kOne (2^16), rounded.
             lo = _mm256_srai_epi32(_mm256_add_epi32(lo, _mm256_set1_epi32(4)), 3);
             hi = _mm256_srai_epi32(_mm256_add_epi32(hi, _mm256_set1_epi32(4)), 3);
@@ -282,6 +299,51 @@ __attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int co
         }
         d[3] = 0;
     }
+}
+
+// 8-bit levels to kOne fixed point: round(v × kOne / 255) = 257 v + (v ≥ 128), exactly.
+__attribute__((target("avx2"))) inline __m256i levelsToFixed(__m256i v) {
+    return _mm256_sub_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(257)), _mm256_cmpgt_epi32(v, _mm256_set1_epi32(127)));
+}
+
+__attribute__((target("avx2"))) int unpackRowAvx2(const uint32_t* in, int count, int32_t* out) {
+    const __m256i byteMask = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i b = levelsToFixed(_mm256_and_si256(p, byteMask));
+        const __m256i g = levelsToFixed(_mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask));
+        const __m256i r = levelsToFixed(_mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask));
+        const __m256i bgLo = _mm256_unpacklo_epi32(b, g), bgHi = _mm256_unpackhi_epi32(b, g);  // pixels 0 1 | 4 5, 2 3 | 6 7
+        const __m256i rzLo = _mm256_unpacklo_epi32(r, zero), rzHi = _mm256_unpackhi_epi32(r, zero);
+        const __m256i p04 = _mm256_unpacklo_epi64(bgLo, rzLo), p15 = _mm256_unpackhi_epi64(bgLo, rzLo);
+        const __m256i p26 = _mm256_unpacklo_epi64(bgHi, rzHi), p37 = _mm256_unpackhi_epi64(bgHi, rzHi);
+        int32_t* o = out + 4 * x;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(p04, p15, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 8), _mm256_permute2x128_si256(p26, p37, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_permute2x128_si256(p04, p15, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 24), _mm256_permute2x128_si256(p26, p37, 0x31));
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int vignetteRowAvx2(int32_t* p, int count, const float* dx2, float dy2, float scale, const int32_t* factors,
+                                                    int steps) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(kOne), round = _mm256_set1_epi32(2048);
+    const __m256 top = _mm256_set1_ps(float(steps)), vdy2 = _mm256_set1_ps(dy2), vscale = _mm256_set1_ps(scale);
+    const __m256i spread[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+                               _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256 k = _mm256_min_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(dx2 + x), vdy2), vscale), top);
+        const __m256i f = _mm256_i32gather_epi32(factors, _mm256_cvttps_epi32(k), 4);  // at most 4096: v × f < 2^29
+        for (int i = 0; i < 4; ++i) {
+            auto* q = reinterpret_cast<__m256i*>(p + 4 * x + 8 * i);
+            const __m256i v = _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256(q), zero), one);
+            _mm256_storeu_si256(q, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_permutevar8x32_epi32(f, spread[i])), round), 12));
+        }
+    }
+    return x;
 }
 
 }  // namespace tessivo::engine

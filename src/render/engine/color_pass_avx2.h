@@ -16,4 +16,10 @@ void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable
 // the general pass keeps them between operations; inputs are clamped to 0…1.
 void tableRowFixedAvx2(const int32_t* in, int count, const ColorTable& table, int32_t* out);
 
+// The general pass's row helpers for the leading multiple of eight pixels; each returns how many
+// pixels it did. unpackRowAvx2: 8-bit pixels to fixed-point (b, g, r, 0). vignetteRowAvx2: each
+// pixel's clamped channels × factors[min((dx2[x] + dy2) × scale, steps)] / 4096.
+int unpackRowAvx2(const uint32_t* in, int count, int32_t* out);
+int vignetteRowAvx2(int32_t* p, int count, const float* dx2, float dy2, float scale, const int32_t* factors, int steps);
+
 }  // namespace tessivo::engine
