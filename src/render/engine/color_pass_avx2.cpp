@@ -1,20 +1,14 @@
-// The single-table pass with AVX2: eight pixels per step, tetrahedral interpolation without
-// branches, table corners fetched with 64-bit gathers (one gather brings four pixels' b, g, r of
-// one corner), weights applied in pairs with 16-bit multiply-adds. Compiled for AVX2 only in this
-// file and chosen at run time.
+// The colour pass's AVX2 kernels, compiled for AVX2 only in this file and chosen at run time.
+// The single-table pass takes sixteen pixels per step: cell positions, the tetrahedron and its
+// weights in 16-bit lanes, then per group of four pixels the table corners fetched with plain
+// 64-bit loads (each brings one pixel's b, g, r and the cell's exact flag), the weights applied in
+// pairs with 16-bit multiply-adds, and the saturating packs clamping to bytes. The general pass's
+// kernels work on rows of fixed-point (b, g, r, unused) values.
 #include "color_pass_avx2.h"
 
 #include "color_table.h"
 
 #include <immintrin.h>
-
-#ifdef TESSIVO_MCA
-#define MCA_BEGIN(name) asm volatile("# LLVM-MCA-BEGIN " name)
-#define MCA_END() asm volatile("# LLVM-MCA-END")
-#else
-#define MCA_BEGIN(name)
-#define MCA_END()
-#endif
 
 namespace tessivo::engine {
 
@@ -137,7 +131,6 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
     const __m256i flagBits = _mm256_set1_epi64x(int64_t(0xffff000000000000ull));
     int x = 0;
     for (; x + 16 <= count; x += 16) {
-        MCA_BEGIN("table16");
         const __m256i p[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)),
                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + 8))};
         // Cells, weights and the tetrahedron of sixteen pixels in 16-bit lanes.
@@ -160,7 +153,6 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
         __m256i origins[4];
         interpolate8<false>(entries, p[0], t, out + x, origins);
         interpolate8<true>(entries, p[1], t, out + x + 8, origins + 2);
-        MCA_END();
         // The origin corners carry their cell's exact flag in the fourth value: pixels in cells
         // marked exact are recomputed directly.
         if (flags && !_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(origins[0], origins[1]), _mm256_or_si256(origins[2], origins[3])),

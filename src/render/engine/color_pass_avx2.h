@@ -8,8 +8,9 @@ class ColorTable;
 // Whether this processor runs the AVX2 kernels.
 bool hasAvx2();
 
-// One row of the single-table pass, eight pixels at a time with AVX2 gathers; pixels in exact
-// cells are recomputed directly. Pixels are Format_RGB32/ARGB32 words; alpha is kept.
+// One row of the single-table pass, sixteen pixels at a time; pixels in exact cells are recomputed
+// directly. Pixels are Format_RGB32/ARGB32 words; alpha is kept. offsetCodes serve the last few
+// pixels of the row (per channel: cell offset × stride << 8 | weight, by 8-bit level).
 void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* offsetCodes[3]);
 
 // The same for a row of fixed-point colours (4 int32 per pixel: b, g, r, unused; kOne = 1), as

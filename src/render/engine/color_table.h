@@ -18,10 +18,12 @@ constexpr int kCodeSteps = 4096;
 // Grid: 49 points per axis (plus one padding layer), spaced finer in the darker part — 24 cells of
 // 4 levels over the first 96 levels, where exposure and white balance bend most (the sRGB toe, and
 // a dark channel mixed with brighter ones), 24 cells of 6.6 levels over the rest. 1 MB per table.
-// Entries hold the unclamped chain output (1/4096 steps, range ±8), so clamping happens
-// only at the final write, as in a float pipeline. When the chain's last step works in linear light
-// (exposure, white balance), a final table stores linear values and the sRGB encoding is applied
-// exactly after interpolation — the encoding's steep toe would otherwise bend within a cell.
+// Entries hold the unclamped chain output (1/4096 steps, range ±8), so clamping happens only at
+// the final write, as in a float pipeline. Entries are gamma-encoded values even when the chain's
+// last step works in linear light (exposure, white balance): storing linear light and encoding
+// after interpolation was measured and lost on photos (better near black, worse near white); the
+// code keeps that path behind a switch in color_table.cpp. The grid's last plane has a padding
+// layer beyond it, so that the top level can be read as its own cell with weight 0.
 // Cells where interpolation still strays from the chain by more than the tolerance (found at build
 // time by probing every cell's centre) are computed directly for each pixel instead.
 class ColorTable {
