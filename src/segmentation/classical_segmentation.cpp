@@ -2,12 +2,14 @@
 // splitting, region and stroke queries, and the guided-filter edge refinement.
 #include "classical_segmentation.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/ximgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <queue>
 
 namespace tessivo::ClassicalSegmentation {
@@ -245,11 +247,19 @@ bool hasBothLabels(const cv::Mat& trimap) {
 cv::Mat runGrabCut(const cv::Mat& bgr, cv::Mat trimap, int iterations = kGrabCutIterations) {
     if (!hasBothLabels(trimap)) return cv::Mat::zeros(bgr.size(), CV_8U);
     cv::Mat bgdModel, fgdModel;
+    // GrabCut seeds its colour models with k-means++ from the calling thread's random generator:
+    // a fixed seed makes the answer depend on the photo and trimap alone, not on which thread ran
+    // it or what ran there before. The thread's generator is left as it was.
+    cv::RNG& rng = cv::theRNG();
+    const uint64 previous = rng.state;
+    rng.state = 0x2545f4914f6cdd1dULL;
     try {
         cv::grabCut(bgr, trimap, cv::Rect(), bgdModel, fgdModel, iterations, cv::GC_INIT_WITH_MASK);
     } catch (const cv::Exception&) {
+        rng.state = previous;
         return cv::Mat::zeros(bgr.size(), CV_8U);
     }
+    rng.state = previous;
     cv::Mat mask = (trimap == cv::GC_FGD) | (trimap == cv::GC_PR_FGD);
     return mask;
 }
@@ -393,9 +403,14 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
     const int mx = std::max(1, int(w.bgr.cols * kFrameMargin)), my = std::max(1, int(w.bgr.rows * kFrameMargin));
     framed(cv::Rect(mx, my, w.bgr.cols - 2 * mx, w.bgr.rows - 2 * my)).setTo(cv::GC_PR_FGD);
     trimaps.push_back(framed);
-    for (const cv::Mat& trimap : trimaps) {
-        if (cancel.isCancelled()) return {};
-        cv::Mat mask = tidy(runGrabCut(w.bgr, trimap));
+    // The readings are independent: they run side by side, then are judged in order.
+    std::vector<cv::Mat> masks(trimaps.size());
+    cv::parallel_for_(cv::Range(0, int(trimaps.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i)
+            if (!cancel.isCancelled()) masks[size_t(i)] = tidy(runGrabCut(w.bgr, trimaps[size_t(i)]));
+    });
+    if (cancel.isCancelled()) return {};
+    for (const cv::Mat& mask : masks) {
         // A "foreground" covering nearly the whole frame is the background itself.
         const int count = cv::countNonZero(mask);
         if (count == 0 || count > 0.92 * mask.total()) continue;
@@ -468,14 +483,11 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
     const double otsu = std::clamp(otsuThreshold(prior_) / 255.0, 0.2, 0.7);
     // Several readings of the prior, like a model's several answers to one prompt: the likely region
     // as it is, drawn loosely and drawn tightly.
-    std::vector<StrokeCandidate> out;
     // A stroke vouches for the subject, so it may reach further beyond the prior than a guess does.
     const int reach = 3 * kReach;
     const cv::Mat reachKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1));
-    // A mask that is barely more than the stroke itself is no answer.
-    const int minimumArea = 4 * cv::countNonZero(seeds);
+    std::vector<cv::Mat> trimaps;
     for (const double factor : kThresholdFactors) {
-        if (cancel.isCancelled()) return {};
         const double threshold = std::clamp(otsu * factor, 0.08, 0.9);
         cv::Mat trimap = trimapFromPrior(prior_, threshold);
         if (box) {
@@ -489,23 +501,33 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
             trimap.setTo(cv::GC_BGD, region == 0);
         }
         trimap.setTo(cv::GC_FGD, seeds);
-        cv::Mat mask = componentTouching(tidy(runGrabCut(small_, trimap)), seeds);
-        if (cv::countNonZero(mask) < minimumArea) continue;
-        fillHoles(mask, 0.02);
-        out.push_back({mask, separationScore(small_, mask)});
+        trimaps.push_back(trimap);
     }
-    if (!box && !cancel.isCancelled()) {
+    if (!box) {
         // As for automatic recognition, one reading ignores the prior: all but a thin frame is open.
         cv::Mat framed(small_.size(), CV_8U, cv::Scalar(cv::GC_BGD));
         const int mx = std::max(1, int(small_.cols * kFrameMargin)), my = std::max(1, int(small_.rows * kFrameMargin));
         framed(cv::Rect(mx, my, small_.cols - 2 * mx, small_.rows - 2 * my)).setTo(cv::GC_PR_FGD);
         framed.setTo(cv::GC_FGD, seeds);
-        cv::Mat mask = componentTouching(tidy(runGrabCut(small_, framed)), seeds);
-        if (cv::countNonZero(mask) >= minimumArea) {
-            fillHoles(mask, 0.02);
-            out.push_back({mask, separationScore(small_, mask)});
-        }
+        trimaps.push_back(framed);
     }
+    // A mask that is barely more than the stroke itself is no answer.
+    const int minimumArea = 4 * cv::countNonZero(seeds);
+    // The readings are independent: they run side by side and keep their order.
+    std::vector<std::optional<StrokeCandidate>> found(trimaps.size());
+    cv::parallel_for_(cv::Range(0, int(trimaps.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            if (cancel.isCancelled()) return;
+            cv::Mat mask = componentTouching(tidy(runGrabCut(small_, trimaps[size_t(i)])), seeds);
+            if (cv::countNonZero(mask) < minimumArea) continue;
+            fillHoles(mask, 0.02);
+            found[size_t(i)] = StrokeCandidate{mask, separationScore(small_, mask)};
+        }
+    });
+    if (cancel.isCancelled()) return {};
+    std::vector<StrokeCandidate> out;
+    for (auto& candidate : found)
+        if (candidate) out.push_back(std::move(*candidate));
     return out;
 }
 
