@@ -132,6 +132,8 @@ TEST(EngineTables, matchTheDirectComputationWithinOneLevel) {
     const QImage cube = colourProbe();
     const QImage photo = test::scenePhoto(240, 160);
     const QImage rainbow = test::gradientPhoto(240, 160);
+    // A width that is not a multiple of sixteen: the vectorised rows end in a pixel-by-pixel tail.
+    const QImage narrow = test::scenePhoto(253, 40);
     const struct {
         PhotoAdjustments adjustments;
         int bound;
@@ -147,10 +149,11 @@ TEST(EngineTables, matchTheDirectComputationWithinOneLevel) {
         for (const auto& set : sets) {
             const PhotoAdjustments& a = set.adjustments;
             if (f == PhotoFilter::none && a.isNeutral()) continue;
-            for (const QImage* image : {&photo, &rainbow, &cube}) {
+            for (const QImage* image : {&photo, &rainbow, &cube, &narrow}) {
                 const EngineImage e = recipe(f, a, *image);
                 EXPECT_LE(maxChannelDifference(e.render(), renderDirect(e)), set.bound)
-                    << qPrintable(caseName(f)) << " exposure " << a.exposure << (image == &cube ? " cube" : image == &photo ? " photo" : " rainbow");
+                    << qPrintable(caseName(f)) << " exposure " << a.exposure
+                    << (image == &cube ? " cube" : image == &photo ? " photo" : image == &narrow ? " narrow" : " rainbow");
             }
         }
     }

@@ -160,19 +160,32 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
     // The last operation, when it is a table storing linear light, is encoded on the way out.
     const bool linearOut = !ops.empty() && ops.back().kind == PassOp::Kind::table && ops.back().table->outputIsLinear();
     const bool avx2 = hasAvx2();
+    // A leading table reads the 8-bit pixels itself (no unpacking, and cell positions from bytes).
+    const bool tableFromPixels = avx2 && ops.size() > 1 && ops.front().kind == PassOp::Kind::table;
+    const int32_t* codes[3] = {offsetCodes()[0], offsetCodes()[1], offsetCodes()[2]};
     for (int y = begin; y < end; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
         int32_t* p = px.data();
-        unpackRow(in, w, fx.data(), p);
+        if (tableFromPixels)
+            tableRowToFixedAvx2(in, w, *ops.front().table, codes, p);
+        else
+            unpackRow(in, w, fx.data(), p);
         const float dy2 = (y + 0.5f - cy) * (y + 0.5f - cy);
         size_t vignetteIndex = 0;
-        for (size_t o = 0; o < ops.size(); ++o) {
+        bool written = false;
+        for (size_t o = tableFromPixels ? 1 : 0; o < ops.size(); ++o) {
             const PassOp& op = ops[o];
             switch (op.kind) {
             case PassOp::Kind::table: {
                 const ColorTable& t = *op.table;
                 const bool last = o + 1 == ops.size();
+                if (avx2 && last && !t.outputIsLinear()) {
+                    // The last table writes the pixels itself.
+                    tableRowFixedToPixelsAvx2(p, w, t, in, out);
+                    written = true;
+                    break;
+                }
                 if (avx2 && !(last && t.outputIsLinear())) {
                     tableRowFixedAvx2(p, w, t, spare.data());
                     px.swap(spare);
@@ -212,6 +225,7 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
             }
             }
         }
+        if (written) continue;
         if (linearOut) {
             for (int x = 0; x < w; ++x)
                 out[x] = pack(in[x] & 0xff000000u, encodeLinearToByte(p[4 * x + 2]), encodeLinearToByte(p[4 * x + 1]), encodeLinearToByte(p[4 * x]));

@@ -77,15 +77,24 @@ __attribute__((target("avx2"))) inline __m256i toLevels(__m256i v) {
     return _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(255)), _mm256_set1_epi32(1 << 18)), 19);
 }
 
+// A directly computed colour as the general pass's fixed-point (b, g, r, unused) values.
+inline void writeFixed(const Rgb& c, int32_t* d) {
+    d[0] = int32_t(std::lround(std::clamp(c.b, -31.0f, 31.0f) * kOne));
+    d[1] = int32_t(std::lround(std::clamp(c.g, -31.0f, 31.0f) * kOne));
+    d[2] = int32_t(std::lround(std::clamp(c.r, -31.0f, 31.0f) * kOne));
+    d[3] = 0;
+}
+
 // Cells (16-bit), strides of the tetrahedron's first and last axes, and weights of sixteen pixels.
 struct Tetrahedra {
     __m256i cr, cg, cb, sMax, sMin, w0, w1, w2, w3;
 };
 
 // Interpolates the eight pixels of `p` (the low or high halves of the 16-bit lanes of `t`) and
-// writes them, alpha kept; `origins` receives the origin corners of the two four-pixel groups.
-template <bool kHigh>
-__attribute__((target("avx2"))) inline void interpolate8(const long long* entries, __m256i p, const Tetrahedra& t, uint32_t* out,
+// writes them: as pixels with alpha kept, or (kFixedOut) as unclamped fixed-point (b, g, r, unused)
+// values for the general pass; `origins` receives the origin corners of the two four-pixel groups.
+template <bool kHigh, bool kFixedOut>
+__attribute__((target("avx2"))) inline void interpolate8(const long long* entries, __m256i p, const Tetrahedra& t, void* out,
                                                          __m256i* origins) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rgStrides = _mm256_set1_epi32(ColorTable::kStrideG << 16 | ColorTable::kStrideR);
@@ -109,19 +118,36 @@ __attribute__((target("avx2"))) inline void interpolate8(const long long* entrie
         __m256i lo = zero, hi = zero;
         pairSums(a, b, _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
         pairSums(c, d, _mm256_permutevar8x32_epi32(w23, pick[h][0]), _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
-        // lo holds pixels 0 and 2, hi pixels 1 and 3 of this group: packing interleaves them back.
-        bytes[h] = _mm256_packus_epi32(toLevels(lo), toLevels(hi));
+        if constexpr (kFixedOut) {
+            // 1/2^19 → kOne (2^16), rounded; lo holds the group's 1st and 3rd pixels, hi the 2nd and 4th.
+            lo = _mm256_srai_epi32(_mm256_add_epi32(lo, _mm256_set1_epi32(4)), 3);
+            hi = _mm256_srai_epi32(_mm256_add_epi32(hi, _mm256_set1_epi32(4)), 3);
+            int32_t* g = static_cast<int32_t*>(out) + 16 * h;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g), _mm256_castsi256_si128(lo));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 4), _mm256_castsi256_si128(hi));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 8), _mm256_extracti128_si256(lo, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 12), _mm256_extracti128_si256(hi, 1));
+        } else {
+            // lo holds pixels 0 and 2, hi pixels 1 and 3 of this group: packing interleaves them back.
+            bytes[h] = _mm256_packus_epi32(toLevels(lo), toLevels(hi));
+        }
     }
-    __m256i packed = _mm256_packus_epi16(bytes[0], bytes[1]);
-    packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-    packed = _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), _mm256_and_si256(p, alphaMask));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+    if constexpr (!kFixedOut) {
+        __m256i packed = _mm256_packus_epi16(bytes[0], bytes[1]);
+        packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+        packed = _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), _mm256_and_si256(p, alphaMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+    }
 }
 
 }  // namespace
 
-__attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table,
-                                                  const int32_t* offsetCodes[3]) {
+template <bool kFixedOut>
+__attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, int count, const ColorTable& table,
+                                              const int32_t* offsetCodes[3]) {
+    auto* out = static_cast<uint32_t*>(outRow);     // pixels
+    auto* fixedOut = static_cast<int32_t*>(outRow);  // or fixed-point values, four per pixel
+    const int outStride = kFixedOut ? 4 : 1;        // 32-bit words per pixel
     const auto* entries = reinterpret_cast<const long long*>(table.entries());
     const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
     const __m256i sR = _mm256_set1_epi16(ColorTable::kStrideR), sG = _mm256_set1_epi16(ColorTable::kStrideG);
@@ -151,8 +177,8 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
 
         const Tetrahedra t{cr, cg, cb, sMax, sMin, w0, w1, w2, w3};
         __m256i origins[4];
-        interpolate8<false>(entries, p[0], t, out + x, origins);
-        interpolate8<true>(entries, p[1], t, out + x + 8, origins + 2);
+        interpolate8<false, kFixedOut>(entries, p[0], t, out + outStride * x, origins);
+        interpolate8<true, kFixedOut>(entries, p[1], t, out + outStride * (x + 8), origins + 2);
         // The origin corners carry their cell's exact flag in the fourth value: pixels in cells
         // marked exact are recomputed directly.
         if (flags && !_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(origins[0], origins[1]), _mm256_or_si256(origins[2], origins[3])),
@@ -165,8 +191,12 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
                 lanes &= lanes - 1;
                 const uint32_t px = in[x + lane];
                 const Rgb c = table.direct(Rgb{((px >> 16) & 0xff) / 255.0f, ((px >> 8) & 0xff) / 255.0f, (px & 0xff) / 255.0f});
-                auto byte = [](float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); };
-                out[x + lane] = (px & 0xff000000u) | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+                if constexpr (kFixedOut) {
+                    writeFixed(c, fixedOut + 4 * (x + lane));
+                } else {
+                    auto byte = [](float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); };
+                    out[x + lane] = (px & 0xff000000u) | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+                }
             }
         }
     }
@@ -180,9 +210,18 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
         int r, g, b;
         if (table.hasExactCells() && table.isExactCell(codeR, codeG, codeB)) {
             const Rgb c = table.direct(Rgb{((p >> 16) & 0xff) / 255.0f, ((p >> 8) & 0xff) / 255.0f, (p & 0xff) / 255.0f});
+            if constexpr (kFixedOut) {
+                writeFixed(c, fixedOut + 4 * x);
+                continue;
+            }
             r = int(std::lround(clamp01(c.r) * kOne)), g = int(std::lround(clamp01(c.g) * kOne)), b = int(std::lround(clamp01(c.b) * kOne));
         } else {
             table.lookup(codeR, codeG, codeB, r, g, b);
+        }
+        if constexpr (kFixedOut) {
+            int32_t* d = fixedOut + 4 * x;
+            d[0] = b, d[1] = g, d[2] = r, d[3] = 0;
+            continue;
         }
         const uint32_t rb = uint32_t((int64_t(std::clamp(r, 0, kOne)) * 255 + kOne / 2) >> 16);
         const uint32_t gb = uint32_t((int64_t(std::clamp(g, 0, kOne)) * 255 + kOne / 2) >> 16);
@@ -191,7 +230,20 @@ __attribute__((target("avx2"))) void tableRowAvx2(const uint32_t* in, uint32_t* 
     }
 }
 
-__attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int count, const ColorTable& table, int32_t* out) {
+void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* offsetCodes[3]) {
+    tableRow<false>(in, out, count, table, offsetCodes);
+}
+
+void tableRowToFixedAvx2(const uint32_t* in, int count, const ColorTable& table, const int32_t* offsetCodes[3], int32_t* out) {
+    tableRow<true>(in, out, count, table, offsetCodes);
+}
+
+template <bool kPixelsOut>
+__attribute__((target("avx2"))) void tableRowFixed(const int32_t* in, int count, const ColorTable& table, void* outRow,
+                                                   const uint32_t* alphaFrom) {
+    auto* out = static_cast<int32_t*>(outRow);       // fixed-point values, four per pixel
+    auto* pixels = static_cast<uint32_t*>(outRow);   // or pixels
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
     const auto* entries = reinterpret_cast<const long long*>(table.entries());
     const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
     const __m256i byteMask = _mm256_set1_epi32(0xff);
@@ -240,6 +292,7 @@ __attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int co
         const __m256i v2 = _mm256_sub_epi32(_mm256_add_epi32(base, sAll), sMin), v3 = _mm256_add_epi32(base, sAll);
         int32_t* o = out + 4 * x;
         int exactLanes = 0;
+        __m256i bytes[2];
         for (int h = 0; h < 2; ++h) {
             const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
             const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
@@ -251,14 +304,24 @@ __attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int co
             pairSums(a, load4(entries, i1), _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
             pairSums(load4(entries, i2), load4(entries, i3), _mm256_permutevar8x32_epi32(w23, pick[h][0]),
                      _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
-            // 1/2^19 → kOne (2^16), rounded.
-            lo = _mm256_srai_epi32(_mm256_add_epi32(lo, _mm256_set1_epi32(4)), 3);
-            hi = _mm256_srai_epi32(_mm256_add_epi32(hi, _mm256_set1_epi32(4)), 3);
-            int32_t* g = o + 16 * h;  // four pixels: lo holds the 1st and 3rd, hi the 2nd and 4th
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g), _mm256_castsi256_si128(lo));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 4), _mm256_castsi256_si128(hi));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 8), _mm256_extracti128_si256(lo, 1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 12), _mm256_extracti128_si256(hi, 1));
+            if constexpr (kPixelsOut) {
+                bytes[h] = _mm256_packus_epi32(toLevels(lo), toLevels(hi));
+            } else {
+                // 1/2^19 → kOne (2^16), rounded.
+                lo = _mm256_srai_epi32(_mm256_add_epi32(lo, _mm256_set1_epi32(4)), 3);
+                hi = _mm256_srai_epi32(_mm256_add_epi32(hi, _mm256_set1_epi32(4)), 3);
+                int32_t* g = o + 16 * h;  // four pixels: lo holds the 1st and 3rd, hi the 2nd and 4th
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g), _mm256_castsi256_si128(lo));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 4), _mm256_castsi256_si128(hi));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 8), _mm256_extracti128_si256(lo, 1));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 12), _mm256_extracti128_si256(hi, 1));
+            }
+        }
+        if constexpr (kPixelsOut) {
+            __m256i packed = _mm256_packus_epi16(bytes[0], bytes[1]);
+            packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i alpha = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alphaFrom + x)), alphaMask);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + x), _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), alpha));
         }
         if (exactLanes) {
             int lanes = exactLanes;
@@ -269,28 +332,41 @@ __attribute__((target("avx2"))) void tableRowFixedAvx2(const int32_t* in, int co
                 const float b = float(std::clamp(q[0], 0, kOne)) / kOne, g = float(std::clamp(q[1], 0, kOne)) / kOne,
                             r = float(std::clamp(q[2], 0, kOne)) / kOne;
                 const Rgb c = table.direct(Rgb{r, g, b});
-                int32_t* d = o + 4 * lane;
-                d[0] = int32_t(std::lround(std::clamp(c.b, -31.0f, 31.0f) * kOne));
-                d[1] = int32_t(std::lround(std::clamp(c.g, -31.0f, 31.0f) * kOne));
-                d[2] = int32_t(std::lround(std::clamp(c.r, -31.0f, 31.0f) * kOne));
+                if constexpr (kPixelsOut) {
+                    auto byte = [](float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); };
+                    pixels[x + lane] = (alphaFrom[x + lane] & 0xff000000u) | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+                } else {
+                    writeFixed(c, o + 4 * lane);
+                }
             }
         }
     }
     for (; x < count; ++x) {
         const int32_t* q = in + 4 * x;
-        int32_t* d = out + 4 * x;
+        int32_t fixedValues[4];
+        int32_t* d = kPixelsOut ? fixedValues : out + 4 * x;
         const int cb = ColorTable::codeOf(q[0]), cg = ColorTable::codeOf(q[1]), cr = ColorTable::codeOf(q[2]);
         if (table.hasExactCells() && table.isExactCell(cr, cg, cb)) {
             const Rgb c = table.direct(Rgb{float(std::clamp(q[2], 0, kOne)) / kOne, float(std::clamp(q[1], 0, kOne)) / kOne,
                                            float(std::clamp(q[0], 0, kOne)) / kOne});
-            d[0] = int32_t(std::lround(std::clamp(c.b, -31.0f, 31.0f) * kOne));
-            d[1] = int32_t(std::lround(std::clamp(c.g, -31.0f, 31.0f) * kOne));
-            d[2] = int32_t(std::lround(std::clamp(c.r, -31.0f, 31.0f) * kOne));
+            writeFixed(c, d);
         } else {
             table.lookup(cr, cg, cb, d[2], d[1], d[0]);
+            d[3] = 0;
         }
-        d[3] = 0;
+        if constexpr (kPixelsOut) {
+            auto byte = [](int32_t v) { return uint32_t((std::clamp(v, 0, kOne) * 255 + kOne / 2) >> 16); };
+            pixels[x] = (alphaFrom[x] & 0xff000000u) | byte(d[2]) << 16 | byte(d[1]) << 8 | byte(d[0]);
+        }
     }
+}
+
+void tableRowFixedAvx2(const int32_t* in, int count, const ColorTable& table, int32_t* out) {
+    tableRowFixed<false>(in, count, table, out, nullptr);
+}
+
+void tableRowFixedToPixelsAvx2(const int32_t* in, int count, const ColorTable& table, const uint32_t* alphaFrom, uint32_t* out) {
+    tableRowFixed<true>(in, count, table, out, alphaFrom);
 }
 
 // 8-bit levels to kOne fixed point: round(v × kOne / 255) = 257 v + (v ≥ 128), exactly.

@@ -13,9 +13,15 @@ bool hasAvx2();
 // pixels of the row (per channel: cell offset × stride << 8 | weight, by 8-bit level).
 void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* offsetCodes[3]);
 
+// The same from 8-bit pixels to fixed-point values (4 int32 per pixel: b, g, r, unused; kOne = 1;
+// not clamped), as the first operation of the general pass.
+void tableRowToFixedAvx2(const uint32_t* in, int count, const ColorTable& table, const int32_t* offsetCodes[3], int32_t* out);
+
 // The same for a row of fixed-point colours (4 int32 per pixel: b, g, r, unused; kOne = 1), as
 // the general pass keeps them between operations; inputs are clamped to 0…1.
 void tableRowFixedAvx2(const int32_t* in, int count, const ColorTable& table, int32_t* out);
+// The same as the general pass's last operation: pixels out, clamped, alpha taken from alphaFrom.
+void tableRowFixedToPixelsAvx2(const int32_t* in, int count, const ColorTable& table, const uint32_t* alphaFrom, uint32_t* out);
 
 // The general pass's row helpers for the leading multiple of eight pixels; each returns how many
 // pixels it did. unpackRowAvx2: 8-bit pixels to fixed-point (b, g, r, 0). vignetteRowAvx2: each
