@@ -90,6 +90,28 @@ struct Tetrahedra {
     __m256i cr, cg, cb, sMax, sMin, w0, w1, w2, w3;
 };
 
+// The tetrahedra of sixteen pixels from their cell positions (16-bit lanes, in 1/128 cells):
+// cells, the strides of the largest and smallest weights' axes, and the four weights.
+__attribute__((target("avx2"))) inline Tetrahedra tetrahedraOf(__m256i qr, __m256i qg, __m256i qb) {
+    const __m256i sR = _mm256_set1_epi16(ColorTable::kStrideR), sG = _mm256_set1_epi16(ColorTable::kStrideG);
+    const __m256i sB = _mm256_set1_epi16(ColorTable::kStrideB);
+    const __m256i w128 = _mm256_set1_epi16(128), low7 = _mm256_set1_epi16(127), ones = _mm256_set1_epi32(-1);
+    const __m256i fr = _mm256_and_si256(qr, low7), fg = _mm256_and_si256(qg, low7), fb = _mm256_and_si256(qb, low7);
+    const __m256i cr = _mm256_srli_epi16(qr, 7), cg = _mm256_srli_epi16(qg, 7), cb = _mm256_srli_epi16(qb, 7);
+    const __m256i gGtR = _mm256_cmpgt_epi16(fg, fr), bGtR = _mm256_cmpgt_epi16(fb, fr), bGtG = _mm256_cmpgt_epi16(fb, fg);
+    const __m256i rIsMax = _mm256_xor_si256(_mm256_or_si256(gGtR, bGtR), ones);
+    const __m256i sMax = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sB, bGtG), sR, rIsMax);
+    const __m256i bIsMin = _mm256_xor_si256(_mm256_or_si256(bGtG, bGtR), ones);
+    const __m256i sMin = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sR, gGtR), sB, bIsMin);
+    const __m256i fMax = _mm256_max_epi16(fr, _mm256_max_epi16(fg, fb));
+    const __m256i fMin = _mm256_min_epi16(fr, _mm256_min_epi16(fg, fb));
+    const __m256i fMid = _mm256_sub_epi16(_mm256_add_epi16(fr, _mm256_add_epi16(fg, fb)), _mm256_add_epi16(fMax, fMin));
+    const __m256i w0 = _mm256_sub_epi16(w128, fMax), w1 = _mm256_sub_epi16(fMax, fMid), w2 = _mm256_sub_epi16(fMid, fMin);
+    const __m256i w3 = fMin;
+
+    return Tetrahedra{cr, cg, cb, sMax, sMin, w0, w1, w2, w3};
+}
+
 // Interpolates the eight pixels of `p` (the low or high halves of the 16-bit lanes of `t`) and
 // writes them: as pixels with alpha kept, or (kFixedOut) as unclamped fixed-point (b, g, r, unused)
 // values for the general pass; `origins` receives the origin corners of the two four-pixel groups.
@@ -150,10 +172,7 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
     const int outStride = kFixedOut ? 4 : 1;        // 32-bit words per pixel
     const auto* entries = reinterpret_cast<const long long*>(table.entries());
     const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
-    const __m256i sR = _mm256_set1_epi16(ColorTable::kStrideR), sG = _mm256_set1_epi16(ColorTable::kStrideG);
-    const __m256i sB = _mm256_set1_epi16(ColorTable::kStrideB);
-    const __m256i w128 = _mm256_set1_epi16(128), low7 = _mm256_set1_epi16(127), zero = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i flagBits = _mm256_set1_epi64x(int64_t(0xffff000000000000ull));
     int x = 0;
     for (; x + 16 <= count; x += 16) {
@@ -162,20 +181,7 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
         // Cells, weights and the tetrahedron of sixteen pixels in 16-bit lanes.
         const __m256i qr = cellPositions(channel16(p[0], p[1], 16)), qg = cellPositions(channel16(p[0], p[1], 8));
         const __m256i qb = cellPositions(channel16(p[0], p[1], 0));
-        const __m256i fr = _mm256_and_si256(qr, low7), fg = _mm256_and_si256(qg, low7), fb = _mm256_and_si256(qb, low7);
-        const __m256i cr = _mm256_srli_epi16(qr, 7), cg = _mm256_srli_epi16(qg, 7), cb = _mm256_srli_epi16(qb, 7);
-        const __m256i gGtR = _mm256_cmpgt_epi16(fg, fr), bGtR = _mm256_cmpgt_epi16(fb, fr), bGtG = _mm256_cmpgt_epi16(fb, fg);
-        const __m256i rIsMax = _mm256_xor_si256(_mm256_or_si256(gGtR, bGtR), ones);
-        const __m256i sMax = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sB, bGtG), sR, rIsMax);
-        const __m256i bIsMin = _mm256_xor_si256(_mm256_or_si256(bGtG, bGtR), ones);
-        const __m256i sMin = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sR, gGtR), sB, bIsMin);
-        const __m256i fMax = _mm256_max_epi16(fr, _mm256_max_epi16(fg, fb));
-        const __m256i fMin = _mm256_min_epi16(fr, _mm256_min_epi16(fg, fb));
-        const __m256i fMid = _mm256_sub_epi16(_mm256_add_epi16(fr, _mm256_add_epi16(fg, fb)), _mm256_add_epi16(fMax, fMin));
-        const __m256i w0 = _mm256_sub_epi16(w128, fMax), w1 = _mm256_sub_epi16(fMax, fMid), w2 = _mm256_sub_epi16(fMid, fMin);
-        const __m256i w3 = fMin;
-
-        const Tetrahedra t{cr, cg, cb, sMax, sMin, w0, w1, w2, w3};
+        const Tetrahedra t = tetrahedraOf(qr, qg, qb);
         __m256i origins[4];
         interpolate8<false, kFixedOut>(entries, p[0], t, out + outStride * x, origins);
         interpolate8<true, kFixedOut>(entries, p[1], t, out + outStride * (x + 8), origins + 2);
@@ -243,92 +249,52 @@ __attribute__((target("avx2"))) void tableRowFixed(const int32_t* in, int count,
                                                    const uint32_t* alphaFrom) {
     auto* out = static_cast<int32_t*>(outRow);       // fixed-point values, four per pixel
     auto* pixels = static_cast<uint32_t*>(outRow);   // or pixels
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
     const auto* entries = reinterpret_cast<const long long*>(table.entries());
     const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
-    const __m256i byteMask = _mm256_set1_epi32(0xff);
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(kOne);
-    const __m256i sR = _mm256_set1_epi32(ColorTable::kStrideR), sG = _mm256_set1_epi32(ColorTable::kStrideG);
-    const __m256i sB = _mm256_set1_epi32(ColorTable::kStrideB);
-    const __m256i sAll = _mm256_set1_epi32(ColorTable::kStrideR + ColorTable::kStrideG + ColorTable::kStrideB);
-    const __m256i w128 = _mm256_set1_epi32(128), ones = _mm256_set1_epi32(-1);
+    const __m256i flagBits = _mm256_set1_epi64x(int64_t(0xffff000000000000ull));
     // The transposed loads below leave pixels in the order 0, 2, 4, 6, 1, 3, 5, 7: this restores it.
     const __m256i natural = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256i pick[2][2] = {{_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)},
-                                {_mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)}};
     int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        const int32_t* row = in + 4 * x;
-        // Eight pixels of (b, g, r, unused) as three vectors of one channel each.
-        const __m256i q0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
-        const __m256i q1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8));
-        const __m256i q2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 16));
-        const __m256i q3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 24));
-        const __m256i t0 = _mm256_unpacklo_epi32(q0, q1), t1 = _mm256_unpackhi_epi32(q0, q1);
-        const __m256i t2 = _mm256_unpacklo_epi32(q2, q3), t3 = _mm256_unpackhi_epi32(q2, q3);
-        const __m256i planes[3] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t1, t3)};
-        __m256i c3[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            const __m256i v = _mm256_min_epi32(_mm256_max_epi32(_mm256_permutevar8x32_epi32(planes[ch], natural), zero), one);
-            const __m256i q = cellPositionsFixed(v);
-            c3[ch] = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(q, 7), 8), _mm256_and_si256(q, _mm256_set1_epi32(127)));
-        }
-        const __m256i cb = c3[0], cg = c3[1], cr = c3[2];
-        const __m256i fr = _mm256_and_si256(cr, byteMask), fg = _mm256_and_si256(cg, byteMask), fb = _mm256_and_si256(cb, byteMask);
-        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(cr, 8), sR),
-                                                               _mm256_mullo_epi32(_mm256_srli_epi32(cg, 8), sG)),
-                                              _mm256_srli_epi32(cb, 8));
-        const __m256i gGtR = _mm256_cmpgt_epi32(fg, fr), bGtR = _mm256_cmpgt_epi32(fb, fr), bGtG = _mm256_cmpgt_epi32(fb, fg);
-        const __m256i rIsMax = _mm256_xor_si256(_mm256_or_si256(gGtR, bGtR), ones);
-        const __m256i sMax = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sB, bGtG), sR, rIsMax);
-        const __m256i bIsMin = _mm256_xor_si256(_mm256_or_si256(bGtG, bGtR), ones);
-        const __m256i sMin = _mm256_blendv_epi8(_mm256_blendv_epi8(sG, sR, gGtR), sB, bIsMin);
-        const __m256i fMax = _mm256_max_epi32(fr, _mm256_max_epi32(fg, fb));
-        const __m256i fMin = _mm256_min_epi32(fr, _mm256_min_epi32(fg, fb));
-        const __m256i fMid = _mm256_sub_epi32(_mm256_add_epi32(fr, _mm256_add_epi32(fg, fb)), _mm256_add_epi32(fMax, fMin));
-        const __m256i w01 = _mm256_or_si256(_mm256_sub_epi32(w128, fMax), _mm256_slli_epi32(_mm256_sub_epi32(fMax, fMid), 16));
-        const __m256i w23 = _mm256_or_si256(_mm256_sub_epi32(fMid, fMin), _mm256_slli_epi32(fMin, 16));
-        const __m256i v0 = base, v1 = _mm256_add_epi32(base, sMax);
-        const __m256i v2 = _mm256_sub_epi32(_mm256_add_epi32(base, sAll), sMin), v3 = _mm256_add_epi32(base, sAll);
-        int32_t* o = out + 4 * x;
-        int exactLanes = 0;
-        __m256i bytes[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m128i i0 = h == 0 ? _mm256_castsi256_si128(v0) : _mm256_extracti128_si256(v0, 1);
-            const __m128i i1 = h == 0 ? _mm256_castsi256_si128(v1) : _mm256_extracti128_si256(v1, 1);
-            const __m128i i2 = h == 0 ? _mm256_castsi256_si128(v2) : _mm256_extracti128_si256(v2, 1);
-            const __m128i i3 = h == 0 ? _mm256_castsi256_si128(v3) : _mm256_extracti128_si256(v3, 1);
-            __m256i lo = zero, hi = zero;
-            const __m256i a = load4(entries, i0);
-            if (flags) exactLanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(a, 48), zero))) << (4 * h);
-            pairSums(a, load4(entries, i1), _mm256_permutevar8x32_epi32(w01, pick[h][0]), _mm256_permutevar8x32_epi32(w01, pick[h][1]), lo, hi);
-            pairSums(load4(entries, i2), load4(entries, i3), _mm256_permutevar8x32_epi32(w23, pick[h][0]),
-                     _mm256_permutevar8x32_epi32(w23, pick[h][1]), lo, hi);
-            if constexpr (kPixelsOut) {
-                bytes[h] = _mm256_packus_epi32(toLevels(lo), toLevels(hi));
-            } else {
-                // 1/2^19 → kOne (2^16), rounded.
-                lo = _mm256_srai_epi32(_mm256_add_epi32(lo, _mm256_set1_epi32(4)), 3);
-                hi = _mm256_srai_epi32(_mm256_add_epi32(hi, _mm256_set1_epi32(4)), 3);
-                int32_t* g = o + 16 * h;  // four pixels: lo holds the 1st and 3rd, hi the 2nd and 4th
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(g), _mm256_castsi256_si128(lo));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 4), _mm256_castsi256_si128(hi));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 8), _mm256_extracti128_si256(lo, 1));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 12), _mm256_extracti128_si256(hi, 1));
+    for (; x + 16 <= count; x += 16) {
+        // Cell positions of each channel, eight pixels at a time in 32-bit lanes, then sixteen in
+        // 16-bit lanes in the order channel16 gives.
+        __m256i q32[2][3];
+        for (int k = 0; k < 2; ++k) {
+            const int32_t* row = in + 4 * (x + 8 * k);
+            const __m256i q0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+            const __m256i q1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8));
+            const __m256i q2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 16));
+            const __m256i q3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 24));
+            const __m256i t0 = _mm256_unpacklo_epi32(q0, q1), t1 = _mm256_unpackhi_epi32(q0, q1);
+            const __m256i t2 = _mm256_unpacklo_epi32(q2, q3), t3 = _mm256_unpackhi_epi32(q2, q3);
+            const __m256i planes[3] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t1, t3)};
+            for (int ch = 0; ch < 3; ++ch) {
+                const __m256i v = _mm256_min_epi32(_mm256_max_epi32(_mm256_permutevar8x32_epi32(planes[ch], natural), zero), one);
+                q32[k][ch] = cellPositionsFixed(v);
             }
         }
+        const Tetrahedra t = tetrahedraOf(_mm256_packus_epi32(q32[0][2], q32[1][2]), _mm256_packus_epi32(q32[0][1], q32[1][1]),
+                                          _mm256_packus_epi32(q32[0][0], q32[1][0]));
+        __m256i origins[4];
         if constexpr (kPixelsOut) {
-            __m256i packed = _mm256_packus_epi16(bytes[0], bytes[1]);
-            packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i alpha = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alphaFrom + x)), alphaMask);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + x), _mm256_or_si256(_mm256_andnot_si256(alphaMask, packed), alpha));
+            interpolate8<false, false>(entries, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alphaFrom + x)), t, pixels + x, origins);
+            interpolate8<true, false>(entries, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alphaFrom + x + 8)), t, pixels + x + 8,
+                                      origins + 2);
+        } else {
+            interpolate8<false, true>(entries, zero, t, out + 4 * x, origins);
+            interpolate8<true, true>(entries, zero, t, out + 4 * (x + 8), origins + 2);
         }
-        if (exactLanes) {
-            int lanes = exactLanes;
+        // Pixels in cells marked exact are recomputed directly.
+        if (flags && !_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(origins[0], origins[1]), _mm256_or_si256(origins[2], origins[3])),
+                                         flagBits)) {
+            int lanes = 0;
+            for (int g = 0; g < 4; ++g)
+                lanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[g], 48), zero))) << (4 * g);
             while (lanes) {
                 const int lane = __builtin_ctz(lanes);
                 lanes &= lanes - 1;
-                const int32_t* q = row + 4 * lane;
+                const int32_t* q = in + 4 * (x + lane);
                 const float b = float(std::clamp(q[0], 0, kOne)) / kOne, g = float(std::clamp(q[1], 0, kOne)) / kOne,
                             r = float(std::clamp(q[2], 0, kOne)) / kOne;
                 const Rgb c = table.direct(Rgb{r, g, b});
@@ -336,7 +302,7 @@ __attribute__((target("avx2"))) void tableRowFixed(const int32_t* in, int count,
                     auto byte = [](float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); };
                     pixels[x + lane] = (alphaFrom[x + lane] & 0xff000000u) | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
                 } else {
-                    writeFixed(c, o + 4 * lane);
+                    writeFixed(c, out + 4 * (x + lane));
                 }
             }
         }
