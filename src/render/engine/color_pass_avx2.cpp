@@ -8,12 +8,14 @@
 
 #include "color_table.h"
 
+#include <QtGlobal>
 #include <immintrin.h>
 
 namespace tessivo::engine {
 
 bool hasAvx2() {
-    static const bool available = __builtin_cpu_supports("avx2");
+    // TESSIVO_ENGINE_BASELINE=1 runs the baseline code (as on processors without AVX2), for tests.
+    static const bool available = __builtin_cpu_supports("avx2") && qEnvironmentVariableIntValue("TESSIVO_ENGINE_BASELINE") == 0;
     return available;
 }
 
