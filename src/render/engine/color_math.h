@@ -11,6 +11,14 @@
 #define TESSIVO_COLOR_INLINE inline __attribute__((always_inline))
 // The same for the per-colour lambdas of effects: `[k](const Rgb& in) TESSIVO_COLOR_INLINE_LAMBDA { … }`.
 #define TESSIVO_COLOR_INLINE_LAMBDA __attribute__((always_inline))
+// Loops compiled twice, for AVX2 and the baseline, the copy picked when the program is loaded. The
+// picking runs before a sanitizer's runtime is ready and crashes under it, so sanitizer builds
+// compile the baseline copy only (the AVX2 kernels with intrinsics still run there).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESSIVO_CLONES_FOR_AVX2
+#else
+#define TESSIVO_CLONES_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#endif
 
 namespace tessivo::engine {
 

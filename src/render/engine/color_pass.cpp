@@ -113,7 +113,7 @@ void vignetteRow(int32_t* p, int w, const float* dx2, float dy2, float scale, co
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void packRow(const int32_t* p, const uint32_t* in, int w, uint32_t* out) {
+TESSIVO_CLONES_FOR_AVX2 void packRow(const int32_t* p, const uint32_t* in, int w, uint32_t* out) {
     for (int x = 0; x < w; ++x) {
         uint32_t c[3];
         for (int ch = 0; ch < 3; ++ch) {

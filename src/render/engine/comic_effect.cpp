@@ -46,7 +46,7 @@ struct ComicParameters {
 
 // Ink and halftone for one row: the multiplier (1 − 0.75 × dot) × (1 − ink) of every pixel.
 // Written as plain arithmetic over the row so that the AVX2 clone vectorises it.
-__attribute__((target_clones("avx2", "default"))) void comicFactorsSpan(const uchar* up, const uchar* mid, const uchar* dn, int x0,
+TESSIVO_CLONES_FOR_AVX2 void comicFactorsSpan(const uchar* up, const uchar* mid, const uchar* dn, int x0,
                                                                        int x1, int y, const ComicParameters& p, float* factor) {
     for (int x = x0; x < x1; ++x) {
         const int gx = (up[x + 1] + 2 * mid[x + 1] + dn[x + 1]) - (up[x - 1] + 2 * mid[x - 1] + dn[x - 1]);
@@ -76,7 +76,7 @@ void comicFactors(const uchar* const rows[3], int w, int y, const ComicParameter
 }
 
 // Bold colour: saturation × 1.5 around the luma, contrast × 1.125, +0.04, times the row's factor.
-__attribute__((target_clones("avx2", "default"))) void comicColours(const uint32_t* in, const float* factor, int w, uint32_t* out) {
+TESSIVO_CLONES_FOR_AVX2 void comicColours(const uint32_t* in, const float* factor, int w, uint32_t* out) {
     for (int x = 0; x < w; ++x) {
         const uint32_t p = in[x];
         const float r = float((p >> 16) & 0xff) * (1.0f / 255.0f), g = float((p >> 8) & 0xff) * (1.0f / 255.0f),
@@ -92,7 +92,7 @@ __attribute__((target_clones("avx2", "default"))) void comicColours(const uint32
 }
 
 // Rec. 601 luma of a row, 8 bits.
-__attribute__((target_clones("avx2", "default"))) void lumaRow(const uint32_t* in, int w, uchar* out) {
+TESSIVO_CLONES_FOR_AVX2 void lumaRow(const uint32_t* in, int w, uchar* out) {
     for (int x = 0; x < w; ++x) {
         const uint32_t p = in[x];
         out[x] = uchar((77 * ((p >> 16) & 0xff) + 150 * ((p >> 8) & 0xff) + 29 * (p & 0xff) + 128) >> 8);

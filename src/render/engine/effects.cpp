@@ -11,7 +11,7 @@ QString num(float v) { return QString::number(double(v), 'g', 7); }
 
 // Exposure over a batch of colours, compiled for AVX2 and baseline (table builds spend most of
 // their time here and in the white balance).
-__attribute__((target_clones("avx2", "default"))) void exposeBatch(Rgb* c, int n, float gain) {
+TESSIVO_CLONES_FOR_AVX2 void exposeBatch(Rgb* c, int n, float gain) {
     for (int i = 0; i < n; ++i) {
         const Rgb l = srgbToLinear(c[i]);
         c[i] = linearToSrgb(Rgb{l.r * gain, l.g * gain, l.b * gain});

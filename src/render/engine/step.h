@@ -16,7 +16,7 @@ namespace tessivo::engine {
 // Applies a per-colour function to a batch, compiled for AVX2 and baseline and picked at run time
 // (table builds spend most of their time in loops like this one).
 template <typename F>
-__attribute__((target_clones("avx2", "default"))) void eachColor(const F& f, Rgb* c, int n) {
+TESSIVO_CLONES_FOR_AVX2 void eachColor(const F& f, Rgb* c, int n) {
     for (int i = 0; i < n; ++i) c[i] = f(c[i]);
 }
 

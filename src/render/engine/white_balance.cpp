@@ -57,7 +57,7 @@ V3 whiteXyz(double kelvin, double tint) {
 }
 
 // The adaptation over a batch of colours, compiled for AVX2 and baseline.
-__attribute__((target_clones("avx2", "default"))) void adaptBatch(Rgb* c, int n, const Matrix3& m) {
+TESSIVO_CLONES_FOR_AVX2 void adaptBatch(Rgb* c, int n, const Matrix3& m) {
     const float* a = m.m;
     for (int i = 0; i < n; ++i) {
         const Rgb l = srgbToLinear(c[i]);
