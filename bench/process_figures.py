@@ -42,10 +42,12 @@ def wait_for_exit(process):
 
 
 def start_to_first_frame(app, env, work, run):
-    """Milliseconds from exec until the screenshot of the first frame exists."""
+    """Milliseconds from exec until the screenshot of the first frame exists. The screenshot is
+    taken 1 ms after the event loop starts: at 0 ms it comes before the window's first layout and
+    shows an empty (black) window; from 1 ms on it shows the launch screen."""
     shot = os.path.join(work, f"first-frame-{run}.png")
     start = time.perf_counter()
-    process = subprocess.Popen([app, "--screenshot", shot, "--settle-ms", "0"], env=env, cwd=work,
+    process = subprocess.Popen([app, "--screenshot", shot, "--settle-ms", "1"], env=env, cwd=work,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     elapsed = None
     while time.perf_counter() - start < TIMEOUT_S:
