@@ -117,7 +117,7 @@ def median(label, samples, unit):
 
 
 def main():
-    build, photo, out_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    build, photo, out_path = (os.path.abspath(a) for a in sys.argv[1:4])
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
     app = os.path.join(build, "src", "tessivo")
     cli = os.path.join(build, "src", "cli", "tessivo-cli")

@@ -38,7 +38,8 @@ void scheduleScreenshot(QQmlApplicationEngine& engine, const QString& path, int 
         int code = 1;
         if (window) {
             const QImage image = window->grabWindow();
-            if (!image.isNull() && image.save(path)) code = 0;
+            // PNG named outright: left to the suffix, the writer loads every image format plugin.
+            if (!image.isNull() && image.save(path, "PNG")) code = 0;
         }
         if (code != 0) std::fprintf(stderr, "tessivo: could not write the screenshot to %s\n", qPrintable(path));
         QCoreApplication::exit(code);
