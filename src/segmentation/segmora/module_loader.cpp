@@ -27,10 +27,15 @@ LoadedModuleEntry loadModuleEntry(const QString& fileName, const char* entrySymb
         if (!QFileInfo::exists(path)) continue;
         auto* library = new QLibrary(path);
         library->setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library->load()) {
+            problems << QStringLiteral("cannot load %1: %2").arg(path, library->errorString());
+            delete library;
+            continue;
+        }
+        // Qt's own text for a missing symbol of a loaded library is "Unknown error": say it here.
         const QFunctionPointer entry = library->resolve(entrySymbol);
         if (!entry) {
-            problems << library->errorString();
-            delete library;
+            problems << QStringLiteral("%1 has no entry point '%2'").arg(path, QLatin1String(entrySymbol));
             continue;
         }
         if (!accept(entry)) {
