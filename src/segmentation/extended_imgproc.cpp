@@ -3,6 +3,8 @@
 
 #include "segmentation/segmora/module_loader.h"
 
+#include <QtGlobal>
+
 #include <mutex>
 #include <string>
 
@@ -26,7 +28,11 @@ const ExtendedImgprocInterface& extendedImgproc() {
                                                          module = interface;
                                                          return true;
                                                      });
-        if (!loaded.entry) error = "OpenCV's extended image processing could not be loaded: " + loaded.error.toStdString();
+        if (!loaded.entry) {
+            error = "OpenCV's extended image processing could not be loaded: " + loaded.error.toStdString();
+            // Callers fall back to "no subject found"; the cause is said once, where it can be seen.
+            qWarning("%s", error.c_str());
+        }
     });
     if (!module) throw ExtendedImgprocError(error);
     return *module;
