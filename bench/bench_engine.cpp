@@ -1,5 +1,7 @@
 // Filter engine throughput on a 12-megapixel photo: every filter with non-neutral adjustments, the
-// memory floor (memcpy of the same pixels), and the same stages done with OpenCV primitives.
+// memory floor (memcpy of the same pixels), OpenCV's cv::LUT as a peer, and the same stages done
+// with OpenCV float primitives. `--write-photo=FILE` writes the photo instead (in the format the
+// suffix names), so that peers in other programs measure the same pixels.
 #include "../tests/render/test_engine_scene.h"
 #include "document/enums.h"
 #include "render/engine/effects.h"
@@ -8,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -65,6 +69,28 @@ void BM_TableCompile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TableCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: OpenCV's per-channel one-dimensional table (cv::LUT, the cheapest per-pixel colour map
+// it has) on the same pixels, a warm contrast curve per channel, on OpenCV's default threads.
+void BM_OpenCvLut(benchmark::State& state) {
+    const QImage& src = photo12MP();
+    const cv::Mat in(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()), size_t(src.bytesPerLine()));
+    cv::Mat table(1, 256, CV_8UC4);
+    for (int i = 0; i < 256; ++i) {
+        const double v = i / 255.0, curved = v * v * (3 - 2 * v);  // smoothstep contrast
+        const auto level = [&](double gain) { return cv::saturate_cast<uchar>(255 * std::min(1.0, gain * curved)); };
+        table.at<cv::Vec4b>(i) = cv::Vec4b(level(0.94), level(1.0), level(1.06), uchar(i));  // B, G, R, A
+    }
+    cv::Mat out;
+    for (auto _ : state) {
+        cv::LUT(in, table, out);
+        benchmark::DoNotOptimize(out.data);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(cv::getNumThreads()) + " threads");
+    state.SetBytesProcessed(state.iterations() * src.sizeInBytes());
+}
+BENCHMARK(BM_OpenCvLut)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same stages as ccdDiary plus the adjustments, each done with OpenCV primitives on float
 // planes: colour controls as one affine cv::transform, exposure and white balance through linear
@@ -142,6 +168,18 @@ BENCHMARK(BM_OpenCvStages)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const QString writePhoto = QStringLiteral("--write-photo=");
+    bool wrote = false;
+    for (const QString& arg : QCoreApplication::arguments()) {
+        if (!arg.startsWith(writePhoto)) continue;
+        const QString path = arg.mid(writePhoto.size());
+        if (!photo12MP().save(path, nullptr, 92)) {
+            std::fprintf(stderr, "bench_engine: could not write %s\n", qPrintable(path));
+            return 1;
+        }
+        wrote = true;
+    }
+    if (wrote) return 0;
     cv::setNumThreads(-1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,27 +13,33 @@ CameraCaptureService::CameraCaptureService(CaptureDeviceFactory makeDevice, std:
     sessionContext_ = new QObject;
     sessionContext_->moveToThread(&sessionThread_);
     sessionThread_.start();
-    onSession([this] {
-        device_ = makeDevice_ ? makeDevice_() : nullptr;
-        if (!device_) return;
-        CaptureDevice::Handlers handlers;
-        handlers.readinessChanged = [this](bool ready) { reportReadiness(ready); };
-        handlers.exposed = [this](int request) {
-            const auto found = captureIDsByRequest_.constFind(request);
-            if (found != captureIDsByRequest_.constEnd() && callbacks_.onPhotoDidCapture) callbacks_.onPhotoDidCapture(*found);
-        };
-        handlers.captured = [this](int request, CapturedPhoto photo) { photoCaptured(request, std::move(photo)); };
-        handlers.captureFailed = [this](int request) { photoFailed(request); };
-        handlers.frame = [this](CameraFrame frame) {
-            frame.generation = inputGeneration_.load();
-            frameArrived(std::move(frame));
-        };
-        handlers.failed = [this] {
-            reportState(false, true);
-            reportReadiness(false);
-        };
-        device_->setHandlers(std::move(handlers));
-    });
+}
+
+// The device is made when the camera is first started, not with the service: the Qt Multimedia
+// backend it brings (FFmpeg and about ninety libraries) would otherwise load while the app starts,
+// and a user who only edits never needs it.
+void CameraCaptureService::makeDeviceIfNeeded() {
+    if (deviceMade_) return;
+    deviceMade_ = true;
+    device_ = makeDevice_ ? makeDevice_() : nullptr;
+    if (!device_) return;
+    CaptureDevice::Handlers handlers;
+    handlers.readinessChanged = [this](bool ready) { reportReadiness(ready); };
+    handlers.exposed = [this](int request) {
+        const auto found = captureIDsByRequest_.constFind(request);
+        if (found != captureIDsByRequest_.constEnd() && callbacks_.onPhotoDidCapture) callbacks_.onPhotoDidCapture(*found);
+    };
+    handlers.captured = [this](int request, CapturedPhoto photo) { photoCaptured(request, std::move(photo)); };
+    handlers.captureFailed = [this](int request) { photoFailed(request); };
+    handlers.frame = [this](CameraFrame frame) {
+        frame.generation = inputGeneration_.load();
+        frameArrived(std::move(frame));
+    };
+    handlers.failed = [this] {
+        reportState(false, true);
+        reportReadiness(false);
+    };
+    device_->setHandlers(std::move(handlers));
 }
 
 CameraCaptureService::~CameraCaptureService() {
@@ -99,6 +105,7 @@ bool CameraCaptureService::openCamera(const CameraDescription& camera) {
 }
 
 void CameraCaptureService::configureAndStartNow() {
+    makeDeviceIfNeeded();
     if (!isConfigured_) {
         const QList<CameraDescription> cameras = device_ ? device_->cameras() : QList<CameraDescription>();
         std::optional<CameraDescription> choice;

@@ -112,6 +112,7 @@ private:
     void onSession(std::function<void()> job);
     void after(qint64 delayMs, std::function<void()> job);
     void configureAndStartNow();
+    void makeDeviceIfNeeded();  // on the session thread
     bool openCamera(const CameraDescription& camera);
     void configurePhotoOutput();
     double displayBase() const;
@@ -133,6 +134,7 @@ private:
     void processFrame(const CameraFrame& frame);
 
     CaptureDeviceFactory makeDevice_;
+    bool deviceMade_ = false;  // on the session thread: the factory runs at most once
     std::shared_ptr<CameraClock> clock_;
     Callbacks callbacks_;
     QThread sessionThread_;

@@ -2,9 +2,10 @@
 // splitting, region and stroke queries, and the guided-filter edge refinement.
 #include "classical_segmentation.h"
 
+#include "extended_imgproc.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/ximgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -70,11 +71,7 @@ Graph superpixelGraph(const cv::Mat& bgr) {
     bgr.convertTo(labImage, CV_32F, 1.0 / 255);
     cv::cvtColor(labImage, labImage, cv::COLOR_BGR2Lab);
     const int region = std::max(8, std::max(bgr.cols, bgr.rows) / 20);
-    auto slic = cv::ximgproc::createSuperpixelSLIC(labImage, cv::ximgproc::SLICO, region, 10.0f);
-    slic->iterate(5);
-    slic->enforceLabelConnectivity(25);
-    slic->getLabels(g.labels);
-    g.count = slic->getNumberOfSuperpixels();
+    g.count = extendedImgproc().slicSuperpixels(labImage, region, 10.0f, 5, 25, g.labels);
     const int n = g.count;
     g.lab.assign(n, cv::Vec3f(0, 0, 0));
     g.centre.assign(n, cv::Point2f(0, 0));
@@ -544,14 +541,17 @@ std::vector<cv::Mat> refineMasks(const cv::Mat& bgr, const std::vector<cv::Mat>&
     const Working guide = reduced(bgr, kGuideSide);
     const int radius = std::max(2, int(std::lround(std::max(guide.bgr.cols, guide.bgr.rows) / 128.0)));
     const double eps = 0.01 * 255 * 255;
-    const cv::Ptr<cv::ximgproc::GuidedFilter> filter = cv::ximgproc::createGuidedFilter(guide.bgr, radius, eps);
+    std::vector<cv::Mat> softMasks;
     for (const cv::Mat& mask : masks) {
         cv::Mat soft;
         if (mask.size() != guide.bgr.size()) cv::resize(mask, soft, guide.bgr.size(), 0, 0, mask.cols > guide.bgr.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
         else soft = mask;
         soft.convertTo(soft, CV_32F, 1.0 / 255);
-        cv::Mat refined;
-        filter->filter(soft, refined);
+        softMasks.push_back(soft);
+    }
+    std::vector<cv::Mat> refinedMasks;
+    extendedImgproc().guidedFilter(guide.bgr, radius, eps, softMasks, refinedMasks);
+    for (cv::Mat& refined : refinedMasks) {
         if (refined.size() != bgr.size()) cv::resize(refined, refined, bgr.size(), 0, 0, cv::INTER_LINEAR);
         cv::Mat bytes;
         refined.convertTo(bytes, CV_8U, 255);

@@ -38,12 +38,26 @@ void scheduleScreenshot(QQmlApplicationEngine& engine, const QString& path, int 
         int code = 1;
         if (window) {
             const QImage image = window->grabWindow();
-            if (!image.isNull() && image.save(path)) code = 0;
+            // PNG named outright: left to the suffix, the writer loads every image format plugin.
+            if (!image.isNull() && image.save(path, "PNG")) code = 0;
         }
         if (code != 0) std::fprintf(stderr, "tessivo: could not write the screenshot to %s\n", qPrintable(path));
         QCoreApplication::exit(code);
     });
 }
+
+// ---- Quit timing: closes the window as a user would, saying so on stderr the moment it does, so
+// that a caller can time how long the process takes to exit after the window closes.
+void scheduleClose(QQmlApplicationEngine& engine, int afterMs) {
+    QTimer::singleShot(afterMs, [&engine] {
+        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        std::fprintf(stderr, "tessivo: closing the window\n");
+        std::fflush(stderr);
+        if (window) window->close();
+        else QCoreApplication::quit();
+    });
+}
+// ---- end of quit timing
 
 // Low-priority warm-up after the first frame: frame thumbnails and the built-in sticker list are
 // ready before the user first opens those panels. The waits are timers on the main thread and the
@@ -135,7 +149,8 @@ int main(int argc, char** argv) {
                                    "STATE");
     QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
     QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");
-    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel});
+    QCommandLineOption closeAfter("close-after-ms", "Close the window MS after start, as a user would (for timing the quit).", "MS");
+    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter});
     parser.process(app);
     if (parser.isSet(editorTool)) {
         const auto tool = fromRawValue<EditorTool>(parser.value(editorTool).left(1).toUpper() + parser.value(editorTool).mid(1));
@@ -189,5 +204,6 @@ int main(int argc, char** argv) {
     startWarmUp(app);
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
+    if (parser.isSet(closeAfter)) scheduleClose(engine, parser.value(closeAfter).toInt());
     return app.exec();
 }

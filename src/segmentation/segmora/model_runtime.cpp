@@ -3,13 +3,13 @@
 #include "segmentation/segmora/model_runtime.h"
 
 #include "segmentation/segmora/model_backend.h"
+#include "segmentation/segmora/module_loader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLibrary>
 #include <QStringList>
 #include <algorithm>
 #include <mutex>
@@ -20,20 +20,11 @@ namespace {
 
 constexpr const char* kModuleFileName = "libsegmora_torch.so";
 
-// Where the module may be: beside the program, in its "lib/tessivo" folder of an installed tree,
-// and where this build tree put it.
-QStringList moduleCandidates() {
-    QStringList paths;
-    if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-        paths << dir + QLatin1Char('/') + QLatin1String(kModuleFileName)
-              << QDir::cleanPath(dir + QStringLiteral("/../lib/tessivo/") + QLatin1String(kModuleFileName));
-    }
 #ifdef SEGMORA_RUNTIME_MODULE_PATH
-    paths << QStringLiteral(SEGMORA_RUNTIME_MODULE_PATH);
+const QString kBuiltModulePath = QStringLiteral(SEGMORA_RUNTIME_MODULE_PATH);
+#else
+const QString kBuiltModulePath;
 #endif
-    return paths;
-}
 
 struct LoadedModule {
     const RuntimeModuleInterface* interface = nullptr;
@@ -42,30 +33,15 @@ struct LoadedModule {
 
 LoadedModule loadModule() {
     LoadedModule result;
-    QStringList problems;
-    for (const QString& path : moduleCandidates()) {
-        if (!QFileInfo::exists(path)) continue;
-        // Never unloaded: arrays the models return keep libtorch tensors (and the module's code)
-        // alive for as long as the caller holds them.
-        auto* library = new QLibrary(path);
-        library->setLoadHints(QLibrary::PreventUnloadHint);
-        using Entry = const RuntimeModuleInterface* (*)();
-        const auto entry = reinterpret_cast<Entry>(library->resolve(kRuntimeModuleEntry));
-        if (!entry) {
-            problems << library->errorString();
-            delete library;
-            continue;
-        }
-        const RuntimeModuleInterface* interface = entry();
-        if (!interface || interface->version != RuntimeModuleInterface::kVersion) {
-            problems << QStringLiteral("%1 is of another version").arg(path);
-            continue;
-        }
-        result.interface = interface;
-        return result;
-    }
-    if (problems.isEmpty()) problems << QStringLiteral("%1 not found (looked in: %2)").arg(kModuleFileName, moduleCandidates().join(", "));
-    result.error = "The model runtime could not be loaded: " + problems.join("; ").toStdString();
+    using Entry = const RuntimeModuleInterface* (*)();
+    const LoadedModuleEntry loaded = loadModuleEntry(QLatin1String(kModuleFileName), kRuntimeModuleEntry, kBuiltModulePath,
+                                                     [&result](QFunctionPointer entry) {
+                                                         const RuntimeModuleInterface* interface = reinterpret_cast<Entry>(entry)();
+                                                         if (!interface || interface->version != RuntimeModuleInterface::kVersion) return false;
+                                                         result.interface = interface;
+                                                         return true;
+                                                     });
+    if (!loaded.entry) result.error = "The model runtime could not be loaded: " + loaded.error.toStdString();
     return result;
 }
 

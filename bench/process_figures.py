@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Figures from real processes of the built app and CLI, as a user meets them: start to the first
+frame, how long the process takes to exit once its window closes, `tessivo-cli --help`, and the peak
+memory (max RSS) of opening and saving a 12 MP photo. Every timing is the median of several runs.
+The programs run offscreen with their settings, data and caches in a temporary folder, which is
+removed afterwards. Writes a figure file for bench/run.
+
+usage: process_figures.py BUILD_DIR PHOTO_JPEG OUT_JSON [RUNS]
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+TIMEOUT_S = 60
+
+
+def environment(home):
+    env = dict(os.environ)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    env["HOME"] = home
+    for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache")):
+        env[var] = os.path.join(home, sub)
+    env.pop("TESSIVO_TRACE", None)
+    return env
+
+
+def wait_for_exit(process):
+    """Waits for the process; returns its peak resident memory in MB."""
+    try:
+        _, status, usage = os.wait4(process.pid, 0)
+    except ChildProcessError:
+        process.wait()
+        return 0.0
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return usage.ru_maxrss / 1024.0
+
+
+def start_to_first_frame(app, env, work, run):
+    """Milliseconds from exec until the screenshot of the first frame exists. The screenshot is
+    taken 1 ms after the event loop starts: at 0 ms it comes before the window's first layout and
+    shows an empty (black) window; from 1 ms on it shows the launch screen."""
+    shot = os.path.join(work, f"first-frame-{run}.png")
+    start = time.perf_counter()
+    process = subprocess.Popen([app, "--screenshot", shot, "--settle-ms", "1"], env=env, cwd=work,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = None
+    while time.perf_counter() - start < TIMEOUT_S:
+        if os.path.exists(shot):
+            elapsed = (time.perf_counter() - start) * 1e3
+            break
+        if process.poll() is not None:
+            break
+        time.sleep(0.001)
+    if process.returncode is None:
+        try:
+            process.wait(timeout=TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return elapsed if process.returncode == 0 else None
+
+
+def quit_time(app, env, work, close_after_ms):
+    """Milliseconds from the app closing its window (it says so on stderr at that moment) until
+    the process has exited."""
+    process = subprocess.Popen([app, "--close-after-ms", str(close_after_ms)], env=env, cwd=work,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, bufsize=1)
+    closed_at = None
+    deadline = time.perf_counter() + TIMEOUT_S
+    for line in process.stderr:
+        if "closing the window" in line:
+            closed_at = time.perf_counter()
+            break
+        if time.perf_counter() > deadline:
+            break
+    # The rest of stderr is read away so that the app never blocks on a full pipe while exiting.
+    drain = threading.Thread(target=process.stderr.read, daemon=True)
+    drain.start()
+    wait_for_exit(process)
+    exited_at = time.perf_counter()
+    drain.join(timeout=5)
+    if closed_at is None or process.returncode != 0:
+        return None
+    return (exited_at - closed_at) * 1e3
+
+
+def run_time(command, env, work):
+    """Milliseconds from exec to exit; None when the command fails."""
+    start = time.perf_counter()
+    process = subprocess.run(command, env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             timeout=TIMEOUT_S)
+    elapsed = (time.perf_counter() - start) * 1e3
+    return elapsed if process.returncode == 0 else None
+
+
+def peak_memory(command, env, work):
+    """Peak resident memory in MB of the command; None when it fails."""
+    process = subprocess.Popen(command, env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    mb = wait_for_exit(process)
+    return mb if process.returncode == 0 else None
+
+
+def median(label, samples, unit):
+    good = [s for s in samples if s is not None]
+    if len(good) < len(samples):
+        print(f"{label}: {len(samples) - len(good)} of {len(samples)} runs failed", file=sys.stderr)
+    if not good:
+        return None
+    print(f"{label}: " + ", ".join(f"{s:.0f}" for s in good) + f" {unit}", file=sys.stderr)
+    return statistics.median(good)
+
+
+def main():
+    build, photo, out_path = (os.path.abspath(a) for a in sys.argv[1:4])
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    app = os.path.join(build, "src", "tessivo")
+    cli = os.path.join(build, "src", "cli", "tessivo-cli")
+    home = tempfile.mkdtemp(prefix="tessivo-bench-")
+    figures = []
+
+    def add(name, value, label=""):
+        if value is not None:
+            figures.append({"name": name, "value": value, "label": label})
+
+    try:
+        env = environment(home)
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        # One run first: the programs' libraries are then in the page cache, as on a second start.
+        start_to_first_frame(app, env, work, "warm-up")
+        run_time([cli, "--help"], env, work)
+
+        add("start_to_first_frame",
+            median("start to first frame", [start_to_first_frame(app, env, work, i) for i in range(runs)], "ms"))
+        # Closing in the first second (the warm-up still waiting) and while the warm-up works.
+        add("quit_early", median("quit, window closed at 1 s", [quit_time(app, env, work, 1000) for _ in range(runs)], "ms"))
+        add("quit_warming_up",
+            median("quit, window closed at 2.4 s", [quit_time(app, env, work, 2400) for _ in range(runs)], "ms"))
+        add("cli_help", median("tessivo-cli --help", [run_time([cli, "--help"], env, work) for _ in range(runs)], "ms"))
+
+        memory_runs = 3
+        add("cli_open_save_peak",
+            median("tessivo-cli render 12 MP to JPEG, peak memory",
+                   [peak_memory([cli, "render", photo, "-o", os.path.join(work, "saved.jpg")], env, work)
+                    for _ in range(memory_runs)], "MB"))
+        add("cli_open_save_framed_peak",
+            median("tessivo-cli render 12 MP framed to PNG, peak memory",
+                   [peak_memory([cli, "render", photo, "--frame", "frame2", "-o", os.path.join(work, "framed.png")], env,
+                                work) for _ in range(memory_runs)], "MB"))
+        add("app_open_peak",
+            median("app opening a 12 MP photo in the editor, peak memory",
+                   [peak_memory([app, "--open", photo, "--screenshot", os.path.join(work, "editor.png"), "--settle-ms",
+                                 "4000"], env, work) for _ in range(memory_runs)], "MB"))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+    with open(out_path, "w") as f:
+        json.dump({"figures": figures}, f)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

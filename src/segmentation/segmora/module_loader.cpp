@@ -1,0 +1,53 @@
+// Finding and loading modules on first use (see module_loader.h).
+#include "segmentation/segmora/module_loader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace segmora {
+
+QStringList moduleCandidates(const QString& fileName, const QString& builtPath) {
+    QStringList paths;
+    if (QCoreApplication::instance()) {
+        const QString dir = QCoreApplication::applicationDirPath();
+        paths << dir + QLatin1Char('/') + fileName << QDir::cleanPath(dir + QStringLiteral("/../lib/tessivo/") + fileName);
+    }
+    if (!builtPath.isEmpty()) paths << builtPath;
+    return paths;
+}
+
+LoadedModuleEntry loadModuleEntry(const QString& fileName, const char* entrySymbol, const QString& builtPath,
+                                  const std::function<bool(QFunctionPointer)>& accept) {
+    LoadedModuleEntry result;
+    QStringList problems;
+    const QStringList candidates = moduleCandidates(fileName, builtPath);
+    for (const QString& path : candidates) {
+        if (!QFileInfo::exists(path)) continue;
+        auto* library = new QLibrary(path);
+        library->setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library->load()) {
+            problems << QStringLiteral("cannot load %1: %2").arg(path, library->errorString());
+            delete library;
+            continue;
+        }
+        // Qt's own text for a missing symbol of a loaded library is "Unknown error": say it here.
+        const QFunctionPointer entry = library->resolve(entrySymbol);
+        if (!entry) {
+            problems << QStringLiteral("%1 has no entry point '%2'").arg(path, QLatin1String(entrySymbol));
+            continue;
+        }
+        if (!accept(entry)) {
+            problems << QStringLiteral("%1 is of another version").arg(path);
+            continue;
+        }
+        result.entry = entry;
+        return result;
+    }
+    if (problems.isEmpty()) problems << QStringLiteral("%1 not found (looked in: %2)").arg(fileName, candidates.join(", "));
+    result.error = problems.join("; ");
+    return result;
+}
+
+}  // namespace segmora
