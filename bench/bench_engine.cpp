@@ -58,6 +58,17 @@ void BM_FilterChain(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterChain)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A look alone, adjustments neutral.
+void BM_FilterOnly(benchmark::State& state) {
+    const auto filter = PhotoFilter(state.range(0));
+    state.SetLabel(caseName(filter).toStdString());
+    const QImage& src = photo12MP();
+    ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), src);
+    for (auto _ : state) benchmark::DoNotOptimize(ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), src));
+    state.SetBytesProcessed(state.iterations() * src.sizeInBytes());
+}
+BENCHMARK(BM_FilterOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Compiling one table (a new adjustment value while a slider moves), on a tiny image.
 void BM_TableCompile(benchmark::State& state) {
     const QImage tiny = test::scenePhoto(8, 8);

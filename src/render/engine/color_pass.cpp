@@ -290,6 +290,26 @@ void runColorPass(const QImage& src, QImage& dst, const std::vector<PassOp>& ops
         parallelRows(src.height(), [&](int b, int e) { paletteRows(src, dst, *ops.front().palette, b, e); });
         return;
     }
+    // A table followed by a vignette (a look with no adjustments after it): one pass that darkens
+    // each pixel on its way out.
+    if (ops.size() == 2 && ops[0].kind == PassOp::Kind::table && ops[1].kind == PassOp::Kind::vignette && hasAvx2()) {
+        const GeneralPassShared shared(src.width(), ops);
+        const ColorTable& table = *ops[0].table;
+        const float scale = GeneralPassShared::kVignetteSteps / (GeneralPassShared::kVignetteMax * ops[1].radius * ops[1].radius);
+        parallelRows(src.height(), [&](int b, int e) {
+            const int w = src.width();
+            std::vector<int32_t> factors(static_cast<size_t>(w));
+            const int32_t* codes[3] = {offsetCodes()[0], offsetCodes()[1], offsetCodes()[2]};
+            for (int y = b; y < e; ++y) {
+                const float dy = y + 0.5f - src.height() * 0.5f;
+                vignetteFactorsAvx2(w, shared.dx2.data(), dy * dy, scale, shared.vignetteTables.front().data(),
+                                    GeneralPassShared::kVignetteSteps, factors.data());
+                tableRowDarkenedAvx2(reinterpret_cast<const uint32_t*>(src.constScanLine(y)), reinterpret_cast<uint32_t*>(dst.scanLine(y)),
+                                     w, table, codes, factors.data());
+            }
+        });
+        return;
+    }
     // The general pass keeps intermediate values at 16 bits per channel: rounding them to 8 bits
     // between two tables (to reuse the vectorised single-table rows) would cost up to three levels
     // once the second table amplifies it.

@@ -79,6 +79,18 @@ __attribute__((target("avx2"))) inline __m256i toLevels(__m256i v) {
     return _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(255)), _mm256_set1_epi32(1 << 18)), 19);
 }
 
+// int32 sums in 1/2^19 → kOne fixed point, clamped to 0…kOne, × f / 4096 (f at most 4096), then
+// rounded to levels: the general pass's table, vignette and packing in one.
+__attribute__((target("avx2"))) inline __m256i darkenedLevels(__m256i v, __m256i f) {
+    v = _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(4)), 3);
+    v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(kOne));
+    v = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, f), _mm256_set1_epi32(2048)), 12);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(255)), _mm256_set1_epi32(kOne / 2)), 16);
+}
+
+// One darkened level from an unclamped fixed-point value, as darkenedLevels.
+inline uint32_t darkenedLevel(int v, int f) { return uint32_t(((((std::clamp(v, 0, kOne) * f + 2048) >> 12) * 255) + kOne / 2) >> 16); }
+
 // A directly computed colour as the general pass's fixed-point (b, g, r, unused) values.
 inline void writeFixed(const Rgb& c, int32_t* d) {
     d[0] = int32_t(std::lround(std::clamp(c.b, -31.0f, 31.0f) * kOne));
@@ -117,9 +129,11 @@ __attribute__((target("avx2"))) inline Tetrahedra tetrahedraOf(__m256i qr, __m25
 // Interpolates the eight pixels of `p` (the low or high halves of the 16-bit lanes of `t`) and
 // writes them: as pixels with alpha kept, or (kFixedOut) as unclamped fixed-point (b, g, r, unused)
 // values for the general pass; `origins` receives the origin corners of the two four-pixel groups.
+// factors (pixels out only; null for none): each pixel's vignette multiplier in 1/4096, applied to
+// the clamped fixed-point value before it is rounded to a level, as the general pass does.
 template <bool kHigh, bool kFixedOut>
 __attribute__((target("avx2"))) inline void interpolate8(const long long* entries, __m256i p, const Tetrahedra& t, void* out,
-                                                         __m256i* origins) {
+                                                         __m256i* origins, const int32_t* factors = nullptr) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rgStrides = _mm256_set1_epi32(ColorTable::kStrideG << 16 | ColorTable::kStrideR);
     const __m256i sAll = _mm256_set1_epi32(ColorTable::kStrideR + ColorTable::kStrideG + ColorTable::kStrideB);
@@ -151,6 +165,10 @@ __attribute__((target("avx2"))) inline void interpolate8(const long long* entrie
             _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 4), _mm256_castsi256_si128(hi));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 8), _mm256_extracti128_si256(lo, 1));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 12), _mm256_extracti128_si256(hi, 1));
+        } else if (factors) {
+            const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(factors));
+            bytes[h] = _mm256_packus_epi32(darkenedLevels(lo, _mm256_permutevar8x32_epi32(f, pick[h][0])),
+                                           darkenedLevels(hi, _mm256_permutevar8x32_epi32(f, pick[h][1])));
         } else {
             // lo holds pixels 0 and 2, hi pixels 1 and 3 of this group: packing interleaves them back.
             bytes[h] = _mm256_packus_epi32(toLevels(lo), toLevels(hi));
@@ -168,7 +186,7 @@ __attribute__((target("avx2"))) inline void interpolate8(const long long* entrie
 
 template <bool kFixedOut>
 __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, int count, const ColorTable& table,
-                                              const int32_t* offsetCodes[3]) {
+                                              const int32_t* offsetCodes[3], const int32_t* factors = nullptr) {
     auto* out = static_cast<uint32_t*>(outRow);     // pixels
     auto* fixedOut = static_cast<int32_t*>(outRow);  // or fixed-point values, four per pixel
     const int outStride = kFixedOut ? 4 : 1;        // 32-bit words per pixel
@@ -185,8 +203,8 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
         const __m256i qb = cellPositions(channel16(p[0], p[1], 0));
         const Tetrahedra t = tetrahedraOf(qr, qg, qb);
         __m256i origins[4];
-        interpolate8<false, kFixedOut>(entries, p[0], t, out + outStride * x, origins);
-        interpolate8<true, kFixedOut>(entries, p[1], t, out + outStride * (x + 8), origins + 2);
+        interpolate8<false, kFixedOut>(entries, p[0], t, out + outStride * x, origins, factors ? factors + x : nullptr);
+        interpolate8<true, kFixedOut>(entries, p[1], t, out + outStride * (x + 8), origins + 2, factors ? factors + x + 8 : nullptr);
         // The origin corners carry their cell's exact flag in the fourth value: pixels in cells
         // marked exact are recomputed directly.
         if (flags && !_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(origins[0], origins[1]), _mm256_or_si256(origins[2], origins[3])),
@@ -201,6 +219,11 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
                 const Rgb c = table.direct(Rgb{((px >> 16) & 0xff) / 255.0f, ((px >> 8) & 0xff) / 255.0f, (px & 0xff) / 255.0f});
                 if constexpr (kFixedOut) {
                     writeFixed(c, fixedOut + 4 * (x + lane));
+                } else if (factors) {
+                    int32_t d[4];
+                    writeFixed(c, d);
+                    const int f = factors[x + lane];
+                    out[x + lane] = (px & 0xff000000u) | darkenedLevel(d[2], f) << 16 | darkenedLevel(d[1], f) << 8 | darkenedLevel(d[0], f);
                 } else {
                     auto byte = [](float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); };
                     out[x + lane] = (px & 0xff000000u) | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
@@ -222,13 +245,24 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
                 writeFixed(c, fixedOut + 4 * x);
                 continue;
             }
-            r = int(std::lround(clamp01(c.r) * kOne)), g = int(std::lround(clamp01(c.g) * kOne)), b = int(std::lround(clamp01(c.b) * kOne));
+            if (factors) {
+                int32_t d[4];
+                writeFixed(c, d);
+                r = d[2], g = d[1], b = d[0];
+            } else {
+                r = int(std::lround(clamp01(c.r) * kOne)), g = int(std::lround(clamp01(c.g) * kOne)), b = int(std::lround(clamp01(c.b) * kOne));
+            }
         } else {
             table.lookup(codeR, codeG, codeB, r, g, b);
         }
         if constexpr (kFixedOut) {
             int32_t* d = fixedOut + 4 * x;
             d[0] = b, d[1] = g, d[2] = r, d[3] = 0;
+            continue;
+        }
+        if (factors) {
+            const int f = factors[x];
+            out[x] = (p & 0xff000000u) | darkenedLevel(r, f) << 16 | darkenedLevel(g, f) << 8 | darkenedLevel(b, f);
             continue;
         }
         const uint32_t rb = uint32_t((int64_t(std::clamp(r, 0, kOne)) * 255 + kOne / 2) >> 16);
@@ -240,6 +274,24 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
 
 void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* offsetCodes[3]) {
     tableRow<false>(in, out, count, table, offsetCodes);
+}
+
+void tableRowDarkenedAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* offsetCodes[3],
+                          const int32_t* factors) {
+    tableRow<false>(in, out, count, table, offsetCodes, factors);
+}
+
+__attribute__((target("avx2"))) void vignetteFactorsAvx2(int count, const float* dx2, float dy2, float scale, const int32_t* factors, int steps, int32_t* out) {
+    const __m256 top = _mm256_set1_ps(float(steps)), vdy2 = _mm256_set1_ps(dy2), vscale = _mm256_set1_ps(scale);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256 k = _mm256_min_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(dx2 + x), vdy2), vscale), top);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_i32gather_epi32(factors, _mm256_cvttps_epi32(k), 4));
+    }
+    for (; x < count; ++x) {
+        float k = (dx2[x] + dy2) * scale;
+        out[x] = factors[int(k < float(steps) ? k : float(steps))];
+    }
 }
 
 void tableRowToFixedAvx2(const uint32_t* in, int count, const ColorTable& table, const int32_t* offsetCodes[3], int32_t* out) {
