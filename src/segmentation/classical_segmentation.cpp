@@ -2,6 +2,7 @@
 // splitting, region and stroke queries, and the guided-filter edge refinement.
 #include "classical_segmentation.h"
 
+#include "core/thread_handover.h"
 #include "extended_imgproc.h"
 
 #include <opencv2/core/utility.hpp>
@@ -402,10 +403,14 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
     trimaps.push_back(framed);
     // The readings are independent: they run side by side, then are judged in order.
     std::vector<cv::Mat> masks(trimaps.size());
+    TESSIVO_HANDED_OVER(&masks);
     cv::parallel_for_(cv::Range(0, int(trimaps.size())), [&](const cv::Range& range) {
+        TESSIVO_TAKEN_OVER(&masks);
         for (int i = range.start; i < range.end; ++i)
             if (!cancel.isCancelled()) masks[size_t(i)] = tidy(runGrabCut(w.bgr, trimaps[size_t(i)]));
+        TESSIVO_HANDED_OVER(&masks);
     });
+    TESSIVO_TAKEN_OVER(&masks);
     if (cancel.isCancelled()) return {};
     for (const cv::Mat& mask : masks) {
         // A "foreground" covering nearly the whole frame is the background itself.
@@ -512,15 +517,19 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
     const int minimumArea = 4 * cv::countNonZero(seeds);
     // The readings are independent: they run side by side and keep their order.
     std::vector<std::optional<StrokeCandidate>> found(trimaps.size());
+    TESSIVO_HANDED_OVER(&found);
     cv::parallel_for_(cv::Range(0, int(trimaps.size())), [&](const cv::Range& range) {
+        TESSIVO_TAKEN_OVER(&found);
         for (int i = range.start; i < range.end; ++i) {
-            if (cancel.isCancelled()) return;
+            if (cancel.isCancelled()) break;
             cv::Mat mask = componentTouching(tidy(runGrabCut(small_, trimaps[size_t(i)])), seeds);
             if (cv::countNonZero(mask) < minimumArea) continue;
             fillHoles(mask, 0.02);
             found[size_t(i)] = StrokeCandidate{mask, separationScore(small_, mask)};
         }
+        TESSIVO_HANDED_OVER(&found);
     });
+    TESSIVO_TAKEN_OVER(&found);
     if (cancel.isCancelled()) return {};
     std::vector<StrokeCandidate> out;
     for (auto& candidate : found)

@@ -3,6 +3,9 @@
 // than others (cells computed directly, a denser part of a mask), do not leave a core idle at the end.
 #include "parallel.h"
 
+#include "core/thread_handover.h"
+
+#include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -12,6 +15,26 @@
 namespace tessivo::engine {
 
 namespace {
+
+// One worker's share: takes chunks until none is left, then tells the caller it is done. Written
+// only before it is handed to the pool.
+class Worker final : public QRunnable {
+public:
+    Worker(const std::function<void()>& drain, QSemaphore& done) : drain_(drain), done_(done) {
+        setAutoDelete(true);
+        TESSIVO_HANDED_OVER(this);
+    }
+    void run() override {
+        TESSIVO_TAKEN_OVER(this);
+        drain_();
+        TESSIVO_HANDED_OVER(&done_);
+        done_.release();
+    }
+
+private:
+    const std::function<void()>& drain_;
+    QSemaphore& done_;
+};
 
 // The engine's own pool, so that image passes never wait behind unrelated background jobs.
 QThreadPool& enginePool() {
@@ -42,18 +65,15 @@ void parallelRows(int count, const std::function<void(int, int)>& body, int minP
     const int chunks = std::clamp(count / minPerBand, workers, workers * kChunksPerWorker);
     const int per = (count + chunks - 1) / chunks;
     std::atomic<int> next{0};
-    auto drain = [&] {
+    const std::function<void()> drain = [&] {
         for (int begin; (begin = next.fetch_add(per, std::memory_order_relaxed)) < count;)
             body(begin, std::min(count, begin + per));
     };
     QSemaphore done;
-    for (int w = 1; w < workers; ++w)
-        enginePool().start([&drain, &done] {
-            drain();
-            done.release();
-        });
+    for (int w = 1; w < workers; ++w) enginePool().start(new Worker(drain, done));
     drain();
     done.acquire(workers - 1);
+    TESSIVO_TAKEN_OVER(&done);
 }
 
 }  // namespace tessivo::engine
