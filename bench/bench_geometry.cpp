@@ -5,9 +5,9 @@
 //
 // Compare BM_GrowComponentsTrace with BM_OpenCvGrowComponentsContours (the same work done with
 // distanceTransform + connectedComponents + findContours) and read the outline times per style.
-#include "render/image_composer.h"
-#include "render/mask_analysis.h"
-#include "render/outlines.h"
+#include "render/composition/image_composer.h"
+#include "render/masks/mask_analysis.h"
+#include "render/outlines/outlines.h"
 
 #include <benchmark/benchmark.h>
 

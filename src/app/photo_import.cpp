@@ -1,8 +1,8 @@
 #include "photo_import.h"
 
 #include "core/log.h"
-#include "render/image_composer.h"
-#include "render/photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/io/photo_decoding.h"
 #include "tessivo_store.h"
 
 #include <QCoreApplication>

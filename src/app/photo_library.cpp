@@ -3,7 +3,7 @@
 #include "core/log.h"
 #include "core/tasks.h"
 #include "preferences.h"
-#include "render/png_encoder.h"
+#include "render/io/png_encoder.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 #include "document/types.h"
-#include "render/composition_input.h"
+#include "render/composition/composition_input.h"
 
 #include <QImage>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "analytics_client.h"
 #include "preferences.h"
-#include "render/assets.h"
+#include "render/assets/assets.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 #include "core/tasks.h"
 #include "document/snapshot_history.h"
 #include "document/types.h"
-#include "render/composition_input.h"
+#include "render/composition/composition_input.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #pragma once
-#include "render/composition_input.h"
+#include "render/composition/composition_input.h"
 
 #include <QList>
 #include <QString>

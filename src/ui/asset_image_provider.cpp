@@ -1,6 +1,6 @@
 #include "asset_image_provider.h"
 
-#include "render/assets.h"
+#include "render/assets/assets.h"
 
 namespace tessivo {
 

@@ -6,7 +6,7 @@
 #include "camera/qt_capture_device.h"
 #include "core/memory.h"
 #include "document/catalog.h"
-#include "render/assets.h"
+#include "render/assets/assets.h"
 #include "segmentation/subject_recognizer.h"
 #include "editor/editor_catalog.h"
 #include "localization.h"

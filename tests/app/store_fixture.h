@@ -1,7 +1,7 @@
 #pragma once
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
-#include "render/mask_analysis.h"
+#include "render/masks/mask_analysis.h"
 
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 #include "document/catalog.h"
 #include "document/enums.h"
-#include "render/assets.h"
-#include "render/photo_frames.h"
+#include "render/assets/assets.h"
+#include "render/layers/photo_frames.h"
 
 #include <QFontMetrics>
 #include <QPainter>

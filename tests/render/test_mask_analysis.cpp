@@ -1,4 +1,4 @@
-#include "render/mask_analysis.h"
+#include "render/masks/mask_analysis.h"
 #include "test_mask_fixtures.h"
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
-#include "render/assets.h"
-#include "render/image_composer.h"
-#include "render/nubra.h"
+#include "render/assets/assets.h"
+#include "render/composition/image_composer.h"
+#include "render/layers/nubra.h"
 #include "support/test_support.h"
 
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "render/outline_geometry.h"
-#include "render/shape_vectors.h"
+#include "render/outlines/outline_geometry.h"
+#include "render/layers/shape_vectors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/subject_stroke_preview_renderer.h"
+#include "render/outlines/subject_stroke_preview_renderer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

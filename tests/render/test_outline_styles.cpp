@@ -1,7 +1,7 @@
-#include "render/image_composer.h"
-#include "render/mask_analysis.h"
-#include "render/outline_style.h"
-#include "render/outlines.h"
+#include "render/composition/image_composer.h"
+#include "render/masks/mask_analysis.h"
+#include "render/outlines/outline_style.h"
+#include "render/outlines/outlines.h"
 #include "test_mask_fixtures.h"
 #include "test_support.h"
 

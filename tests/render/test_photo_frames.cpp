@@ -1,4 +1,4 @@
-#include "render/decorations.h"
+#include "render/layers/decorations.h"
 #include "support/test_support.h"
 
 #include <QPainter>

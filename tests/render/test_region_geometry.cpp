@@ -1,5 +1,5 @@
-#include "render/region_stroke_overlay_renderer.h"
-#include "render/regions.h"
+#include "render/outlines/region_stroke_overlay_renderer.h"
+#include "render/layers/regions.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "render/shape_vectors.h"
+#include "render/layers/shape_vectors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "render/decorations.h"
-#include "render/image_composer.h"
+#include "render/layers/decorations.h"
+#include "render/composition/image_composer.h"
 #include "support/test_support.h"
 #include "test_sticker_fixtures.h"
 

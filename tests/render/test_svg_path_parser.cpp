@@ -1,4 +1,4 @@
-#include "render/svg_path_parser.h"
+#include "render/layers/svg_path_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "comic_effect.h"
 #include "effects.h"
 #include "image_buffers.h"
-#include "render/image_composer_caches.h"
+#include "render/composition/composer_cache.h"
 
 namespace tessivo::engine {
 

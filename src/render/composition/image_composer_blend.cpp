@@ -1,6 +1,6 @@
 // The composer's engine operations: mono look and mask blends.
-#include "engine/engine_image.h"
-#include "engine/mask_blend.h"
+#include "render/engine/engine_image.h"
+#include "render/engine/mask_blend.h"
 #include "image_composer.h"
 
 namespace tessivo::ImageComposer {

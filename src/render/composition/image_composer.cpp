@@ -3,12 +3,12 @@
 #include "image_composer.h"
 
 #include "core/log.h"
-#include "decorations.h"
+#include "render/layers/decorations.h"
 #include "filters.h"
-#include "mask_analysis.h"
-#include "nubra.h"
-#include "outlines.h"
-#include "regions.h"
+#include "render/masks/mask_analysis.h"
+#include "render/layers/nubra.h"
+#include "render/outlines/outlines.h"
+#include "render/layers/regions.h"
 
 #include <QMutex>
 #include <QPainter>

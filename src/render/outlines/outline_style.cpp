@@ -1,8 +1,8 @@
 #include "outline_style.h"
 
-#include "assets.h"
-#include "image_composer_caches.h"
-#include "mask_analysis.h"
+#include "render/assets/assets.h"
+#include "render/composition/composer_cache.h"
+#include "render/masks/mask_analysis.h"
 #include "outline_geometry.h"
 
 #include <algorithm>

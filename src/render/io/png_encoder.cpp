@@ -5,7 +5,7 @@
 // and joined with zlib's combine functions, so no pass over the whole file runs on one thread.
 #include "png_encoder.h"
 
-#include "engine/parallel.h"
+#include "render/engine/parallel.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "mask_scratch.h"
 
-#include "image_composer.h"
+#include "render/composition/image_composer.h"
 
 #include <QMutex>
 #include <QMutexLocker>

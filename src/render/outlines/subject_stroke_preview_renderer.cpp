@@ -1,7 +1,7 @@
 #include "subject_stroke_preview_renderer.h"
 
 #include "core/log.h"
-#include "image_composer.h"
+#include "render/composition/image_composer.h"
 #include "outlines.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/tasks.h"
-#include "image_composer.h"
+#include "render/composition/image_composer.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,8 +1,8 @@
 // Mask and geometry operations of ImageComposer: mask pixels, union, orientation, downscaling,
 // and the process-wide caches they own.
-#include "image_composer.h"
-#include "image_composer_caches.h"
-#include "photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/composition/composer_cache.h"
+#include "render/io/photo_decoding.h"
 
 #include <QCache>
 #include <QMutex>

@@ -1,6 +1,6 @@
 // The two fallbacks of the subject outline: ungrown contours moved out along their normals, and
 // stamping from the mask's edge pixels with gradient normals.
-#include "mask_analysis.h"
+#include "render/masks/mask_analysis.h"
 #include "outline_geometry.h"
 #include "outline_style.h"
 

@@ -1,6 +1,6 @@
 #include "outline_geometry.h"
 
-#include "mask_analysis.h"
+#include "render/masks/mask_analysis.h"
 
 #include <QtMath>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "outlines.h"
 
 #include "core/log.h"
-#include "image_composer.h"
-#include "image_composer_caches.h"
-#include "mask_analysis.h"
+#include "render/composition/image_composer.h"
+#include "render/composition/composer_cache.h"
+#include "render/masks/mask_analysis.h"
 #include "outline_geometry.h"
 #include "outline_style.h"
 

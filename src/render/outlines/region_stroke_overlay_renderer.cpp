@@ -1,7 +1,7 @@
 #include "region_stroke_overlay_renderer.h"
 
 #include "outlines.h"
-#include "regions.h"
+#include "render/layers/regions.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 #include "caption_layout.h"
-#include "composition_input.h"
+#include "render/composition/composition_input.h"
 #include "photo_frames.h"
 #include "sticker_images.h"
 

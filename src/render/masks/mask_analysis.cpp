@@ -1,7 +1,7 @@
 #include "mask_analysis.h"
 
-#include "image_composer.h"
-#include "image_composer_caches.h"
+#include "render/composition/image_composer.h"
+#include "render/composition/composer_cache.h"
 #include "mask_scratch.h"
 
 #include <QRect>

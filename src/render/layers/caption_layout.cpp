@@ -1,6 +1,6 @@
 #include "caption_layout.h"
 
-#include "assets.h"
+#include "render/assets/assets.h"
 
 #include <QFontMetricsF>
 #include <QHash>

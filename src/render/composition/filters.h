@@ -1,6 +1,6 @@
 #pragma once
 #include "document/types.h"
-#include "engine/engine_image.h"
+#include "render/engine/engine_image.h"
 
 namespace tessivo {
 

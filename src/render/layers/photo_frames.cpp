@@ -1,8 +1,8 @@
 #include "photo_frames.h"
 
-#include "assets.h"
-#include "image_composer.h"
-#include "image_composer_caches.h"
+#include "render/assets/assets.h"
+#include "render/composition/image_composer.h"
+#include "render/composition/composer_cache.h"
 
 #include <QFile>
 #include <QPainter>

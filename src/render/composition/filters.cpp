@@ -1,6 +1,6 @@
 #include "filters.h"
 
-#include "engine/effects.h"
+#include "render/engine/effects.h"
 
 namespace tessivo {
 
