@@ -1,4 +1,6 @@
 #pragma once
+// The render command's decoration options as a table of name, value, apply function and help text,
+// so that parsing and --help come from one list.
 #include "render/composition/composition_input.h"
 
 #include <QList>

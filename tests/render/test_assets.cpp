@@ -1,3 +1,5 @@
+// Tests of the artwork index: every name the app uses resolves, unknown names and sizes, frame
+// windows against their table, stickers, tinted icons and concurrent lookups.
 #include "document/catalog.h"
 #include "document/enums.h"
 #include "render/assets/assets.h"

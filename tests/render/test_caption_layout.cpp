@@ -1,3 +1,5 @@
+// Tests of caption placement, fitting and drawing: limits on width and scale, minimum sizes,
+// positions, empty text, wrapping and the ellipsis.
 #include "render/layers/decorations.h"
 #include "render/composition/image_composer.h"
 #include "support/test_support.h"

@@ -1,3 +1,5 @@
+// Tests of outline tracing: squares, rings, corner-touching parts, tiny parts, contours per part
+// and the contour cache.
 #include "render/masks/mask_analysis.h"
 #include "test_mask_fixtures.h"
 #include "test_support.h"

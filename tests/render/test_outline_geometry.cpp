@@ -1,3 +1,5 @@
+// Tests of the outline path helpers: glyph shapes, flattening, sampling, offsetting, spacing and
+// outline paths.
 #include "render/outlines/outline_geometry.h"
 #include "render/layers/shape_vectors.h"
 

@@ -1,3 +1,5 @@
+// Tests of the subject outline styles: line width, distance from the subject, degenerate input, the
+// cache and every style drawing around the subject.
 #include "render/composition/image_composer.h"
 #include "render/masks/mask_analysis.h"
 #include "render/outlines/outline_style.h"

@@ -1,3 +1,4 @@
+// Tests of region paths, the region outline render key and the region overlay renderer.
 #include "render/outlines/region_stroke_overlay_renderer.h"
 #include "render/layers/regions.h"
 #include "test_support.h"

@@ -1,3 +1,5 @@
+// Tests of sticker images and drawing: draw size, placement, high-resolution images, the user
+// sticker folder, caching and removal.
 #include "render/layers/decorations.h"
 #include "render/composition/image_composer.h"
 #include "support/test_support.h"

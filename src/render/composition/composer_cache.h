@@ -1,4 +1,8 @@
 #pragma once
+// ComposerCache, the one cache type of the render code: a small thread-safe least-recently-used map
+// with a count limit and an optional byte budget. Every process-wide render cache (masks, contours,
+// outlines, frames, stickers, Nubra artwork, the engine's compiled tables) is one of these, emptied
+// through ImageComposer::releaseCaches.
 #include <QMutex>
 #include <QString>
 #include <list>

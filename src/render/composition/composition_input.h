@@ -1,4 +1,7 @@
 #pragma once
+// EditorCompositionInput, the value every render of an edited photo takes: the source image and
+// everything the user has edited on it. The store builds one per render; the command line builds
+// one from its options.
 #include "document/types.h"
 
 namespace tessivo {

@@ -1,4 +1,7 @@
 #pragma once
+// The film looks and the tone adjustments as chains of filter-engine effects. The composer applies
+// them first, before any layer is drawn; the camera's live filter and its thumbnails use the same
+// chains.
 #include "document/types.h"
 #include "render/engine/engine_image.h"
 

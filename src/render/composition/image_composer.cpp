@@ -50,7 +50,7 @@ struct LayerInputs {
     bool colourKeep = false;
 };
 
-// Steps 3, 5 and 6: colour keep and the subject style on top of the filtered image.
+// Colour keep and the subject style on top of the filtered image.
 // Returns false when cancelled.
 bool buildBase(const EditorCompositionInput& input, LayerInputs& layers, const CancellationToken& cancel) {
     const QImage& F = layers.filtered;
@@ -84,7 +84,7 @@ bool hasDrawnLayers(const EditorCompositionInput& input, const LayerInputs& laye
     return !input.stickers.isEmpty();
 }
 
-// Step 7: the opaque canvas at F's scale with every drawn layer. Null when cancelled.
+// The opaque canvas at F's scale with every drawn layer. Null when cancelled.
 QImage drawCompositionLayers(const EditorCompositionInput& input, const LayerInputs& layers, const CancellationToken& cancel) {
     const QImage& F = layers.filtered;
     const QImage& shown = input.showOriginalImage ? F : layers.base;

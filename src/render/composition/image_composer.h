@@ -1,4 +1,8 @@
 #pragma once
+// ImageComposer, the rendering entry points of the editor: the full-size composition for saving,
+// the live preview, the base under the live outline, the filtered image, and the mask blends and
+// image helpers the pipeline is built from. Its functions are stateless apart from the process-wide
+// caches, and safe on any thread.
 #include "composition_input.h"
 #include "core/tasks.h"
 

@@ -1,4 +1,7 @@
 #pragma once
+// ColorTable, a run of colour steps compiled into a 3D lookup table read with tetrahedral
+// interpolation, with the cells interpolation cannot follow marked for direct computation. The
+// fused colour pass reads these tables; EngineImage caches them by recipe.
 #include "step.h"
 
 #include <cstdint>
@@ -18,10 +21,10 @@ constexpr int kCodeSteps = 4096;
 // Grid: 49 points per axis (plus one padding layer), spaced finer in the darker part — 24 cells of
 // 4 levels over the first 96 levels, where exposure and white balance bend most (the sRGB toe, and
 // a dark channel mixed with brighter ones), 24 cells of 6.6 levels over the rest. 1 MB per table.
-// Entries hold the unclamped chain output (1/4096 steps, range ±8), so clamping happens
-// only at the final write, as in a float pipeline. When the chain's last step works in linear light
-// (exposure, white balance), a final table stores linear values and the sRGB encoding is applied
-// exactly after interpolation — the encoding's steep toe would otherwise bend within a cell.
+// Entries hold the unclamped chain output as encoded (gamma) values (1/4096 steps, range ±8), so
+// clamping happens only at the final write, as in a float pipeline. A table can also store linear
+// light and apply the sRGB encoding after interpolation (outputIsLinear), but that is switched off:
+// measured on photos it lost more near white than it gained near black, so tables store encoded values.
 // Cells where interpolation still strays from the chain by more than the tolerance (found at build
 // time by probing every cell's centre) are computed directly for each pixel instead.
 class ColorTable {

@@ -1,3 +1,5 @@
+// The engine's thread pool and the band splitting of parallelRows; the calling thread takes the
+// first band and waits for the rest.
 #include "parallel.h"
 
 #include <QSemaphore>

@@ -1,3 +1,5 @@
+// Photo decoding on QImageReader with allocation and size checks, EXIF orientation read and
+// applied, and the pending orientation stored as an image text entry.
 #include "photo_decoding.h"
 
 #include "core/log.h"

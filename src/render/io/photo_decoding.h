@@ -1,4 +1,7 @@
 #pragma once
+// Reading photos: decoding with size limits into the working pixel format, upright by the file's
+// EXIF orientation, and the pending orientation a camera frame carries until it is turned upright.
+// Import, capture, the sticker library and the command line all decode through here.
 #include <QByteArray>
 #include <QImage>
 #include <QString>

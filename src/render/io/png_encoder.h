@@ -1,4 +1,6 @@
 #pragma once
+// Fast PNG writing for saved photos: stripes of the image compressed in parallel into one valid
+// file. The photo library saves transparent photos with it.
 #include <QByteArray>
 #include <QImage>
 

@@ -1,3 +1,5 @@
+// Caption font names and lookup on a 72-dpi reference device, character wrapping with QTextLayout,
+// the shrink-to-fit search of layoutCaption, and drawing with dropped lines ending in an ellipsis.
 #include "caption_layout.h"
 
 #include "render/assets/assets.h"

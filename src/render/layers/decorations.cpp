@@ -1,3 +1,5 @@
+// Caption placement from the composition input (width, scale and position limited to their ranges),
+// and the small glue from the composition input to the caption, sticker and frame drawing code.
 #include "decorations.h"
 
 #include <cmath>

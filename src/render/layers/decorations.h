@@ -1,4 +1,6 @@
 #pragma once
+// The drawn layers on top of the photo, as the composer uses them: placing and drawing the caption,
+// drawing one sticker, and putting the photo into its frame.
 #include "caption_layout.h"
 #include "render/composition/composition_input.h"
 #include "photo_frames.h"

@@ -1,4 +1,7 @@
 #pragma once
+// The Nubra styles: artwork that fills the subject's box and shows through the subject mask (grown
+// by one pixel for the blend). The composer blends the style image over the photo when a style is
+// chosen.
 #include "document/enums.h"
 
 #include <QImage>

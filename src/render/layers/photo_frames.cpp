@@ -1,3 +1,5 @@
+// Frame artwork and window caches, window detection by flood fill from rings around the centre, and
+// the framed canvas with its margins trimmed.
 #include "photo_frames.h"
 
 #include "render/assets/assets.h"

@@ -1,4 +1,7 @@
 #pragma once
+// Photo frames: the frame artwork, its transparent photo window (detected from the artwork, with a
+// fallback table), and putting a photo into the window. Used by the composer for saving and by the
+// editor for the paper's layout.
 #include "document/enums.h"
 
 #include <QImage>

@@ -1,3 +1,4 @@
+// The region path: the shape vector fitted to the region's rectangle, then turned about its centre.
 #include "regions.h"
 
 #include "shape_vectors.h"

@@ -1,3 +1,5 @@
+// The shapes' path data table, the process-wide cache of parsed paths, and fitting a path by its
+// tight bounds.
 #include "shape_vectors.h"
 
 #include "svg_path_parser.h"

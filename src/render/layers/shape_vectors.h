@@ -1,4 +1,6 @@
 #pragma once
+// The ten region shapes as SVG path data with their view boxes, parsed once per process and fitted
+// into any rectangle.
 #include "document/enums.h"
 
 #include <QPainterPath>

@@ -1,4 +1,7 @@
 #pragma once
+// Sticker images: built-in artwork and the user's own stickers from their folder, cached by key,
+// with sharp renditions for large stickers and the drawing of a placed sticker. The composer, the
+// canvas and the sticker panel all draw stickers through here.
 #include "document/types.h"
 #include "document/user_sticker_library.h"
 

@@ -1,3 +1,5 @@
+// The number grammar and the M, L, H, V, C, Z commands (absolute and relative) of the path parser;
+// reading stops quietly at the first thing it cannot read.
 #include "svg_path_parser.h"
 
 #include <QChar>

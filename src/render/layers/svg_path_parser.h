@@ -1,4 +1,5 @@
 #pragma once
+// SVGPathParser, a small reader of the SVG path data the region shapes are written in.
 #include <QPainterPath>
 #include <QPointF>
 #include <QString>

@@ -1,3 +1,6 @@
+// Foreground bounds, the two-pass chamfer growth, the connected parts without specks, contours of
+// every part and their cache, polyline resampling, smoothing, radial envelopes and the normals
+// probed on the mask.
 #include "mask_analysis.h"
 
 #include "render/composition/image_composer.h"

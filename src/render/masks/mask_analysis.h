@@ -1,4 +1,7 @@
 #pragma once
+// Mask geometry for outlines and Nubra: foreground bounds, growth by a chamfer distance,
+// 8-connected parts, their traced and smoothed outlines with outward normals, and the caches of
+// mask pixels and contours. Pure functions, safe on any thread and cancellable.
 #include "core/tasks.h"
 #include "render/composition/image_composer.h"
 

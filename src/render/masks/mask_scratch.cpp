@@ -1,3 +1,4 @@
+// The small pool behind MaskScratch, bounded in count and bytes and emptied with the render caches.
 #include "mask_scratch.h"
 
 #include "render/composition/image_composer.h"

@@ -1,4 +1,6 @@
 #pragma once
+// MaskScratch, a pooled work buffer for the mask algorithms, so that repeated analyses of large
+// masks reuse memory.
 #include <cstddef>
 #include <vector>
 

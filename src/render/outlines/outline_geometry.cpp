@@ -1,3 +1,6 @@
+// The path and polyline helpers of the outline styles: glyph fallback shapes, flattening,
+// densifying, sampling along a path, offsetting a polygon, spacing stamps and building a smooth
+// outline path.
 #include "outline_geometry.h"
 
 #include "render/masks/mask_analysis.h"

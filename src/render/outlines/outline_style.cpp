@@ -1,3 +1,5 @@
+// Outline metrics from the mask size and width, style colours, the glyph stamp, the drawing of each
+// subject outline style from the lines at a distance, and the region stroke pens.
 #include "outline_style.h"
 
 #include "render/assets/assets.h"

@@ -1,4 +1,7 @@
 #pragma once
+// The two outline renders: the subject outline in a style as a transparent image over the mask, and
+// a region's outline along its path. The composer, the live outline preview and the region overlays
+// call these.
 #include "core/tasks.h"
 #include "document/enums.h"
 

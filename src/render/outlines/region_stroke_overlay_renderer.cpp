@@ -1,3 +1,5 @@
+// The region outline render key (every real by its bits), the regions that get an outline, and
+// drawing the overlays one render at a time.
 #include "region_stroke_overlay_renderer.h"
 
 #include "outlines.h"

@@ -1,4 +1,7 @@
 #pragma once
+// Live region outlines for the editor canvas: one transparent overlay per outlined region at the
+// display scale, keyed so that an unchanged set is not drawn again, rendered on the renderer's own
+// thread.
 #include "core/tasks.h"
 #include "document/types.h"
 

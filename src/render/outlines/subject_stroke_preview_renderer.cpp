@@ -1,3 +1,5 @@
+// The preview renderer's request hand-over: the wait in short slices, the render on its serial
+// executor, and the completion posted to the main thread only for the request still active.
 #include "subject_stroke_preview_renderer.h"
 
 #include "core/log.h"

@@ -1,4 +1,7 @@
 #pragma once
+// SubjectStrokePreviewRenderer, the background renderer of the live subject outline while its width
+// slider moves: only the newest request completes, after a short wait, optionally on a reduced
+// mask. The canvas's outline preview item owns one.
 #include "core/tasks.h"
 #include "document/enums.h"
 
