@@ -1,3 +1,5 @@
+// The default and preferred folders, the access check, unique file names, and writing JPEG or PNG
+// through a save file in chunks.
 #include "photo_library.h"
 
 #include "core/log.h"

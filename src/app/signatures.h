@@ -1,4 +1,6 @@
 #pragma once
+// The text signatures that identify images and document parts: the store keys its render caches and
+// skips redundant renders by them.
 #include "document/types.h"
 #include "render/composition/composition_input.h"
 

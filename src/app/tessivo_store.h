@@ -1,4 +1,7 @@
 #pragma once
+// TessivoStore, the app's single observable state object, and the small types it is built with (the
+// subject recogniser interface, the keyed image cache). Its operations are implemented by concern
+// in the tessivo_store_*.cpp files beside it.
 #include "app/observable.h"
 #include "app/remote_configuration.h"
 #include "core/tasks.h"
