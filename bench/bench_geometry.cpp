@@ -58,11 +58,11 @@ constexpr int kRadius = 12;  // the solid outline's growth at width 1 on this ma
 void BM_GrowComponentsTrace(benchmark::State& state) {
     const auto pixels = ImageComposer::maskPixels(subjectMask());
     for (auto _ : state) {
-        const QByteArray grown = ImageComposer::growMask(pixels->pixels, pixels->width, pixels->height, kRadius);
-        const auto parts = ImageComposer::maskComponents(grown, pixels->width, pixels->height);
+        const QByteArray grown = growMask(pixels->pixels, pixels->width, pixels->height, kRadius);
+        const auto parts = maskComponents(grown, pixels->width, pixels->height);
         size_t points = 0;
         for (const auto& part : parts)
-            points += size_t(ImageComposer::traceComponentOutline(part, pixels->width, pixels->height, 4).size());
+            points += size_t(traceComponentOutline(part, pixels->width, pixels->height, 4).size());
         benchmark::DoNotOptimize(points);
     }
 }

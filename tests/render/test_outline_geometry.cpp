@@ -52,7 +52,7 @@ TEST(OutlineGeometry, FlattenSplitsSubpathsAndDropsTheClosingPoint) {
     EXPECT_EQ(polylines[1].size(), 25);
     EXPECT_EQ(polylines[1].last(), QPointF(20, 10));
     // shape8 is two closed bars.
-    EXPECT_EQ(flattenSubpaths(shapeVector(SelectiveShape::shape8).cgPath()).size(), 2);
+    EXPECT_EQ(flattenSubpaths(shapeVector(SelectiveShape::shape8).parsedPath()).size(), 2);
 }
 
 TEST(OutlineGeometry, SamplePathFallsBackToTheBoundingEllipse) {

@@ -3,7 +3,8 @@
 // font family lookup and substitutions behind Assets::font.
 #include "assets.h"
 
-#include <QCache>
+#include "render/composition/composer_cache.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -86,17 +87,16 @@ QImage rasterise(const QString& path, QSize size, bool opaque) {
     return img;
 }
 
-// Rasterised images by (path, size). Cost in kilobytes, bounded so a session that browses every
-// sticker does not keep them all.
-struct RasterCache {
-    QMutex mutex;
-    QCache<QString, QImage> images{128 * 1024};
-    QHash<QString, QSize> sizes;
-};
+// Rasterised images by (path, size, tint), bounded in bytes so that a session that browses every
+// sticker does not keep them all; and the natural size of each source.
+ComposerCache<QImage>& rasterCache() {
+    static ComposerCache<QImage> cache(4096, 128ll * 1024 * 1024);
+    return cache;
+}
 
-RasterCache& cache() {
-    static RasterCache c;
-    return c;
+ComposerCache<QSize>& sourceSizeCache() {
+    static ComposerCache<QSize> cache(4096);
+    return cache;
 }
 
 QString cacheKey(const QString& path, QSize size, const QColor& tint = {}) {
@@ -105,25 +105,15 @@ QString cacheKey(const QString& path, QSize size, const QColor& tint = {}) {
 }
 
 QSize cachedSourceSize(const QString& path) {
-    auto& c = cache();
-    {
-        QMutexLocker lock(&c.mutex);
-        auto it = c.sizes.constFind(path);
-        if (it != c.sizes.cend()) return *it;
-    }
+    if (auto cached = sourceSizeCache().find(path)) return *cached;
     const QSize size = sourceSize(path);
-    QMutexLocker lock(&c.mutex);
-    c.sizes.insert(path, size);
+    sourceSizeCache().insert(path, size);
     return size;
 }
 
 QImage cachedRaster(const QString& path, QSize size, bool opaque, const QColor& tint = {}) {
-    auto& c = cache();
     const QString key = cacheKey(path, size, tint);
-    {
-        QMutexLocker lock(&c.mutex);
-        if (const QImage* hit = c.images.object(key)) return *hit;
-    }
+    if (auto cached = rasterCache().find(key)) return *cached;
     QImage img = rasterise(path, size, opaque);
     if (img.isNull()) return {};
     if (tint.isValid()) {
@@ -132,9 +122,7 @@ QImage cachedRaster(const QString& path, QSize size, bool opaque, const QColor& 
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(img.rect(), tint);
     }
-    const int cost = std::max<qsizetype>(1, img.sizeInBytes() / 1024);
-    QMutexLocker lock(&c.mutex);
-    c.images.insert(key, new QImage(img), cost);
+    rasterCache().insert(key, img, std::max<qsizetype>(1, img.sizeInBytes()));
     return img;
 }
 

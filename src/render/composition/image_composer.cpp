@@ -2,6 +2,7 @@
 // (regions, subject outline, caption, stickers) and finally the frame.
 #include "image_composer.h"
 
+#include "composer_cache.h"
 #include "core/log.h"
 #include "render/layers/decorations.h"
 #include "filters.h"
@@ -10,22 +11,12 @@
 #include "render/outlines/outlines.h"
 #include "render/layers/regions.h"
 
-#include <QMutex>
 #include <QPainter>
 #include <vector>
 
 namespace tessivo::ImageComposer {
 
 namespace {
-
-std::vector<std::function<void()>>& releasers() {
-    static std::vector<std::function<void()>> list;
-    return list;
-}
-QMutex& releasersMutex() {
-    static QMutex mutex;
-    return mutex;
-}
 
 // The subject mask M: the explicit mask, else the union of the selected subjects' masks.
 QImage subjectMaskOf(const EditorCompositionInput& input) {
@@ -181,18 +172,8 @@ PreviewResult renderPreview(const EditorCompositionInput& input, std::optional<i
 
 }  // namespace
 
-void registerCacheReleaser(std::function<void()> releaser) {
-    QMutexLocker lock(&releasersMutex());
-    releasers().push_back(std::move(releaser));
-}
-
 void releaseCaches() {
-    std::vector<std::function<void()>> copy;
-    {
-        QMutexLocker lock(&releasersMutex());
-        copy = releasers();
-    }
-    for (const auto& release : copy) release();
+    releaseRegisteredCaches();
     releaseFilterEngineCaches();
 }
 

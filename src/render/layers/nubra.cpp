@@ -15,13 +15,11 @@ namespace {
 
 ComposerCache<QImage>& artworkCache() {
     static ComposerCache<QImage> cache(4);
-    [[maybe_unused]] static const bool registered = (ImageComposer::registerCacheReleaser([] { cache.clear(); }), true);
     return cache;
 }
 
 ComposerCache<QImage>& grownMaskCache() {
     static ComposerCache<QImage> cache(12);
-    [[maybe_unused]] static const bool registered = (ImageComposer::registerCacheReleaser([] { cache.clear(); }), true);
     return cache;
 }
 

@@ -21,13 +21,11 @@ constexpr int transparentAlpha = 32;  // a window pixel has alpha at most this
 
 ComposerCache<QImage>& frameImageCache() {
     static ComposerCache<QImage> cache(16);
-    [[maybe_unused]] static const bool registered = (ImageComposer::registerCacheReleaser([] { cache.clear(); }), true);
     return cache;
 }
 
 ComposerCache<QRectF>& frameWindowCache() {
     static ComposerCache<QRectF> cache(16);
-    [[maybe_unused]] static const bool registered = (ImageComposer::registerCacheReleaser([] { cache.clear(); }), true);
     return cache;
 }
 

@@ -2,11 +2,9 @@
 // tight bounds.
 #include "shape_vectors.h"
 
+#include "render/composition/composer_cache.h"
 #include "svg_path_parser.h"
 
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTransform>
 #include <cmath>
 
@@ -94,13 +92,9 @@ const ShapeData kShapes[] = {
      " 9.94826Z"},
 };
 
-QMutex& pathCacheMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-
-QHash<QString, ShapeVector::CGPathBox>& pathCache() {
-    static QHash<QString, ShapeVector::CGPathBox> cache;
+// Parsed paths by path data: one entry per region shape.
+ComposerCache<QPainterPath>& pathCache() {
+    static ComposerCache<QPainterPath> cache(16);
     return cache;
 }
 
@@ -111,21 +105,16 @@ ShapeVector shapeVector(SelectiveShape shape) {
     return {QRectF(0, 0, d.width, d.height), QString::fromLatin1(d.pathData)};
 }
 
-QPainterPath ShapeVector::cgPath() const {
-    {
-        QMutexLocker lock(&pathCacheMutex());
-        const auto it = pathCache().constFind(pathData);
-        if (it != pathCache().constEnd()) return it->path;
-    }
-    // Parsed outside the lock; a concurrent miss parses the same data twice, harmlessly.
+QPainterPath ShapeVector::parsedPath() const {
+    if (auto cached = pathCache().find(pathData)) return *cached;
+    // A concurrent miss parses the same data twice, harmlessly.
     QPainterPath parsed = SVGPathParser(pathData).parse();
-    QMutexLocker lock(&pathCacheMutex());
-    pathCache().insert(pathData, {parsed});
+    pathCache().insert(pathData, parsed);
     return parsed;
 }
 
 QPainterPath ShapeVector::path(const QRectF& rect) const {
-    const QPainterPath p = cgPath();
+    const QPainterPath p = parsedPath();
     QRectF bounds = p.boundingRect();  // tight bounds of the curves, not of their control points
     if (bounds.width() <= 0 || bounds.height() <= 0) bounds = viewBox;
     if (bounds.width() <= 0 || bounds.height() <= 0) return p;

@@ -14,13 +14,8 @@ struct ShapeVector {
     QRectF viewBox;
     QString pathData;
 
-    // Reference box for the process-wide path cache: one immutable parsed path.
-    struct CGPathBox {
-        QPainterPath path;
-    };
-
     // The parsed path in view-box coordinates; each distinct path data is parsed once per process.
-    QPainterPath cgPath() const;
+    QPainterPath parsedPath() const;
 
     // The path scaled uniformly by its tight curve bounds and centred in `rect`.
     QPainterPath path(const QRectF& rect) const;

@@ -18,7 +18,6 @@ namespace {
 
 ComposerCache<QImage>& stickerCache() {
     static ComposerCache<QImage> cache(48);
-    [[maybe_unused]] static const bool registered = (ImageComposer::registerCacheReleaser([] { cache.clear(); }), true);
     return cache;
 }
 

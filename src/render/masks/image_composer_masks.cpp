@@ -31,15 +31,6 @@ ComposerCache<QImage>& downscaledImageCache() {
     return cache;
 }
 
-const bool cachesRegistered = [] {
-    ImageComposer::registerCacheReleaser([] {
-        maskPixelCache().clear();
-        downscaledMaskCache().clear();
-        downscaledImageCache().clear();
-    });
-    return true;
-}();
-
 // The mask as one grey byte per pixel, as drawing it over black would give: grey images as they
 // are, colour images by luminance, transparency darkening towards black, alpha-only images by alpha.
 QImage greyPixelsOf(const QImage& mask) {

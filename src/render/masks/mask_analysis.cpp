@@ -33,20 +33,13 @@ QRectF maskBounds(const QImage& mask) {
     return {double(minX) / w, double(minY) / h, double(maxX - minX + 1) / w, double(maxY - minY + 1) / h};
 }
 
-namespace ImageComposer {
-
 namespace {
 
 // Traced contours of ungrown masks by mask identity key, 24 entries.
-ComposerCache<SubjectContourCacheBox>& contourCache() {
-    static ComposerCache<SubjectContourCacheBox> cache(24);
+ComposerCache<QList<SubjectContour>>& contourCache() {
+    static ComposerCache<QList<SubjectContour>> cache(24);
     return cache;
 }
-
-const bool cacheRegistered = [] {
-    registerCacheReleaser([] { contourCache().clear(); });
-    return true;
-}();
 
 bool validBuffer(const QByteArray& pixels, int width, int height) {
     return width > 0 && height > 0 && pixels.size() == qsizetype(width) * height;
@@ -54,19 +47,19 @@ bool validBuffer(const QByteArray& pixels, int width, int height) {
 
 }  // namespace
 
-std::optional<MaskPixels> cachedMaskPixels(const QImage& mask, const QString& maskKey) {
+std::optional<ImageComposer::MaskPixels> cachedMaskPixels(const QImage& mask, const QString& maskKey) {
     // maskPixels keeps the 4-entry pixel cache under the same identity key.
     Q_UNUSED(maskKey);
-    return maskPixels(mask);
+    return ImageComposer::maskPixels(mask);
 }
 
 QList<SubjectContour> cachedSubjectContours(const QImage& mask, const QString& maskKey,
                                             const CancellationToken& cancel) {
-    if (const auto hit = contourCache().find(maskKey)) return hit->contours;
+    if (const auto hit = contourCache().find(maskKey)) return *hit;
     const auto pixels = cachedMaskPixels(mask, maskKey);
     if (!pixels) return {};
     QList<SubjectContour> contours = subjectContours(pixels->pixels, pixels->width, pixels->height, 4, cancel);
-    if (!contours.isEmpty() && !cancel.isCancelled()) contourCache().insert(maskKey, {contours}, 1);
+    if (!contours.isEmpty() && !cancel.isCancelled()) contourCache().insert(maskKey, contours, 1);
     return contours;
 }
 
@@ -280,5 +273,4 @@ std::vector<MaskComponent> maskComponents(const QByteArray& pixels, int width, i
     return kept;
 }
 
-}  // namespace ImageComposer
 }  // namespace tessivo

@@ -21,15 +21,6 @@ QRectF maskBounds(const QImage& mask);
 // Mask geometry: foreground, growth, connected parts and their smooth outer outlines. A pixel is
 // foreground when its value is at least 128. Every operation is pure, safe on any thread, and
 // returns an empty result when cancelled or given degenerate input.
-namespace ImageComposer {
-
-// Pixel cache entry (`maskPixels` of one mask).
-struct SubjectMaskPixelCacheBox {
-    QByteArray pixels;
-    int width = 0;
-    int height = 0;
-};
-
 // A lattice point at a pixel corner.
 struct GridPoint {
     int x = 0;
@@ -57,10 +48,6 @@ struct SubjectContour {
     int area = 0;  // pixel count of the part
 };
 
-struct SubjectContourCacheBox {
-    QList<SubjectContour> contours;
-};
-
 // A contour point with its unit normal pointing away from the subject.
 struct ContourSample {
     QPointF point;
@@ -68,7 +55,7 @@ struct ContourSample {
 };
 
 // The mask's pixels through the 4-entry pixel cache under `maskKey` (the mask identity key).
-std::optional<MaskPixels> cachedMaskPixels(const QImage& mask, const QString& maskKey);
+std::optional<ImageComposer::MaskPixels> cachedMaskPixels(const QImage& mask, const QString& maskKey);
 
 // 255 where the chamfer distance (10 orthogonal, 14 diagonal) to the foreground is at most
 // 10 × radius, else 0. Radius ≤ 0 just thresholds. Empty on a size mismatch or cancellation.
@@ -112,5 +99,4 @@ QList<ContourSample> contourSamples(const SubjectContour& contour, const QByteAr
 // Normal of a mask pixel from the pixel gradient; away from `centre` where the mask is flat.
 QPointF gradientNormal(const QByteArray& pixels, int width, int height, int x, int y, QPointF centre);
 
-}  // namespace ImageComposer
 }  // namespace tessivo

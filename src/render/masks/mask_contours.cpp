@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace tessivo::ImageComposer {
+namespace tessivo {
 
 namespace {
 
@@ -288,4 +288,4 @@ QPointF gradientNormal(const QByteArray& pixels, int width, int height, int x, i
     return v / std::max(length(v), 1.0);
 }
 
-}  // namespace tessivo::ImageComposer
+}  // namespace tessivo

@@ -7,7 +7,7 @@
 #include <QMutexLocker>
 #include <algorithm>
 
-namespace tessivo::ImageComposer {
+namespace tessivo {
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr size_t kMaxPooled = 6;
 constexpr size_t kMaxPooledBytes = size_t(24) << 20;
 
 const bool releaserRegistered = [] {
-    registerCacheReleaser([] {
+    ImageComposer::registerCacheReleaser([] {
         QMutexLocker lock(&pool().mutex);
         pool().free.clear();
     });
@@ -80,4 +80,4 @@ MaskScratch::~MaskScratch() {
     }
 }
 
-}  // namespace tessivo::ImageComposer
+}  // namespace tessivo

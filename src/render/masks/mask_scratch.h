@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace tessivo::ImageComposer {
+namespace tessivo {
 
 // A temporary work buffer for the mask algorithms (distance maps, visited maps, queues). Buffers
 // are handed back to a small process-wide pool when done, so repeated analyses of large masks
@@ -23,4 +23,4 @@ private:
     std::vector<unsigned char> buffer_;
 };
 
-}  // namespace tessivo::ImageComposer
+}  // namespace tessivo

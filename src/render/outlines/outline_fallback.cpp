@@ -9,8 +9,6 @@
 
 namespace tessivo {
 
-using namespace ImageComposer;
-
 QImage renderSubjectStrokeAlongNormals(const QImage& mask, const QString& maskKey, EditorStrokeStyle style,
                                        const SubjectStrokeMetrics& metrics, const CancellationToken& cancel) {
     const QList<SubjectContour> contours = cachedSubjectContours(mask, maskKey, cancel);

@@ -11,9 +11,6 @@
 
 namespace tessivo {
 
-using ImageComposer::resampleClosedPolyline;
-using ImageComposer::smoothClosedPolyline;
-
 namespace {
 
 double length(QPointF v) { return std::sqrt(v.x() * v.x() + v.y() * v.y()); }

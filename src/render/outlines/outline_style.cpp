@@ -12,9 +12,6 @@
 
 namespace tessivo {
 
-using ImageComposer::resampleClosedPolyline;
-using ImageComposer::smoothClosedPolyline;
-
 namespace {
 
 // Outline glyph artwork by asset name, 3 entries.
@@ -22,11 +19,6 @@ ComposerCache<QImage>& glyphCache() {
     static ComposerCache<QImage> cache(3);
     return cache;
 }
-
-const bool cacheRegistered = [] {
-    ImageComposer::registerCacheReleaser([] { glyphCache().clear(); });
-    return true;
-}();
 
 int roundInt(double v) { return int(std::round(v)); }  // half away from zero
 

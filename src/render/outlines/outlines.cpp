@@ -24,11 +24,6 @@ ComposerCache<QImage>& outlineCache() {
     return cache;
 }
 
-const bool cacheRegistered = [] {
-    ImageComposer::registerCacheReleaser([] { outlineCache().clear(); });
-    return true;
-}();
-
 // The contours of the mask grown by each radius, traced once per radius within one render.
 class GrownContours {
 public:
@@ -39,9 +34,9 @@ public:
         const int radius = std::max(1, int(std::ceil(distance)));
         for (const auto& [r, lines] : traced_)
             if (r == radius) return lines;
-        const QByteArray grown = ImageComposer::growMask(pixels_.pixels, pixels_.width, pixels_.height, radius, cancel_);
+        const QByteArray grown = growMask(pixels_.pixels, pixels_.width, pixels_.height, radius, cancel_);
         QList<QList<QPointF>> lines;
-        for (auto& contour : ImageComposer::subjectContours(grown, pixels_.width, pixels_.height, 4, cancel_))
+        for (auto& contour : subjectContours(grown, pixels_.width, pixels_.height, 4, cancel_))
             lines.append(std::move(contour.points));
         if (!cancel_.isCancelled()) traced_.emplace_back(radius, lines);
         return lines;
@@ -65,7 +60,7 @@ QImage renderSubjectStrokeOverlay(const QImage& mask, EditorStrokeStyle style, d
                         QString::number(std::lround(metrics.widthValue * 10000));
     if (auto cached = outlineCache().find(key)) return *cached;
 
-    const auto pixels = ImageComposer::cachedMaskPixels(mask, maskKey);
+    const auto pixels = cachedMaskPixels(mask, maskKey);
     if (!pixels || pixels->width < 3 || pixels->height < 3) return {};
 
     QImage canvas = transparentCanvas(pixels->width, pixels->height);
