@@ -1,6 +1,6 @@
 // Composition timings: editor previews with colour keep and the full-size composition.
 #include "../tests/render/test_engine_scene.h"
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>

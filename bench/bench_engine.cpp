@@ -5,8 +5,8 @@
 #include "../tests/render/test_engine_scene.h"
 #include "document/enums.h"
 #include "render/engine/effects.h"
-#include "render/filters.h"
-#include "render/image_composer.h"
+#include "render/composition/filters.h"
+#include "render/composition/image_composer.h"
 
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>

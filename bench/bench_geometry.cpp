@@ -5,9 +5,9 @@
 //
 // Compare BM_GrowComponentsTrace with BM_OpenCvGrowComponentsContours (the same work done with
 // distanceTransform + connectedComponents + findContours) and read the outline times per style.
-#include "render/image_composer.h"
-#include "render/mask_analysis.h"
-#include "render/outlines.h"
+#include "render/composition/image_composer.h"
+#include "render/masks/mask_analysis.h"
+#include "render/outlines/outlines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,11 +58,11 @@ constexpr int kRadius = 12;  // the solid outline's growth at width 1 on this ma
 void BM_GrowComponentsTrace(benchmark::State& state) {
     const auto pixels = ImageComposer::maskPixels(subjectMask());
     for (auto _ : state) {
-        const QByteArray grown = ImageComposer::growMask(pixels->pixels, pixels->width, pixels->height, kRadius);
-        const auto parts = ImageComposer::maskComponents(grown, pixels->width, pixels->height);
+        const QByteArray grown = growMask(pixels->pixels, pixels->width, pixels->height, kRadius);
+        const auto parts = maskComponents(grown, pixels->width, pixels->height);
         size_t points = 0;
         for (const auto& part : parts)
-            points += size_t(ImageComposer::traceComponentOutline(part, pixels->width, pixels->height, 4).size());
+            points += size_t(traceComponentOutline(part, pixels->width, pixels->height, 4).size());
         benchmark::DoNotOptimize(points);
     }
 }

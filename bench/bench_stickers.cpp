@@ -8,8 +8,8 @@
 #include "app/subject_stickers.h"
 #include "app/tessivo_store.h"
 #include "core/memory.h"
-#include "render/mask_analysis.h"
-#include "render/sticker_images.h"
+#include "render/masks/mask_analysis.h"
+#include "render/layers/sticker_images.h"
 
 #include <QCoreApplication>
 #include <QDir>

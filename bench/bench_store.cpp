@@ -7,7 +7,7 @@
 #include "app/photo_library.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 
 #include <QCoreApplication>
 #include <QDir>

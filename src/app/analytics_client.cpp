@@ -1,3 +1,5 @@
+// Reading the analytics settings file, appending events to the JSON-lines file and posting them to
+// the endpoint.
 #include "analytics_client.h"
 
 #include "core/log.h"

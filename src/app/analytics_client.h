@@ -1,4 +1,7 @@
 #pragma once
+// AnalyticsClient, the optional sink of usage events (a JSON-lines file and/or an HTTPS endpoint),
+// configured by a settings file in the app's config folder. The store sends its usage events
+// through it.
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>

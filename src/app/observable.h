@@ -1,4 +1,6 @@
 #pragma once
+// The OBSERVABLE field macros the store declares its state with: getter, change signal and a setter
+// that signals only on a real change, exposed to QML.
 #include <QImage>
 #include <QList>
 #include <type_traits>

@@ -1,8 +1,10 @@
+// The import flow: the file is read and decoded off the main thread, then handed to the store, with
+// the camera started again and the toast shown when the photo cannot be used.
 #include "photo_import.h"
 
 #include "core/log.h"
-#include "render/image_composer.h"
-#include "render/photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/io/photo_decoding.h"
 #include "tessivo_store.h"
 
 #include <QCoreApplication>

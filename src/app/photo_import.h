@@ -1,4 +1,6 @@
 #pragma once
+// Importing a picked photo into the editor: decoding it upright, reading a picked file, and the
+// camera control an import stops and restarts.
 #include "core/tasks.h"
 
 #include <QByteArray>

@@ -1,9 +1,11 @@
+// The default and preferred folders, the access check, unique file names, and writing JPEG or PNG
+// through a save file in chunks.
 #include "photo_library.h"
 
 #include "core/log.h"
 #include "core/tasks.h"
 #include "preferences.h"
-#include "render/png_encoder.h"
+#include "render/io/png_encoder.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,4 +1,6 @@
 #pragma once
+// PhotoLibrary, where saved photos are written: the folder, access to it, and atomic writes that
+// never replace an existing file. The store's saving uses it.
 #include <QByteArray>
 #include <QImage>
 #include <QString>

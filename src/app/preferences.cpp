@@ -1,3 +1,4 @@
+// Preferences on QSettings: the app's settings or a given file, with typed reads and writes.
 #include "preferences.h"
 
 namespace tessivo {

@@ -1,4 +1,6 @@
 #pragma once
+// Preferences, the values that outlive the process (first capture, subject guide, dismissed update
+// prompt, photo folder), over QSettings.
 #include <QSettings>
 #include <QString>
 #include <memory>

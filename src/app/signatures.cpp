@@ -1,3 +1,5 @@
+// Signature text of numbers, flags, images, adjustments, regions, stickers, subjects, captions, and
+// the joined signatures of the editor preview and the outline preview base.
 #include "signatures.h"
 
 #include <QStringList>

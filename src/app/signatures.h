@@ -1,6 +1,8 @@
 #pragma once
+// The text signatures that identify images and document parts: the store keys its render caches and
+// skips redundant renders by them.
 #include "document/types.h"
-#include "render/composition_input.h"
+#include "render/composition/composition_input.h"
 
 #include <QImage>
 #include <QString>

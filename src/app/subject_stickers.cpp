@@ -1,7 +1,7 @@
 // Subjects to user stickers: cut-out, thumbnail and PNG encoding ahead of the library's locked writes.
 #include "subject_stickers.h"
 
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 #include "segmentation/subject_cutout.h"
 
 #include <QBuffer>

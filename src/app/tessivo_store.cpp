@@ -1,8 +1,11 @@
+// The store's construction and destruction, the toast, simple setters of camera and screen state,
+// the document queries (colour keep, Nubra, selection, images to display, offered tools), and its
+// keyed image cache.
 #include "tessivo_store.h"
 
 #include "analytics_client.h"
 #include "preferences.h"
-#include "render/assets.h"
+#include "render/assets/assets.h"
 
 #include <QTimer>
 

@@ -1,10 +1,13 @@
 #pragma once
+// TessivoStore, the app's single observable state object, and the small types it is built with (the
+// subject recogniser interface, the keyed image cache). Its operations are implemented by concern
+// in the tessivo_store_*.cpp files beside it.
 #include "app/observable.h"
 #include "app/remote_configuration.h"
 #include "core/tasks.h"
 #include "document/snapshot_history.h"
 #include "document/types.h"
-#include "render/composition_input.h"
+#include "render/composition/composition_input.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "tessivo_store.h"
 
 #include "document/catalog.h"
-#include "render/sticker_images.h"
+#include "render/layers/sticker_images.h"
 
 #include <algorithm>
 #include <cmath>

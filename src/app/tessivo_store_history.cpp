@@ -1,7 +1,7 @@
 // Undo and redo of the store's document.
 #include "tessivo_store.h"
 
-#include "render/mask_analysis.h"
+#include "render/masks/mask_analysis.h"
 
 namespace tessivo {
 

@@ -5,8 +5,8 @@
 
 #include "core/log.h"
 #include "preferences.h"
-#include "render/image_composer.h"
-#include "render/mask_analysis.h"
+#include "render/composition/image_composer.h"
+#include "render/masks/mask_analysis.h"
 #include "signatures.h"
 
 #include <QCoreApplication>

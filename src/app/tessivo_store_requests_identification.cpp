@@ -3,7 +3,7 @@
 #include "tessivo_store.h"
 
 #include "core/log.h"
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 #include "segmentation/subject_recognition.h"
 #include "signatures.h"
 

@@ -6,7 +6,7 @@
 #include "preferences.h"
 #include "render/engine/effects.h"
 #include "render/engine/engine_image.h"
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 #include "usage_events.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 
 #include "core/log.h"
 #include "preferences.h"
-#include "render/assets.h"
-#include "render/image_composer.h"
+#include "render/assets/assets.h"
+#include "render/composition/image_composer.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // to it in the background, and deleting a user sticker from the library and the whole document.
 #include "tessivo_store.h"
 
-#include "render/sticker_images.h"
+#include "render/layers/sticker_images.h"
 #include "subject_stickers.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// The value texts of filters, frames, Nubra styles, flash and camera positions, and the events'
+// parameter sets.
 #include "usage_events.h"
 
 #include "analytics_client.h"

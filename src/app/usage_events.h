@@ -1,4 +1,6 @@
 #pragma once
+// The usage events the app sends and the value texts they carry; sent through the analytics client
+// when there is one.
 #include "document/types.h"
 
 #include <QVariantMap>

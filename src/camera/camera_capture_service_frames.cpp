@@ -3,8 +3,8 @@
 #include "camera_capture_service.h"
 
 #include "core/log.h"
-#include "render/image_composer.h"
-#include "render/photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/io/photo_decoding.h"
 
 #include <QTransform>
 

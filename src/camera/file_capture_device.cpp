@@ -2,8 +2,8 @@
 #include "file_capture_device.h"
 
 #include "core/log.h"
-#include "render/image_composer.h"
-#include "render/photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/io/photo_decoding.h"
 
 #include <QFile>
 #include <QMediaPlayer>

@@ -1,8 +1,8 @@
 // The filter tray's live thumbnails.
 #include "filter_thumbnails.h"
 
-#include "render/assets.h"
-#include "render/image_composer.h"
+#include "render/assets/assets.h"
+#include "render/composition/image_composer.h"
 
 namespace tessivo {
 

@@ -1,4 +1,6 @@
 #pragma once
+// The shared pieces of tessivo-cli: the command registry each cmd_*.cpp adds itself to, and the
+// helpers for writing images, failing with a message and formatting help texts.
 #include <QImage>
 #include <QStringList>
 #include <functional>

@@ -1,7 +1,7 @@
 // tessivo-cli instances: finds every object in a photo with FastSAM and writes one grey mask per
 // instance (stretched over the photo), the colour overlay and an index with boxes and scores.
 #include "cli.h"
-#include "render/photo_decoding.h"
+#include "render/io/photo_decoding.h"
 #include "segmentation/segmora/fast_sam_session.h"
 #include "segmentation/segmora/model_refs.h"
 

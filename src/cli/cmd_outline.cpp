@@ -1,9 +1,9 @@
 // tessivo-cli outline: draws the subject outline around a mask image, as the editor does.
 #include "cli.h"
 #include "document/enums.h"
-#include "render/image_composer.h"
-#include "render/outlines.h"
-#include "render/photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/outlines/outlines.h"
+#include "render/io/photo_decoding.h"
 
 #include <QFileInfo>
 #include <QImageWriter>

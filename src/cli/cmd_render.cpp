@@ -5,8 +5,8 @@
 // regions, subjects) add their entries to the table; parsing, errors and usage text follow.
 #include "cli.h"
 #include "document/enums.h"
-#include "render/image_composer.h"
-#include "render/photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/io/photo_decoding.h"
 #include "render_decoration_options.h"
 #include "render_region_options.h"
 

@@ -1,7 +1,7 @@
 // tessivo-cli segment: cuts out the subject under prompt points (and an optional box) with MobileSAM
 // and writes its mask, stretched over the photo, as an 8-bit grey PNG.
 #include "cli.h"
-#include "render/photo_decoding.h"
+#include "render/io/photo_decoding.h"
 #include "segmentation/segmora/model_refs.h"
 #include "segmentation/segmora/sam_session.h"
 

@@ -2,8 +2,8 @@
 // app's recognition size, or the subject under a brushed stroke) and writes one 8-bit mask per
 // subject at the photo's pixel size.
 #include "cli.h"
-#include "render/image_composer.h"
-#include "render/photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/io/photo_decoding.h"
 #include "segmentation/segmora/model_refs.h"
 #include "segmentation/subject_recognition.h"
 #include "segmentation/subject_recognizer.h"

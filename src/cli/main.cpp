@@ -1,3 +1,5 @@
+// tessivo-cli's entry: the command registry, the usage text, the shared helpers of cli.h, and
+// dispatch of the first argument to its command.
 #include "cli.h"
 
 #include "core/memory.h"

@@ -15,8 +15,8 @@
 
 #include "cli.h"
 #include "document/catalog.h"
-#include "render/assets.h"
-#include "render/photo_decoding.h"
+#include "render/assets/assets.h"
+#include "render/io/photo_decoding.h"
 
 #include <QFileInfo>
 #include <QPainter>

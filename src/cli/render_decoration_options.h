@@ -1,5 +1,7 @@
 #pragma once
-#include "render/composition_input.h"
+// The render command's decoration options as a table of name, value, apply function and help text,
+// so that parsing and --help come from one list.
+#include "render/composition/composition_input.h"
 
 #include <QList>
 #include <QString>

@@ -1,3 +1,5 @@
+// Parsing --region (shape, centre, size, rotation) and --region-stroke (style, width) into the
+// composition input, with a clear error for any value out of form or range.
 #include "render_region_options.h"
 
 #include "document/enums.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The render command's colour region options, in the same table form as the decoration options.
 #include "render_decoration_options.h"
 
 namespace tessivo::cli {

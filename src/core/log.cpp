@@ -1,3 +1,5 @@
+// The log channel's name, and the in-memory Chrome trace sink that collects intervals and writes
+// them once when the process ends.
 #include "log.h"
 
 #include <QCoreApplication>

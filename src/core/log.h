@@ -1,4 +1,7 @@
 #pragma once
+// The pipeline's logging and timing: the one log channel, and NamedInterval, which records a named
+// interval in the log and, with TESSIVO_TRACE set, in a Chrome trace file. Used across the render,
+// store and camera code.
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QString>

@@ -1,3 +1,4 @@
+// The malloc thresholds that keep large freed buffers in the process.
 #include "memory.h"
 
 #include <malloc.h>

@@ -1,4 +1,6 @@
 #pragma once
+// Process-wide memory tuning for a program that makes and drops large image buffers on every
+// render.
 
 namespace tessivo {
 

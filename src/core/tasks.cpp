@@ -1,3 +1,5 @@
+// SerialExecutor's job queue on Qt's thread pool, detached runs, and the happens-before marks that
+// let ThreadSanitizer see Qt's hand-overs.
 #include "tasks.h"
 
 #include <QRunnable>

@@ -1,4 +1,7 @@
 #pragma once
+// The threading primitives every layer uses: request tokens, cancellation tokens, task handles,
+// SerialExecutor for one-at-a-time background work, runDetached, and applyOn to hand a result back
+// to an object's thread only while that object lives.
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>

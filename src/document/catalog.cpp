@@ -1,3 +1,5 @@
+// The built-in sticker names per category, the "mine" category of user stickers, and frame
+// thumbnail lookup.
 #include "catalog.h"
 
 namespace tessivo {

@@ -1,4 +1,6 @@
 #pragma once
+// The sticker catalogue (built-in categories and the user's own stickers) and the frame thumbnail
+// names; fixed data the panels and the store read.
 #include "types.h"
 
 #include <functional>

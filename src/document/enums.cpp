@@ -1,3 +1,4 @@
+// The raw-value tables of every enumeration and the lookups from raw values and keys.
 #include "enums.h"
 
 #include <QMetaEnum>

@@ -1,4 +1,6 @@
 #pragma once
+// The enumerations of the edited photo and of the app's state, with their raw values (the texts
+// used in signatures, settings and the command line), registered for QML.
 #include <QList>
 #include <QObject>
 #include <QString>

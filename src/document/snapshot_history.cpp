@@ -1,3 +1,4 @@
+// Pushing, undoing and redoing snapshots with the stacks trimmed to their capacity.
 #include "snapshot_history.h"
 
 namespace tessivo {

@@ -1,4 +1,6 @@
 #pragma once
+// EditorSnapshot, the whole edited document kept for undo, and SnapshotHistory, the bounded undo
+// and redo stacks of the store.
 #include "types.h"
 
 #include <functional>

@@ -1,4 +1,6 @@
 #pragma once
+// The document's value types: adjustments, colour regions, stickers, subjects, the caption and its
+// colour, each with its ranges and limits.
 #include "enums.h"
 
 #include <QByteArray>

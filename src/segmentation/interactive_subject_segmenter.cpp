@@ -4,7 +4,7 @@
 
 #include "classical_segmentation.h"
 #include "core/log.h"
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 #include "segmentation/segmora/model_refs.h"
 #include "segmentation/segmora/sam_session.h"
 

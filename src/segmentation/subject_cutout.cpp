@@ -3,8 +3,8 @@
 #include "subject_cutout.h"
 
 #include "render/engine/mask_blend.h"
-#include "render/image_composer.h"
-#include "render/mask_analysis.h"
+#include "render/composition/image_composer.h"
+#include "render/masks/mask_analysis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // subject under a point and subject thumbnails.
 #include "subject_recognition.h"
 
-#include "render/image_composer.h"
-#include "render/mask_analysis.h"
+#include "render/composition/image_composer.h"
+#include "render/masks/mask_analysis.h"
 #include "subject_cutout.h"
 
 #include <opencv2/imgproc.hpp>

@@ -1,6 +1,8 @@
+// Parsing an asset image id (name, or icon with an optional hex colour) and drawing it at the
+// requested size.
 #include "asset_image_provider.h"
 
-#include "render/assets.h"
+#include "render/assets/assets.h"
 
 namespace tessivo {
 

@@ -1,4 +1,5 @@
 #pragma once
+// The "image://assets/…" provider through which QML shows the app's artwork and tinted icons.
 #include <QQuickImageProvider>
 
 namespace tessivo {

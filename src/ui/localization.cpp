@@ -1,3 +1,5 @@
+// Loading the compiled catalogues from the resources, the preferred-language rules, and the
+// per-language translators kept for lookups.
 #include "localization.h"
 
 #include <QHash>

@@ -1,4 +1,6 @@
 #pragma once
+// The app's translation catalogues: which catalogue a language list picks, installing it, and
+// looking a text up in a chosen language without installing it.
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,6 @@
+// The app's entry: command-line options for pictures of screens (stage, tool, panel, photo, camera
+// source, screenshot), the store, camera controller and remote configuration wired together, and
+// the root window loaded. Refuses to start without a display and says how to run offscreen.
 #include "app/analytics_client.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
@@ -6,7 +9,7 @@
 #include "camera/qt_capture_device.h"
 #include "core/memory.h"
 #include "document/catalog.h"
-#include "render/assets.h"
+#include "render/assets/assets.h"
 #include "segmentation/subject_recognizer.h"
 #include "editor/editor_catalog.h"
 #include "localization.h"

@@ -1,3 +1,4 @@
+// The spring position formula, its settle time, and timing curves as easing curves.
 #include "motion.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// Motion, the QML singleton with the screens' animation curves (springs and timing curves).
 #include <QEasingCurve>
 #include <QImage>
 #include <QObject>

@@ -1,3 +1,5 @@
+// The QML type registrations of "Tessivo.Types", the image providers, and the creation of Main.qml
+// with its required properties.
 #include "root_window.h"
 
 #include "app/tessivo_store.h"

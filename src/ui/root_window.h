@@ -1,4 +1,6 @@
 #pragma once
+// Loading the app's root window: registering the C++ types QML uses, installing the image
+// providers, and creating the window over the store and the camera controller.
 #include <QQmlApplicationEngine>
 
 namespace tessivo {

@@ -1,3 +1,5 @@
+// Parsing a store image id, reading the image on the store's thread, and scaling it to the
+// requested size.
 #include "store_image_provider.h"
 
 #include "app/tessivo_store.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The "image://store/…" provider that serves the store's image fields and saved photos to QML.
 #include <QPointer>
 #include <QQuickImageProvider>
 

@@ -1,7 +1,9 @@
 #pragma once
+// The store fixtures of the app tests: the test access to the store's private setters, subjects
+// made from a mask, and fixtures with a fresh store and with a photo open in the editor.
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
-#include "render/mask_analysis.h"
+#include "render/masks/mask_analysis.h"
 
 #include "test_support.h"
 

@@ -1,3 +1,5 @@
+// Tests of the store's editing operations: every operation checks for a real change before
+// recording one snapshot, plus sticker placement, regions, captions and outline settings.
 #include "store_fixture.h"
 
 #include <functional>

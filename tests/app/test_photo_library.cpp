@@ -1,3 +1,5 @@
+// Tests of the photo library: folder access, file formats, never overwriting, and failed writes
+// leaving nothing behind.
 #include "app/photo_library.h"
 #include "app/preferences.h"
 #include "test_support.h"

@@ -1,3 +1,5 @@
+// Tests of the store's render requests: one render for repeated requests, stale and voided results
+// dropped, debouncing, and which edits ask for which render.
 #include "app/signatures.h"
 #include "store_fixture.h"
 

@@ -1,3 +1,5 @@
+// Tests of subject recognition and brushed identification through the store, with a fake
+// recogniser.
 #include "app/signatures.h"
 #include "store_fixture.h"
 

@@ -1,3 +1,5 @@
+// Tests of saving: the photo is written and kept in the history, quick repeated taps save once,
+// slow and failing libraries, and the history limit.
 #include "app/photo_library.h"
 #include "store_fixture.h"
 

@@ -1,3 +1,5 @@
+// Tests of the signatures that key renders: number form, image identity, document parts and the
+// preview signature's parts.
 #include "app/signatures.h"
 #include "test_support.h"
 

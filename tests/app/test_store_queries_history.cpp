@@ -1,3 +1,5 @@
+// Tests of the store's derived queries and its undo history: selection queries, undo and redo round
+// trips, what snapshots record, memory warnings, and the keyed image cache.
 #include "store_fixture.h"
 #include "test_support.h"
 

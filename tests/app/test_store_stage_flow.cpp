@@ -1,3 +1,5 @@
+// Tests of the stage flow: the first stage, preferences across instances, accepting a photo,
+// developing, entering and leaving the editor.
 #include "store_fixture.h"
 #include "test_support.h"
 

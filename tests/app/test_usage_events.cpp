@@ -1,3 +1,5 @@
+// Tests of usage events: value texts, save parameters, and the analytics client existing only with
+// a sink.
 #include "app/analytics_client.h"
 #include "app/usage_events.h"
 

@@ -3,7 +3,7 @@
 // their token was replaced, and deleting a sticker from the library, the photo and the undo history.
 // Real files in this test process's own data folder.
 #include "app/subject_stickers.h"
-#include "render/sticker_images.h"
+#include "render/layers/sticker_images.h"
 #include "segmentation/subject_cutout.h"
 #include "store_fixture.h"
 

@@ -1,7 +1,7 @@
 // tessivo-cli render, run as a separate process.
 #include "document/enums.h"
-#include "render/image_composer.h"
-#include "render/photo_decoding.h"
+#include "render/composition/image_composer.h"
+#include "render/io/photo_decoding.h"
 #include "test_support.h"
 
 #include <QImage>

@@ -1,3 +1,5 @@
+// Tests of the threading primitives (serial order, results for a context that is gone,
+// cancellation, detached runs) and of the Chrome trace output.
 #include "core/log.h"
 #include "core/tasks.h"
 #include "test_support.h"

@@ -1,3 +1,5 @@
+// Tests of the document's value types: adjustment ranges and texts, the change tolerance, caption
+// limits, enumeration raw values and the sticker catalogue.
 #include "document/catalog.h"
 #include "document/types.h"
 

@@ -1,3 +1,5 @@
+// Tests of the undo history: empty stacks, the capacity, and what push, undo and redo do to each
+// stack.
 #include "document/snapshot_history.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #pragma once
+// What each fuzz target provides to the shared seeded random loop in fuzz_main.cpp: the libFuzzer
+// entry point and its dictionary of input pieces.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // Fuzz target: random masks through growth, parts, tracing, the polyline helpers and an outline
 // render. Never a crash, always terminating, and the basic invariants hold.
 #include "fuzz_main.h"
-#include "render/image_composer.h"
-#include "render/mask_analysis.h"
-#include "render/outlines.h"
+#include "render/composition/image_composer.h"
+#include "render/masks/mask_analysis.h"
+#include "render/outlines/outlines.h"
 
 #include <QImage>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Fuzz target: SVG path data of any content must parse to some path, terminate, and fit into a
 // rectangle without crashing.
 #include "fuzz_main.h"
-#include "render/shape_vectors.h"
-#include "render/svg_path_parser.h"
+#include "render/layers/shape_vectors.h"
+#include "render/layers/svg_path_parser.h"
 
 #include <QPainterPath>
 #include <QString>

@@ -1,7 +1,9 @@
+// Tests of the artwork index: every name the app uses resolves, unknown names and sizes, frame
+// windows against their table, stickers, tinted icons and concurrent lookups.
 #include "document/catalog.h"
 #include "document/enums.h"
-#include "render/assets.h"
-#include "render/photo_frames.h"
+#include "render/assets/assets.h"
+#include "render/layers/photo_frames.h"
 
 #include <QFontMetrics>
 #include <QPainter>

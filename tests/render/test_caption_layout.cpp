@@ -1,5 +1,7 @@
-#include "render/decorations.h"
-#include "render/image_composer.h"
+// Tests of caption placement, fitting and drawing: limits on width and scale, minimum sizes,
+// positions, empty text, wrapping and the ellipsis.
+#include "render/layers/decorations.h"
+#include "render/composition/image_composer.h"
 #include "support/test_support.h"
 #include "test_sticker_fixtures.h"
 

@@ -1,8 +1,8 @@
 // The composition pipeline: colour keep, layer order, previews, masks and the composer's operations.
-#include "render/image_composer.h"
-#include "render/outlines.h"
-#include "render/photo_decoding.h"
-#include "render/regions.h"
+#include "render/composition/image_composer.h"
+#include "render/outlines/outlines.h"
+#include "render/io/photo_decoding.h"
+#include "render/layers/regions.h"
 #include "test_support.h"
 
 #include <QPainter>

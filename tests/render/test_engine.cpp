@@ -3,8 +3,8 @@
 #include "render/engine/effects.h"
 #include "render/engine/engine_image.h"
 #include "render/engine/mask_blend.h"
-#include "render/filters.h"
-#include "render/image_composer.h"
+#include "render/composition/filters.h"
+#include "render/composition/image_composer.h"
 #include "test_engine_scene.h"
 #include "test_support.h"
 

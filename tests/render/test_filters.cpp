@@ -1,8 +1,8 @@
 // Filter chains, the adjustment mapping and the neutral short-cut.
 #include "render/engine/effects.h"
-#include "render/filters.h"
-#include "render/image_composer.h"
-#include "render/photo_decoding.h"
+#include "render/composition/filters.h"
+#include "render/composition/image_composer.h"
+#include "render/io/photo_decoding.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

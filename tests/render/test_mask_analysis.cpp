@@ -1,4 +1,6 @@
-#include "render/mask_analysis.h"
+// Tests of mask geometry: foreground bounds, chamfer growth against brute force, connected parts
+// and cancellation.
+#include "render/masks/mask_analysis.h"
 #include "test_mask_fixtures.h"
 #include "test_support.h"
 

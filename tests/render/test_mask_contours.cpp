@@ -1,4 +1,6 @@
-#include "render/mask_analysis.h"
+// Tests of outline tracing: squares, rings, corner-touching parts, tiny parts, contours per part
+// and the contour cache.
+#include "render/masks/mask_analysis.h"
 #include "test_mask_fixtures.h"
 #include "test_support.h"
 

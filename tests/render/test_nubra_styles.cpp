@@ -1,6 +1,8 @@
-#include "render/assets.h"
-#include "render/image_composer.h"
-#include "render/nubra.h"
+// Tests of the Nubra styles: the artwork filling the subject's box on white, aspect fill, the
+// swapped artwork of styles 3 and 4, and the grown mask.
+#include "render/assets/assets.h"
+#include "render/composition/image_composer.h"
+#include "render/layers/nubra.h"
 #include "support/test_support.h"
 
 #include <QPainter>

@@ -1,5 +1,7 @@
-#include "render/outline_geometry.h"
-#include "render/shape_vectors.h"
+// Tests of the outline path helpers: glyph shapes, flattening, sampling, offsetting, spacing and
+// outline paths.
+#include "render/outlines/outline_geometry.h"
+#include "render/layers/shape_vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ TEST(OutlineGeometry, FlattenSplitsSubpathsAndDropsTheClosingPoint) {
     EXPECT_EQ(polylines[1].size(), 25);
     EXPECT_EQ(polylines[1].last(), QPointF(20, 10));
     // shape8 is two closed bars.
-    EXPECT_EQ(flattenSubpaths(shapeVector(SelectiveShape::shape8).cgPath()).size(), 2);
+    EXPECT_EQ(flattenSubpaths(shapeVector(SelectiveShape::shape8).parsedPath()).size(), 2);
 }
 
 TEST(OutlineGeometry, SamplePathFallsBackToTheBoundingEllipse) {

@@ -1,4 +1,6 @@
-#include "render/subject_stroke_preview_renderer.h"
+// Tests of the live outline renderer: only the newest request completes, cancel means no
+// completion, and reduced renders.
+#include "render/outlines/subject_stroke_preview_renderer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
-#include "render/image_composer.h"
-#include "render/mask_analysis.h"
-#include "render/outline_style.h"
-#include "render/outlines.h"
+// Tests of the subject outline styles: line width, distance from the subject, degenerate input, the
+// cache and every style drawing around the subject.
+#include "render/composition/image_composer.h"
+#include "render/masks/mask_analysis.h"
+#include "render/outlines/outline_style.h"
+#include "render/outlines/outlines.h"
 #include "test_mask_fixtures.h"
 #include "test_support.h"
 
@@ -140,7 +142,7 @@ TEST(SubjectStroke, EveryStyleDrawsAroundTheSubjectNeverOnIt) {
     // bottom of the image, where its outline follows the image border; those rows are left out.
     const auto pixels = ImageComposer::maskPixels(mask);
     ASSERT_TRUE(pixels);
-    const QByteArray inner = ImageComposer::growMask(pixels->pixels, 512, 384, 0);
+    const QByteArray inner = growMask(pixels->pixels, 512, 384, 0);
     for (const double width : {0.0, 1.0}) {
         for (const EditorStrokeStyle style : kDrawnStyles) {
             SCOPED_TRACE(rawValue(style).toStdString() + " width " + std::to_string(width));
@@ -195,8 +197,8 @@ TEST(SubjectStroke, DotsKeepTheirDistanceAcrossSeparateParts) {
     const QImage mask = m.image();
     const auto metrics = subjectStrokeMetrics(400, 300, 1);
     ASSERT_EQ(metrics.dotRadius, 3);
-    const auto grown = ImageComposer::growMask(m.pixels, 400, 300, metrics.gap + metrics.dotRadius);
-    ASSERT_EQ(ImageComposer::subjectContours(grown, 400, 300, 4).size(), 2);
+    const auto grown = growMask(m.pixels, 400, 300, metrics.gap + metrics.dotRadius);
+    ASSERT_EQ(subjectContours(grown, 400, 300, 4).size(), 2);
     const QList<QPointF> dots = opaqueBlobCentres(renderSubjectStrokeOverlay(mask, EditorStrokeStyle::dotDash, 1));
     ASSERT_GT(dots.size(), 30);
     double closest = 1e9;

@@ -1,5 +1,5 @@
 // Photo decoding: formats, EXIF orientation, and clear errors for bad files.
-#include "render/photo_decoding.h"
+#include "render/io/photo_decoding.h"
 #include "test_support.h"
 
 #include <QBuffer>

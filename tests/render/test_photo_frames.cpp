@@ -1,4 +1,6 @@
-#include "render/decorations.h"
+// Tests of frames: window detection, rejected detections falling back, and a photo put into a
+// frame.
+#include "render/layers/decorations.h"
 #include "support/test_support.h"
 
 #include <QPainter>

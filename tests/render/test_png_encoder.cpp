@@ -1,6 +1,6 @@
 // The striped PNG encoder: files that decoders read back pixel for pixel, across stripe seams,
 // formats and sizes.
-#include "render/png_encoder.h"
+#include "render/io/png_encoder.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,5 +1,5 @@
 // Colour-keep regions and their outlines inside the full composition.
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

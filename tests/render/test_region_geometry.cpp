@@ -1,5 +1,6 @@
-#include "render/region_stroke_overlay_renderer.h"
-#include "render/regions.h"
+// Tests of region paths, the region outline render key and the region overlay renderer.
+#include "render/outlines/region_stroke_overlay_renderer.h"
+#include "render/layers/regions.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

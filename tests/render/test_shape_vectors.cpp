@@ -1,4 +1,6 @@
-#include "render/shape_vectors.h"
+// Tests of the region shapes: every shape parses into its view box, fitting keeps the aspect by
+// tight bounds, and paths are parsed once.
+#include "render/layers/shape_vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,7 @@ using namespace tessivo;
 TEST(ShapeVectors, EveryShapeParsesIntoItsViewBox) {
     for (SelectiveShape shape : allCases<SelectiveShape>()) {
         const ShapeVector v = shapeVector(shape);
-        const QPainterPath p = v.cgPath();
+        const QPainterPath p = v.parsedPath();
         const QRectF b = p.boundingRect();
         SCOPED_TRACE(rawValue(shape).toStdString());
         EXPECT_GT(p.elementCount(), 4);
@@ -40,12 +42,12 @@ TEST(ShapeVectors, FittingUsesTightCurveBoundsNotTheViewBox) {
     EXPECT_NEAR(fitted.center().x(), r.center().x(), 1e-6);
     EXPECT_NEAR(fitted.center().y(), r.center().y(), 1e-6);
     // shape2's control points stick out of its curves; the tight box is smaller than the control box.
-    const QPainterPath heart = shapeVector(SelectiveShape::shape2).cgPath();
+    const QPainterPath heart = shapeVector(SelectiveShape::shape2).parsedPath();
     EXPECT_LT(heart.boundingRect().height(), heart.controlPointRect().height());
 }
 
 TEST(ShapeVectors, Shape8HasTwoClosedSubpaths) {
-    const QPainterPath p = shapeVector(SelectiveShape::shape8).cgPath();
+    const QPainterPath p = shapeVector(SelectiveShape::shape8).parsedPath();
     int moves = 0;
     for (int i = 0; i < p.elementCount(); ++i) moves += p.elementAt(i).isMoveTo();
     EXPECT_EQ(moves, 2);
@@ -58,8 +60,8 @@ TEST(ShapeVectors, Shape8HasTwoClosedSubpaths) {
 
 TEST(ShapeVectors, PathsAreParsedOnceAndShared) {
     const ShapeVector v = shapeVector(SelectiveShape::shape3);
-    const QPainterPath a = v.cgPath();
-    const QPainterPath b = v.cgPath();
+    const QPainterPath a = v.parsedPath();
+    const QPainterPath b = v.parsedPath();
     EXPECT_EQ(a, b);
     // An empty rectangle gives a degenerate path rather than a crash.
     EXPECT_TRUE(v.path(QRectF(5, 5, 0, 0)).boundingRect().isEmpty());

@@ -1,5 +1,7 @@
-#include "render/decorations.h"
-#include "render/image_composer.h"
+// Tests of sticker images and drawing: draw size, placement, high-resolution images, the user
+// sticker folder, caching and removal.
+#include "render/layers/decorations.h"
+#include "render/composition/image_composer.h"
 #include "support/test_support.h"
 #include "test_sticker_fixtures.h"
 

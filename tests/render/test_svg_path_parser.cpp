@@ -1,4 +1,6 @@
-#include "render/svg_path_parser.h"
+// Tests of the SVG path parser: the number grammar, every command, and relative forms against
+// absolute ones.
+#include "render/layers/svg_path_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// The event-loop waits and the synthetic gradient photo, disc mask and solid image of
+// test_support.h.
 #include "test_support.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,6 @@
 #pragma once
+// Helpers every test program shares: waiting on the event loop, and small synthetic photos and
+// masks.
 #include <QColor>
 #include <QImage>
 #include <QString>

@@ -4,7 +4,7 @@
 // in an offscreen window, driven with real mouse and touch events.
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
-#include "render/mask_analysis.h"
+#include "render/masks/mask_analysis.h"
 #include "test_support.h"
 #include "ui/root_window.h"
 

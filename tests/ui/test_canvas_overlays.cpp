@@ -3,7 +3,7 @@
 // width drag, whose final render reports the width ready to commit on any completion (and drops
 // it after an undo or a tool change).
 #include "canvas_fixture.h"
-#include "render/decorations.h"
+#include "render/layers/decorations.h"
 #include "ui/canvas/subject_outline_preview_item.h"
 #include "ui/editor/live_interactions.h"
 

@@ -3,7 +3,7 @@
 #include "app/store_fixture.h"
 #include "editor_screen_fixture.h"
 #include "document/user_sticker_library.h"
-#include "render/sticker_images.h"
+#include "render/layers/sticker_images.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,3 +1,5 @@
+// Tests of the animation curves: springs start at zero and settle, under-damped springs overshoot,
+// timing curves follow their control points.
 #include "ui/motion.h"
 
 #include <gtest/gtest.h>

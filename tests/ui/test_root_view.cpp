@@ -1,3 +1,5 @@
+// Tests of the root view over a real window: the launch morph into the camera, a second tap during
+// it, the first stage after a capture, and the history screen.
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 // Groups: stickers, frames, nubra, photos, ui, icons, fonts. Sheets are written as
 // OUTPUT_DIR/<group>.png (long groups are split into <group>_2.png, …). An argument "=NAME"
 // writes that one resource at its natural size to OUTPUT_DIR/NAME.png.
-#include "render/assets.h"
+#include "render/assets/assets.h"
 
 #include <QCoreApplication>
 #include <QDir>

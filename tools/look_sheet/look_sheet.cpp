@@ -3,7 +3,7 @@
 //   cmake --build build --target tessivo_look_sheet && build/resources/tessivo_look_sheet [DIR]
 // DIR defaults to /tmp/tessivo-looks.
 #include "document/enums.h"
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 #include "test_engine_scene.h"
 
 #include <QDir>

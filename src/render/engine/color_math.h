@@ -1,4 +1,7 @@
 #pragma once
+// The filter engine's colour arithmetic: the Rgb triple, luma, mixing, fast log and exp, and the
+// sRGB transfer functions extended beyond 0…1. Everything is inline so that the batch loops of the
+// effects and the table builder vectorise.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,7 @@
 #pragma once
+// The engine's fused colour pass: one multi-threaded walk over the pixels that applies a list of
+// operations (compiled tables, exact palettes, the vignette) in order. EngineImage::render turns a
+// recipe into such a list.
 #include "color_table.h"
 
 #include <QImage>

@@ -1,4 +1,6 @@
 #pragma once
+// The AVX2 row kernel of the single-table colour pass and the run-time check for AVX2; the colour
+// pass picks it when available.
 #include <cstdint>
 
 namespace tessivo::engine {

@@ -1,4 +1,6 @@
 #pragma once
+// The comic look as its own neighbourhood kernel (it cannot be a colour table); the engine runs it
+// when a recipe holds the comic step.
 #include <QImage>
 
 namespace tessivo::engine {

@@ -1,4 +1,7 @@
 #pragma once
+// The engine's named effects (colour controls, exposure, vibrance, white balance, the photo looks,
+// sepia, vignette, posterize, comic): each a function returning one Step that the film looks and
+// adjustments append to an EngineImage.
 #include "step.h"
 
 #include <QPointF>

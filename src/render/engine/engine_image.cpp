@@ -1,10 +1,13 @@
+// Rendering an EngineImage: consecutive colour steps are compiled into cached tables, posterize and
+// vignette become pass operations, the comic effect runs as its own kernel, and crops change the
+// extent. Also the engine's caches of compiled tables and palettes.
 #include "engine_image.h"
 
 #include "color_pass.h"
 #include "comic_effect.h"
 #include "effects.h"
 #include "image_buffers.h"
-#include "render/image_composer_caches.h"
+#include "render/composition/composer_cache.h"
 
 namespace tessivo::engine {
 

@@ -1,4 +1,7 @@
 #pragma once
+// EngineImage, the filter engine's image: a source bitmap and the recipe of effects to apply,
+// rendered on demand. The film looks, the adjustments and the camera's live filter all go through
+// it.
 #include "step.h"
 
 #include <QImage>

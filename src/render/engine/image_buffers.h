@@ -1,4 +1,6 @@
 #pragma once
+// Output images for the engine with recycled large pixel buffers, so that repeated full-size
+// renders do not map fresh memory each time.
 #include <QImage>
 
 namespace tessivo::engine {

@@ -1,3 +1,4 @@
+// Row loops of the mono curve and the mask blend, run in parallel bands on encoded 8-bit values.
 #include "mask_blend.h"
 
 #include "color_pass_avx2.h"

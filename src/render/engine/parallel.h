@@ -1,4 +1,5 @@
 #pragma once
+// Row-band parallelism for the engine's image passes, on the engine's own thread pool.
 #include <functional>
 
 namespace tessivo::engine {

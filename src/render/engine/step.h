@@ -1,4 +1,6 @@
 #pragma once
+// Step, one effect of an EngineImage recipe, and its kinds (colour function, posterize, vignette,
+// comic, crop), which decide how the engine applies it.
 #include "color_math.h"
 
 #include <QRect>

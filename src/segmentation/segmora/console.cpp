@@ -1,3 +1,5 @@
+// Segmora's console output: plain lines to stderr, verbose lines only with SEGMORA_VERBOSE set, and
+// the monotonic clock the sessions time themselves with.
 #include "segmentation/segmora/console.h"
 
 #include <QElapsedTimer>

@@ -1,3 +1,6 @@
+// The FastSAM session: loading the detector, letterboxing the image into its input, decoding
+// candidates with non-maximum suppression, and building instance masks from the prototypes on
+// demand.
 #include "segmentation/segmora/fast_sam_session.h"
 
 #include "segmentation/segmora/console.h"

@@ -1,3 +1,5 @@
+// Reading 32-bit images in place as premultiplied pixels and drawing a source into a model canvas
+// at a scale and offset.
 #include "segmentation/segmora/image_fit.h"
 
 #include <opencv2/imgproc.hpp>

@@ -1,3 +1,5 @@
+// The models folders and the lookup of each model's files by resource name, with a clear error when
+// a required file is missing.
 #include "segmentation/segmora/model_refs.h"
 
 #include <QCoreApplication>

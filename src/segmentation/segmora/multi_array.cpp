@@ -1,3 +1,5 @@
+// MultiArray's shape checks, dense strides, element conversion on read and the text form of shapes
+// for errors.
 #include "segmentation/segmora/multi_array.h"
 
 #include <QStringList>

@@ -1,3 +1,5 @@
+// Upsampling decoder logits (Lanczos, through OpenCV), cropping the padding, ordering masks by
+// predicted IoU and turning logits into alpha planes and mask images.
 #include "segmentation/segmora/postprocessor.h"
 
 #include "segmentation/segmora/console.h"

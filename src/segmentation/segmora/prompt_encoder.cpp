@@ -1,3 +1,5 @@
+// Reading the prompt encoder's JSON weights with strict checks, and computing point embeddings and
+// the dense embedding the mask decoder takes.
 #include "segmentation/segmora/prompt_encoder.h"
 
 #include "segmentation/segmora/preprocessor.h"

@@ -1,3 +1,5 @@
+// The SAM 2 session: encoder outputs kept per image and matched by tolerant names to the decoder's
+// inputs, then one decoder run per prompt.
 #include "segmentation/segmora/sam2_session.h"
 
 #include "segmentation/segmora/console.h"

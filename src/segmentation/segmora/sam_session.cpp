@@ -1,3 +1,5 @@
+// The MobileSAM session: loading encoder, decoder and optional prompt encoder weights, caching the
+// image embedding, and decoding prompts into masks.
 #include "segmentation/segmora/sam_session.h"
 
 #include "segmentation/segmora/console.h"

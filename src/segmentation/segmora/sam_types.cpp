@@ -1,3 +1,4 @@
+// Point labels from their raw values, error descriptions, and mask images from alpha planes.
 #include "segmentation/segmora/sam_types.h"
 
 #include <opencv2/imgproc.hpp>

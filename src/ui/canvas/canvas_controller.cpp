@@ -3,7 +3,7 @@
 #include "canvas_controller.h"
 
 #include "app/tessivo_store.h"
-#include "render/sticker_images.h"
+#include "render/layers/sticker_images.h"
 #include "ui/editor/live_interactions.h"
 
 #include <QtMath>

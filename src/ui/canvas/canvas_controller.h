@@ -9,7 +9,7 @@
 #include "canvas_object_model.h"
 #include "ui/editor/live_interactions.h"
 #include "document/types.h"
-#include "render/composition_input.h"
+#include "render/composition/composition_input.h"
 
 #include <QObject>
 #include <QPointer>

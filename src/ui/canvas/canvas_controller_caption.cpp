@@ -4,7 +4,7 @@
 #include "canvas_controller.h"
 
 #include "app/tessivo_store.h"
-#include "render/decorations.h"
+#include "render/layers/decorations.h"
 #include "ui/editor/live_interactions.h"
 
 #include <algorithm>

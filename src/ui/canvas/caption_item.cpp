@@ -3,7 +3,7 @@
 
 #include "app/tessivo_store.h"
 #include "canvas_controller.h"
-#include "render/decorations.h"
+#include "render/layers/decorations.h"
 
 #include <QPainter>
 

@@ -4,8 +4,8 @@
 
 #include "app/tessivo_store.h"
 #include "canvas_controller.h"
-#include "render/image_composer.h"
-#include "render/regions.h"
+#include "render/composition/image_composer.h"
+#include "render/layers/regions.h"
 #include "ui/editor/live_interactions.h"
 
 #include <QPainter>

@@ -6,7 +6,7 @@
 // a preview render.
 #include "canvas_controller.h"
 #include "core/tasks.h"
-#include "render/region_stroke_overlay_renderer.h"
+#include "render/outlines/region_stroke_overlay_renderer.h"
 
 #include <QHash>
 #include <QPointer>

@@ -2,7 +2,7 @@
 #include "subject_outline_preview_item.h"
 
 #include "app/tessivo_store.h"
-#include "render/image_composer.h"
+#include "render/composition/image_composer.h"
 #include "ui/editor/live_interactions.h"
 
 #include <QPainter>

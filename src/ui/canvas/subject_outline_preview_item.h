@@ -8,7 +8,7 @@
 #include "app/tessivo_store.h"
 #include "core/tasks.h"
 #include "ui/editor/live_interactions.h"
-#include "render/subject_stroke_preview_renderer.h"
+#include "render/outlines/subject_stroke_preview_renderer.h"
 
 #include <QPointer>
 #include <QQuickPaintedItem>

@@ -4,10 +4,10 @@
 
 #include "document/catalog.h"
 #include "document/types.h"
-#include "render/assets.h"
-#include "render/caption_layout.h"
-#include "render/photo_frames.h"
-#include "render/shape_vectors.h"
+#include "render/assets/assets.h"
+#include "render/layers/caption_layout.h"
+#include "render/layers/photo_frames.h"
+#include "render/layers/shape_vectors.h"
 #include "ui/localization.h"
 
 #include <QPainter>

@@ -1,4 +1,7 @@
 #pragma once
+// EditorCatalog, the QML singleton with the editor's fixed tables (adjustment kinds, outline
+// styles, caption colours and fonts, frames, Nubra styles, help texts); the panels build their rows
+// from it.
 #include <QColor>
 #include <QImage>
 #include <QObject>

@@ -1,4 +1,6 @@
 #pragma once
+// EditorPhotoItem, the editor's photo on the paper, choosing which of the store's images to show
+// for the current gesture.
 #include "app/tessivo_store.h"
 #include "cached_image_item.h"
 #include "live_interactions.h"

@@ -1,7 +1,7 @@
 // Painting of ArtworkItem: the asset rasterised at the item's pixel size, tinted and clipped.
 #include "artwork_item.h"
 
-#include "render/assets.h"
+#include "render/assets/assets.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,3 +1,5 @@
+// Tests of the FastSAM session on small scripted models: letterboxing, candidates and suppression,
+// class scores, output layouts and errors.
 #include "fixture_models.h"
 #include "segmentation/segmora/fast_sam_session.h"
 #include "support/test_support.h"

@@ -1,3 +1,5 @@
+// Small TorchScript models written by the tests themselves (encoders, decoders, detectors) and
+// prompt encoder weights, in a throw-away folder.
 #include "fixture_models.h"
 
 #include <QFile>

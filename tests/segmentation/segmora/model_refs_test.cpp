@@ -1,3 +1,5 @@
+// Tests of point labels, error texts, runtime configuration and finding model files in the models
+// folders.
 #include "fixture_models.h"
 #include "segmentation/segmora/model_refs.h"
 

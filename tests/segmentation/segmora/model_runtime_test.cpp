@@ -1,3 +1,5 @@
+// Tests of the model runtime: strided reads, named inputs and outputs, input descriptions from
+// metadata, and runtime errors.
 #include "fixture_models.h"
 #include "segmentation/segmora/model_runtime.h"
 

@@ -1,3 +1,5 @@
+// Tests of the postprocessor: masks at the fit size best first, stable ordering, alpha ramps,
+// padding removal and input layouts.
 #include "segmentation/segmora/postprocessor.h"
 #include "segmentation/segmora/preprocessor.h"
 

@@ -1,3 +1,5 @@
+// Tests of the prompt encoder: loading weights, the positional encoding, point tokens and broken
+// weights.
 #include "fixture_models.h"
 #include "segmentation/segmora/preprocessor.h"
 #include "segmentation/segmora/prompt_encoder.h"

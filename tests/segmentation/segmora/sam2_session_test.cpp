@@ -1,3 +1,5 @@
+// Tests of the SAM 2 session on scripted models: encoder outputs forwarded, the default centre
+// prompt, tolerant names and errors.
 #include "fixture_models.h"
 #include "segmentation/segmora/sam2_session.h"
 #include "support/test_support.h"

@@ -1,3 +1,5 @@
+// Tests of the MobileSAM session on scripted models: end to end, raw prompt inputs, the embedded
+// prompt path and errors.
 #include "fixture_models.h"
 #include "segmentation/segmora/sam_session.h"
 #include "support/test_support.h"

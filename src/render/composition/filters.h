@@ -1,0 +1,26 @@
+#pragma once
+// The film looks and the tone adjustments as chains of filter-engine effects. The composer applies
+// them first, before any layer is drawn; the camera's live filter and its thumbnails use the same
+// chains.
+#include "document/types.h"
+#include "render/engine/engine_image.h"
+
+namespace tessivo {
+
+using engine::EngineImage;
+
+// The film look's chain of engine effects appended to `image`; none returns its input.
+EngineImage applyFilterChain(PhotoFilter filter, const EngineImage& image);
+
+// The adjustments' stages (exposure, colour controls, vibrance, temperature and tint), each only when
+// its value is off neutral by more than 0.001, cropped to the input's extent.
+EngineImage applyAdjustments(const PhotoAdjustments& adjustments, const EngineImage& image);
+
+// Target neutral of the temperature and tint stage for the warmth and tint sliders:
+// (6500 + warmth × 2800, tint × 160).
+QPointF temperatureTintTarget(double warmth, double tint);
+
+// Empties the engine's compiled-table cache (part of ImageComposer::releaseCaches).
+void releaseFilterEngineCaches();
+
+}  // namespace tessivo

@@ -1,0 +1,32 @@
+#pragma once
+// The drawn layers on top of the photo, as the composer uses them: placing and drawing the caption,
+// drawing one sticker, and putting the photo into its frame.
+#include "caption_layout.h"
+#include "render/composition/composition_input.h"
+#include "photo_frames.h"
+#include "sticker_images.h"
+
+#include <QPainter>
+
+namespace tessivo {
+
+// The caption's text and box in a canvas of the given size, before layout.
+struct CaptionPlacement {
+    QString text;       // trimmed
+    QRectF box;         // canvas points
+    double baseSize = 0;
+};
+// None when the trimmed text is empty or the box is too small to hold anything.
+std::optional<CaptionPlacement> placeCaption(const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter);
+
+// Lays out and draws the caption of `input` into a canvas of the given size; defaultCenter
+// (normalised) is used when the caption has no position.
+void drawCaption(QPainter& painter, const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter);
+
+// Draws one placed sticker into a canvas of the given size.
+void drawSticker(QPainter& painter, const PhotoSticker& sticker, QSizeF canvas);
+
+// Puts the photo into the frame's window; none returns the image unchanged.
+QImage applyFrame(const QImage& image, PhotoFrameStyle style);
+
+}  // namespace tessivo

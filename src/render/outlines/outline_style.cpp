@@ -1,0 +1,220 @@
+// Outline metrics from the mask size and width, style colours, the glyph stamp, the drawing of each
+// subject outline style from the lines at a distance, and the region stroke pens.
+#include "outline_style.h"
+
+#include "render/assets/assets.h"
+#include "render/composition/composer_cache.h"
+#include "render/masks/mask_analysis.h"
+#include "outline_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessivo {
+
+namespace {
+
+// Outline glyph artwork by asset name, 3 entries.
+ComposerCache<QImage>& glyphCache() {
+    static ComposerCache<QImage> cache(3);
+    return cache;
+}
+
+int roundInt(double v) { return int(std::round(v)); }  // half away from zero
+
+QString glyphAssetName(EditorStrokeStyle style) {
+    switch (style) {
+    case EditorStrokeStyle::flower: return QStringLiteral("img_stroke8");
+    case EditorStrokeStyle::star: return QStringLiteral("img_stroke9");
+    case EditorStrokeStyle::heart: return QStringLiteral("img_stroke10");
+    default: return {};
+    }
+}
+
+}  // namespace
+
+QPen roundPen(const QColor& color, double width) {
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+QPen dashedPen(const QColor& color, double width, double on, double off) {
+    QPen pen = roundPen(color, width);
+    pen.setDashPattern({on / width, off / width});  // Qt counts dash lengths in pen widths
+    pen.setDashOffset(0);
+    return pen;
+}
+
+double regionStrokeUnit(double width, double canvasWidth, double canvasHeight) {
+    const double relative = !(width > 0) ? 0.002 : width > 1 ? 0.016 : 0.002 + 0.014 * width;
+    return std::max(canvasWidth, canvasHeight) * relative;
+}
+
+QPen regionStrokePen(EditorStrokeStyle style, double L) {
+    switch (style) {
+    case EditorStrokeStyle::dash: return dashedPen(Qt::white, 0.44 * L, 1.2 * L, 0.95 * L);
+    case EditorStrokeStyle::dotDash: return dashedPen(Qt::white, 0.32 * L, 0.1, 1.22 * L);  // round caps make dots
+    default: return roundPen(Qt::white, L);
+    }
+}
+
+SubjectStrokeMetrics subjectStrokeMetrics(int maskWidth, int maskHeight, double width) {
+    const int m = std::min(maskWidth, maskHeight);
+    const double J = std::isnan(width) ? 0 : std::clamp(width, 0.0, 1.0);
+    SubjectStrokeMetrics r;
+    r.widthValue = J;
+    r.lineThickness = std::max(roundInt((0.0012 + 0.0085 * J) * m), 1);
+    r.gap = std::max(roundInt(0.007 * m), 4);
+    r.dashHalfWidth = std::max(roundInt(0.42 * r.lineThickness), 1);
+    r.dashOn = std::max(m / 86, 6);
+    r.dashOff = std::max((m / 4) / 23, 8);
+    r.dotRadius = std::max(roundInt(0.88 * r.lineThickness), 2);
+    r.dotSpacing = std::max(5 * r.dotRadius, m / 54);
+    r.glyphSize = std::max((0.014 + 0.044 * J) * m, 12.0);
+    r.doubleLineWidth = 2 * std::max(roundInt(0.34 * r.lineThickness), 1);
+    return r;
+}
+
+QColor strokeOuterColor(EditorStrokeStyle style) {
+    switch (style) {
+    case EditorStrokeStyle::orangeDouble: return QColor::fromRgbF(1.0f, 0.64f, 0.12f, 1.0f);
+    case EditorStrokeStyle::blueDouble: return QColor::fromRgbF(0.43f, 0.5f, 1.0f, 1.0f);
+    default: return Qt::white;
+    }
+}
+
+QImage glyphArtwork(EditorStrokeStyle style) {
+    const QString name = glyphAssetName(style);
+    if (name.isEmpty()) return {};
+    if (auto hit = glyphCache().find(name)) return *hit;
+    QImage art = Assets::image(name);
+    if (art.isNull()) return {};
+    art = art.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    glyphCache().insert(name, art);
+    return art;
+}
+
+GlyphStamp::GlyphStamp(EditorStrokeStyle style, double size) : GlyphStamp(style, size, glyphArtwork(style)) {}
+
+GlyphStamp::GlyphStamp(EditorStrokeStyle style, double size, const QImage& art) : size_(size) {
+    if (!art.isNull() && size > 0) {
+        // Scaled once per render, then only translated per glyph.
+        const int side = std::max(1, int(std::ceil(size)));
+        image_ = art.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return;
+    }
+    switch (style) {
+    case EditorStrokeStyle::flower: shape_ = flowerPath(size); break;
+    case EditorStrokeStyle::star: shape_ = starPath(size); break;
+    case EditorStrokeStyle::heart: shape_ = heartPath(size); break;
+    default: break;
+    }
+}
+
+void GlyphStamp::draw(QPainter& painter, QPointF centre, int index) const {
+    if (!image_.isNull()) {
+        // The artwork keeps its aspect ratio inside the size × size square.
+        const double f = size_ / std::max(image_.width(), image_.height());
+        const QSizeF s(image_.width() * f, image_.height() * f);
+        painter.drawImage(QRectF(centre - QPointF(s.width() / 2, s.height() / 2), s), image_);
+        return;
+    }
+    static const QColor light = QColor::fromRgbF(0.72f, 0.72f, 0.72f, 1.0f);
+    painter.translate(centre);
+    painter.fillPath(shape_, index % 2 == 0 ? QColor(Qt::white) : light);
+    painter.translate(-centre);
+}
+
+QImage transparentCanvas(int width, int height) {
+    QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+void prepareStrokePainter(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setBrush(Qt::NoBrush);
+}
+
+std::optional<bool> drawSubjectStyle(QPainter& painter, EditorStrokeStyle style, const SubjectStrokeMetrics& metrics,
+                                     const OutlineLinesAt& linesAt, const CancellationToken& cancel) {
+    const SubjectStrokeMetrics& m = metrics;
+    bool drew = false;
+    // Straight outline paths (one smoothing pass) stroked with one pen.
+    auto strokeLines = [&](double distance, const QPen& pen) -> bool {
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& line : linesAt(distance)) {
+            if (cancel.isCancelled()) return false;
+            const QPainterPath path = outlinePath(line, 1, false);
+            if (path.isEmpty()) continue;
+            painter.drawPath(path);
+            drew = true;
+        }
+        return !cancel.isCancelled();
+    };
+    // Points along each line, kept apart across all lines of this render.
+    QList<QPointF> placed;
+    auto spacedPoints = [&](const QList<QPointF>& line, double spacing, double minimum) {
+        return placeSpaced(resampleClosedPolyline(smoothClosedPolyline(line, 1), spacing), placed, minimum);
+    };
+
+    switch (style) {
+    case EditorStrokeStyle::none: return false;
+    case EditorStrokeStyle::dash: {
+        const QPen pen = dashedPen(Qt::white, 2.0 * m.dashHalfWidth, m.dashOn, m.dashOff);
+        if (!strokeLines(m.dashHalfWidth + m.gap, pen)) return std::nullopt;
+        break;
+    }
+    case EditorStrokeStyle::solid:
+        if (!strokeLines(m.lineThickness + m.gap, roundPen(Qt::white, 2.0 * m.lineThickness))) return std::nullopt;
+        break;
+    case EditorStrokeStyle::dotDash: {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        const double radius = m.dotRadius;
+        for (const auto& line : linesAt(m.gap + m.dotRadius)) {
+            if (cancel.isCancelled()) return std::nullopt;
+            for (const QPointF& p : spacedPoints(line, m.dotSpacing, 2.15 * radius)) {
+                if (cancel.isCancelled()) return std::nullopt;
+                painter.drawEllipse(p, radius, radius);
+                drew = true;
+            }
+        }
+        break;
+    }
+    case EditorStrokeStyle::orangeDouble:
+    case EditorStrokeStyle::blueDouble: {
+        const double K = m.doubleLineWidth;
+        const double inner = m.gap + K / 2;
+        if (!strokeLines(inner, roundPen(Qt::white, K))) return std::nullopt;
+        if (!strokeLines(inner + K + std::max(0.45 * K, 2.0), roundPen(strokeOuterColor(style), K)))
+            return std::nullopt;
+        break;
+    }
+    case EditorStrokeStyle::flower:
+    case EditorStrokeStyle::star:
+    case EditorStrokeStyle::heart: {
+        const double S = m.glyphSize;
+        const GlyphStamp stamp(style, S);
+        painter.setPen(Qt::NoPen);
+        for (const auto& line : linesAt(S / 2 + m.gap)) {
+            if (cancel.isCancelled()) return std::nullopt;
+            const QList<QPointF> points = spacedPoints(line, 1.3 * S, 1.35 * S);
+            for (qsizetype i = 0; i < points.size(); ++i) {
+                if (i % 32 == 0 && cancel.isCancelled()) return std::nullopt;
+                stamp.draw(painter, points[i], int(i));
+                drew = true;
+            }
+        }
+        break;
+    }
+    }
+    if (cancel.isCancelled()) return std::nullopt;
+    return drew;
+}
+
+}  // namespace tessivo
