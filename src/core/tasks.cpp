@@ -11,9 +11,15 @@
 #include <sanitizer/tsan_interface.h>
 #define TESSIVO_HAPPENS_BEFORE(address) __tsan_release(const_cast<void*>(static_cast<const void*>(address)))
 #define TESSIVO_HAPPENS_AFTER(address) __tsan_acquire(const_cast<void*>(static_cast<const void*>(address)))
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#define TESSIVO_IGNORE_ACCESSES_BEGIN() __tsan_ignore_thread_begin()
+#define TESSIVO_IGNORE_ACCESSES_END() __tsan_ignore_thread_end()
 #else
 #define TESSIVO_HAPPENS_BEFORE(address) ((void)(address))
 #define TESSIVO_HAPPENS_AFTER(address) ((void)(address))
+#define TESSIVO_IGNORE_ACCESSES_BEGIN() ((void)0)
+#define TESSIVO_IGNORE_ACCESSES_END() ((void)0)
 #endif
 
 namespace tessivo {
@@ -40,7 +46,39 @@ private:
     const void* done_;
 };
 
+// A job queued for another thread. Written only before it is announced; it takes the hand-over
+// before it runs and before it is destroyed (a call dropped with its dead context is destroyed
+// without running).
+class QueuedJob {
+public:
+    explicit QueuedJob(std::function<void()> job) : job_(std::move(job)) { TESSIVO_HAPPENS_BEFORE(this); }
+    ~QueuedJob() { TESSIVO_HAPPENS_AFTER(this); }
+    QueuedJob(const QueuedJob&) = delete;
+    QueuedJob& operator=(const QueuedJob&) = delete;
+    void run() {
+        TESSIVO_HAPPENS_AFTER(this);
+        job_();
+    }
+
+private:
+    std::function<void()> job_;
+};
+
 }  // namespace
+
+void detail::post(QObject* context, QPointer<QObject> guard, std::function<void()> job) {
+    auto queued = std::make_shared<QueuedJob>(std::move(job));
+    // Qt copies the call into its queue here; the sanitizer would take the copy, made before the
+    // hand-over it cannot see, for a race with the receiving thread.
+    TESSIVO_IGNORE_ACCESSES_BEGIN();
+    QMetaObject::invokeMethod(
+        context,
+        [guard = std::move(guard), queued = std::move(queued)] {
+            if (guard) queued->run();
+        },
+        Qt::QueuedConnection);
+    TESSIVO_IGNORE_ACCESSES_END();
+}
 
 SerialExecutor::SerialExecutor(const QString& label) : label_(label) {
     pool_.setMaxThreadCount(1);
