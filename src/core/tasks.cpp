@@ -47,8 +47,9 @@ private:
 };
 
 // A job queued for another thread. Written only before it is announced; it takes the hand-over
-// before it runs and before it is destroyed (a call dropped with its dead context is destroyed
-// without running).
+// before it runs, hands back what it did when it ends, and takes that before it is destroyed: Qt
+// may destroy the call on either thread (the poster's when the job has already run), or without
+// running it when its context died.
 class QueuedJob {
 public:
     explicit QueuedJob(std::function<void()> job) : job_(std::move(job)) { TESSIVO_HAPPENS_BEFORE(this); }
@@ -58,6 +59,7 @@ public:
     void run() {
         TESSIVO_HAPPENS_AFTER(this);
         job_();
+        TESSIVO_HAPPENS_BEFORE(this);
     }
 
 private:
@@ -66,14 +68,14 @@ private:
 
 }  // namespace
 
-void detail::post(QObject* context, QPointer<QObject> guard, std::function<void()> job) {
+void detail::post(QObject* context, std::function<void()> job) {
     auto queued = std::make_shared<QueuedJob>(std::move(job));
-    // Qt copies the call into its queue here; the sanitizer would take the copy, made before the
-    // hand-over it cannot see, for a race with the receiving thread.
+    // Qt stores the guard and the call for the receiving thread here, and publishes them through
+    // its own atomics; the sanitizer, which sees neither, would take them for races.
     TESSIVO_IGNORE_ACCESSES_BEGIN();
     QMetaObject::invokeMethod(
         context,
-        [guard = std::move(guard), queued = std::move(queued)] {
+        [guard = QPointer<QObject>(context), queued = std::move(queued)] {
             if (guard) queued->run();
         },
         Qt::QueuedConnection);

@@ -62,10 +62,10 @@ private:
 void runDetached(TaskPriority priority, std::function<void()> job);
 
 namespace detail {
-// Queues job on the thread of context; it runs there only if guard still holds an object then.
+// Queues job on the thread of context; it runs there only if the context still exists then.
 // Under ThreadSanitizer the hand-over is announced to the sanitizer (Qt queues the call through
 // locks it cannot see): what the calling thread did before happens before the job.
-void post(QObject* context, QPointer<QObject> guard, std::function<void()> job);
+void post(QObject* context, std::function<void()> job);
 }  // namespace detail
 
 // Runs fn on the thread of `context` unless the context is gone by the time fn would run.
@@ -75,7 +75,7 @@ void post(QObject* context, QPointer<QObject> guard, std::function<void()> job);
 // through postToMain with a QPointer made on the main thread and tested inside fn.
 template <typename Fn>
 void applyOn(QObject* context, Fn&& fn) {
-    detail::post(context, QPointer<QObject>(context), std::function<void()>(std::forward<Fn>(fn)));
+    detail::post(context, std::function<void()>(std::forward<Fn>(fn)));
 }
 
 // Runs fn on the main thread (the application's), from any thread.
