@@ -13,15 +13,6 @@
 
 namespace tessivo {
 
-namespace {
-
-template <typename Fn>
-void postToMain(Fn&& fn) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
-}
-
-}  // namespace
-
 QImage decodeImportedPhoto(const QByteArray& data) {
     if (data.isEmpty()) return {};
     DecodeResult decoded = decodePhoto(data);

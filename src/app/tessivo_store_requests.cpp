@@ -18,13 +18,6 @@ namespace {
 
 constexpr qint64 minimumDebouncedSpacingMs = 80;
 
-// Runs fn on the main thread. The application object outlives every store, so the continuation
-// can test its weak store pointer there, where the store lives.
-template <typename Fn>
-void postToMain(Fn&& fn) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
-}
-
 qint64 nanosecondsToMilliseconds(qint64 ns) { return ns <= 0 ? 0 : (ns + 999'999) / 1'000'000; }
 
 }  // namespace

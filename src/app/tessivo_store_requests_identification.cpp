@@ -19,11 +19,6 @@ constexpr int automaticRecognitionDelayMs = 150;
 constexpr int automaticRecognitionSide = 768;
 constexpr int promptedRecognitionSide = 1024;
 
-template <typename Fn>
-void postToMain(Fn&& fn) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
-}
-
 }  // namespace
 
 QImage TessivoStore::identificationInput() const {

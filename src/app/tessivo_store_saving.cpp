@@ -16,11 +16,6 @@ namespace tessivo {
 
 namespace {
 
-template <typename Fn>
-void postToMain(Fn&& fn) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
-}
-
 // The absorb backdrop fills the 393 × 852 design space (aspect fill), blurred with radius 28,
 // saturation 1.08 and brightness +0.04.
 constexpr double backdropWidth = 393, backdropHeight = 852;

@@ -152,7 +152,7 @@ void TessivoStore::startDevelopingPreparation(const QImage& image, PhotoFilter f
         const QImage transition = ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), small);
         // Posted to the application, not to the store: the store may be destroyed on the main
         // thread at any moment, so only the guard taken when the work started is used here.
-        QMetaObject::invokeMethod(qApp, [weak, preview, transition, token, replaceTransition] {
+        postToMain([weak, preview, transition, token, replaceTransition] {
             TessivoStore* store = weak.data();
             if (!store || store->developingToken != token) return;
             store->setPreviewSourceImage(preview);
@@ -160,7 +160,7 @@ void TessivoStore::startDevelopingPreparation(const QImage& image, PhotoFilter f
             store->waitsForCapturedTransitionImage = false;
             store->requestEditorPreviewRender();
             emit store->developingPrepared();
-        }, Qt::QueuedConnection);
+        });
     });
 }
 

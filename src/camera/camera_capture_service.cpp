@@ -53,7 +53,7 @@ CameraCaptureService::~CameraCaptureService() {
 }
 
 void CameraCaptureService::onSession(std::function<void()> job) {
-    QMetaObject::invokeMethod(sessionContext_, std::move(job), Qt::QueuedConnection);
+    applyOn(sessionContext_, std::move(job));
 }
 
 void CameraCaptureService::after(qint64 delayMs, std::function<void()> job) {

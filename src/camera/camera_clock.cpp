@@ -1,6 +1,8 @@
 // The system camera clock and the manual clock of the tests.
 #include "camera_clock.h"
 
+#include "core/tasks.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -22,13 +24,7 @@ public:
             return;
         }
         // A timer must be started on the thread that runs it.
-        QPointer<QObject> guard(context);
-        QMetaObject::invokeMethod(
-            context,
-            [guard, delay, step = std::move(step)]() mutable {
-                if (guard) QTimer::singleShot(delay, guard.data(), std::move(step));
-            },
-            Qt::QueuedConnection);
+        applyOn(context, [context, delay, step = std::move(step)] { QTimer::singleShot(delay, context, step); });
     }
 
 private:

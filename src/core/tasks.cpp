@@ -13,9 +13,15 @@
 #include <sanitizer/tsan_interface.h>
 #define TESSIVO_HAPPENS_BEFORE(address) __tsan_release(const_cast<void*>(static_cast<const void*>(address)))
 #define TESSIVO_HAPPENS_AFTER(address) __tsan_acquire(const_cast<void*>(static_cast<const void*>(address)))
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#define TESSIVO_IGNORE_ACCESSES_BEGIN() __tsan_ignore_thread_begin()
+#define TESSIVO_IGNORE_ACCESSES_END() __tsan_ignore_thread_end()
 #else
 #define TESSIVO_HAPPENS_BEFORE(address) ((void)(address))
 #define TESSIVO_HAPPENS_AFTER(address) ((void)(address))
+#define TESSIVO_IGNORE_ACCESSES_BEGIN() ((void)0)
+#define TESSIVO_IGNORE_ACCESSES_END() ((void)0)
 #endif
 
 namespace tessivo {
@@ -42,7 +48,41 @@ private:
     const void* done_;
 };
 
+// A job queued for another thread. Written only before it is announced; it takes the hand-over
+// before it runs, hands back what it did when it ends, and takes that before it is destroyed: Qt
+// may destroy the call on either thread (the poster's when the job has already run), or without
+// running it when its context died.
+class QueuedJob {
+public:
+    explicit QueuedJob(std::function<void()> job) : job_(std::move(job)) { TESSIVO_HAPPENS_BEFORE(this); }
+    ~QueuedJob() { TESSIVO_HAPPENS_AFTER(this); }
+    QueuedJob(const QueuedJob&) = delete;
+    QueuedJob& operator=(const QueuedJob&) = delete;
+    void run() {
+        TESSIVO_HAPPENS_AFTER(this);
+        job_();
+        TESSIVO_HAPPENS_BEFORE(this);
+    }
+
+private:
+    std::function<void()> job_;
+};
+
 }  // namespace
+
+void detail::post(QObject* context, std::function<void()> job) {
+    auto queued = std::make_shared<QueuedJob>(std::move(job));
+    // Qt stores the guard and the call for the receiving thread here, and publishes them through
+    // its own atomics; the sanitizer, which sees neither, would take them for races.
+    TESSIVO_IGNORE_ACCESSES_BEGIN();
+    QMetaObject::invokeMethod(
+        context,
+        [guard = QPointer<QObject>(context), queued = std::move(queued)] {
+            if (guard) queued->run();
+        },
+        Qt::QueuedConnection);
+    TESSIVO_IGNORE_ACCESSES_END();
+}
 
 SerialExecutor::SerialExecutor(const QString& label) : label_(label) {
     pool_.setMaxThreadCount(1);

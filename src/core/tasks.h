@@ -1,7 +1,8 @@
 #pragma once
 // The threading primitives every layer uses: request tokens, cancellation tokens, task handles,
-// SerialExecutor for one-at-a-time background work, runDetached, and applyOn to hand a result back
-// to an object's thread only while that object lives.
+// SerialExecutor for one-at-a-time background work, runDetached, and applyOn / postToMain to hand a
+// result back to an object's thread (the main thread) only while that object lives.
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -63,16 +64,27 @@ private:
 // Runs a one-off job on the global pool at the given priority.
 void runDetached(TaskPriority priority, std::function<void()> job);
 
-// Runs fn on the thread of `context` (the main thread for the store) unless the context is gone.
+namespace detail {
+// Queues job on the thread of context; it runs there only if the context still exists then.
+// Under ThreadSanitizer the hand-over is announced to the sanitizer (Qt queues the call through
+// locks it cannot see): what the calling thread did before happens before the job.
+void post(QObject* context, std::function<void()> job);
+}  // namespace detail
+
+// Runs fn on the thread of `context` unless the context is gone by the time fn would run.
+// `context` must be alive when applyOn is called: call it on the context's own thread, or name an
+// object that outlives the calling thread's work (the application; an object that joins its
+// workers before it dies). From a worker, a result for an object that may die at any moment goes
+// through postToMain with a QPointer made on the main thread and tested inside fn.
 template <typename Fn>
 void applyOn(QObject* context, Fn&& fn) {
-    QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(
-        context,
-        [guard, fn = std::forward<Fn>(fn)]() mutable {
-            if (guard) fn();
-        },
-        Qt::QueuedConnection);
+    detail::post(context, std::function<void()>(std::forward<Fn>(fn)));
+}
+
+// Runs fn on the main thread (the application's), from any thread.
+template <typename Fn>
+void postToMain(Fn&& fn) {
+    applyOn(QCoreApplication::instance(), std::forward<Fn>(fn));
 }
 
 // Runs fn on the context's thread after the delay, unless the context is gone by then.

@@ -4,6 +4,7 @@
 
 #include "app/tessivo_store.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -26,9 +27,12 @@ QImage StoreImageProvider::requestImage(const QString& id, QSize* size, const QS
             image = store_->property(parts[0].toLatin1().constData()).value<QImage>();
         }
     };
-    // The store belongs to the main thread; image requests may come from the scene graph's.
-    if (store_ && QThread::currentThread() != store_->thread())
-        QMetaObject::invokeMethod(store_.data(), read, Qt::BlockingQueuedConnection);
+    // The store belongs to the main thread, which may destroy it at any moment; image requests may
+    // come from the scene graph's thread, which therefore never touches the store itself: it asks
+    // the application, on the main thread, where the guard is tested.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, read, Qt::BlockingQueuedConnection);
     else
         read();
     if (size) *size = image.size();

@@ -5,13 +5,16 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <vector>
 
 using namespace tessivo;
 using namespace std::chrono_literals;
@@ -73,6 +76,41 @@ TEST(Tasks, DetachedWorkRunsOffTheCallingThread) {
     });
     ASSERT_TRUE(tessivo::test::waitUntil([&] { return done.load(); }));
     EXPECT_TRUE(offMain);
+}
+
+// Workers hand their results to the main thread through Qt's queue: what a worker wrote before it
+// posted is whole when the main thread reads it. Nothing else orders the two threads here, so under
+// ThreadSanitizer a hand-over the sanitizer cannot see is reported as a race.
+TEST(Tasks, ResultsPostedFromWorkersArriveWholeOnTheMainThread) {
+    struct Result {
+        int index = -1;
+        std::vector<int> values;
+        QImage image;
+    };
+    constexpr int jobs = 40;
+    const auto* main = QThread::currentThread();
+    std::vector<int> received;
+    bool allOnMain = true;
+    for (int i = 0; i < jobs; ++i) {
+        runDetached(TaskPriority::utility, [&, i] {
+            auto result = std::make_shared<Result>();
+            result->index = i;
+            result->values.assign(64, i);
+            result->image = QImage(8, 8, QImage::Format_ARGB32);
+            result->image.fill(QColor(i, 0, 0));
+            postToMain([&, result] {
+                allOnMain = allOnMain && QThread::currentThread() == main;
+                const bool whole = std::all_of(result->values.begin(), result->values.end(),
+                                               [&](int v) { return v == result->index; }) &&
+                                   qRed(result->image.pixel(7, 7)) == result->index;
+                received.push_back(whole ? result->index : -1);
+            });
+        });
+    }
+    ASSERT_TRUE(tessivo::test::waitUntil([&] { return int(received.size()) == jobs; }));
+    EXPECT_TRUE(allOnMain);
+    std::sort(received.begin(), received.end());
+    for (int i = 0; i < jobs; ++i) EXPECT_EQ(received[i], i);
 }
 
 TEST(NamedInterval, WritesChromeTraceEvents) {

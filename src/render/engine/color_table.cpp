@@ -14,7 +14,7 @@ namespace {
 constexpr int kFineCells = 24;
 constexpr float kFineEnd = 96.0f / 255.0f;
 constexpr float kRange = 7.99f;
-constexpr bool kStoreLinear = false;  // entries hold −32…32
+constexpr bool kStoreLinear = false;  // see build(): tables store encoded values
 
 int16_t toEntry(float v) { return int16_t(std::lround(std::clamp(v, -kRange, kRange) * 4096.0f)); }
 

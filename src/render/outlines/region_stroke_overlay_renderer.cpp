@@ -89,12 +89,9 @@ void RegionStrokeOverlayRenderer::renderAsync(const QList<ColorRegion>& regions,
         if (!overlays || cancel.isCancelled()) return;
         // Posted to the application and checked there: the context may be destroyed on the main
         // thread at any moment, so this thread touches only the guard.
-        QMetaObject::invokeMethod(
-            qApp,
-            [context, overlays = std::move(*overlays), cancel, done] {
-                if (context && !cancel.isCancelled()) done(overlays);
-            },
-            Qt::QueuedConnection);
+        postToMain([context, overlays = std::move(*overlays), cancel, done] {
+            if (context && !cancel.isCancelled()) done(overlays);
+        });
     });
 }
 

@@ -42,7 +42,7 @@ void SubjectStrokePreviewRenderer::render(Request request, qint64 delayNanosecon
         }
         if (task->isCancelled()) return;
         // Queued to the renderer's thread; dropped by Qt if the renderer is gone by then.
-        QMetaObject::invokeMethod(this, [this, token, image, task] { finish(token, image, task); }, Qt::QueuedConnection);
+        applyOn(this, [this, token, image, task] { finish(token, image, task); });
     });
 }
 
