@@ -2,6 +2,8 @@
 // let ThreadSanitizer see Qt's hand-overs.
 #include "tasks.h"
 
+#include "thread_handover.h"
+
 #include <QRunnable>
 #include <QThread>
 
@@ -9,17 +11,13 @@
 // futex-based locks, which the sanitizer cannot see. Each job therefore carries an explicit
 // happens-before edge: everything before submit() happens before the job runs, and the job
 // happens before waitForIdle() returns.
+// (TESSIVO_HANDED_OVER / TESSIVO_TAKEN_OVER, thread_handover.h).
 #if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#define TESSIVO_HAPPENS_BEFORE(address) __tsan_release(const_cast<void*>(static_cast<const void*>(address)))
-#define TESSIVO_HAPPENS_AFTER(address) __tsan_acquire(const_cast<void*>(static_cast<const void*>(address)))
 extern "C" void __tsan_ignore_thread_begin();
 extern "C" void __tsan_ignore_thread_end();
 #define TESSIVO_IGNORE_ACCESSES_BEGIN() __tsan_ignore_thread_begin()
 #define TESSIVO_IGNORE_ACCESSES_END() __tsan_ignore_thread_end()
 #else
-#define TESSIVO_HAPPENS_BEFORE(address) ((void)(address))
-#define TESSIVO_HAPPENS_AFTER(address) ((void)(address))
 #define TESSIVO_IGNORE_ACCESSES_BEGIN() ((void)0)
 #define TESSIVO_IGNORE_ACCESSES_END() ((void)0)
 #endif
@@ -34,13 +32,13 @@ class Job final : public QRunnable {
 public:
     Job(std::function<void()> job, const void* done) : job_(std::move(job)), done_(done) {
         setAutoDelete(true);
-        TESSIVO_HAPPENS_BEFORE(this);
+        TESSIVO_HANDED_OVER(this);
     }
     void run() override {
-        TESSIVO_HAPPENS_AFTER(this);
+        TESSIVO_TAKEN_OVER(this);
         job_();
         job_ = nullptr;  // what the job holds goes before its end is announced
-        if (done_) TESSIVO_HAPPENS_BEFORE(done_);
+        if (done_) TESSIVO_HANDED_OVER(done_);
     }
 
 private:
@@ -54,14 +52,14 @@ private:
 // running it when its context died.
 class QueuedJob {
 public:
-    explicit QueuedJob(std::function<void()> job) : job_(std::move(job)) { TESSIVO_HAPPENS_BEFORE(this); }
-    ~QueuedJob() { TESSIVO_HAPPENS_AFTER(this); }
+    explicit QueuedJob(std::function<void()> job) : job_(std::move(job)) { TESSIVO_HANDED_OVER(this); }
+    ~QueuedJob() { TESSIVO_TAKEN_OVER(this); }
     QueuedJob(const QueuedJob&) = delete;
     QueuedJob& operator=(const QueuedJob&) = delete;
     void run() {
-        TESSIVO_HAPPENS_AFTER(this);
+        TESSIVO_TAKEN_OVER(this);
         job_();
-        TESSIVO_HAPPENS_BEFORE(this);
+        TESSIVO_HANDED_OVER(this);
     }
 
 private:
@@ -96,7 +94,7 @@ void SerialExecutor::submit(std::function<void()> job) { pool_.start(new Job(std
 
 void SerialExecutor::waitForIdle() {
     pool_.waitForDone();
-    TESSIVO_HAPPENS_AFTER(this);
+    TESSIVO_TAKEN_OVER(this);
 }
 
 void runDetached(TaskPriority priority, std::function<void()> job) {
