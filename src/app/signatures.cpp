@@ -21,10 +21,10 @@ QString imageSignature(const QImage& image) {
 }
 
 QString adjustmentsSignature(const PhotoAdjustments& a) {
-    return QStringList{signatureNumber(a.exposure), signatureNumber(a.brightness), signatureNumber(a.contrast),
-                       signatureNumber(a.saturation), signatureNumber(a.vibrance),  signatureNumber(a.warmth),
-                       signatureNumber(a.tint)}
-        .join(',');
+    QStringList parts;
+    parts.reserve(qsizetype(adjustmentParameters().size()));
+    for (const AdjustmentParameter& p : adjustmentParameters()) parts << signatureNumber(a.*p.field);
+    return parts.join(',');
 }
 
 QString regionSignature(const ColorRegion& r) {
