@@ -11,15 +11,6 @@
 
 namespace tessivo {
 
-namespace {
-
-template <typename Fn>
-void postToMain(Fn&& fn) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
-}
-
-}  // namespace
-
 QImage decodeImportedPhoto(const QByteArray& data) {
     if (data.isEmpty()) return {};
     DecodeResult decoded = decodePhoto(data);
@@ -56,7 +47,7 @@ void PhotoImport::setSelectedPhoto(const QUrl& url) {
     QPointer<PhotoImport> weak(this);
     runDetached(TaskPriority::userInitiated, [weak, token, url] {
         const std::optional<QByteArray> data = loadPickedPhotoData(url);
-        postToMain([weak, token, data] {
+        applyOn(QCoreApplication::instance(), [weak, token, data] {
             if (weak && weak->importToken_ == token) weak->importData(data);
         });
     });
@@ -77,7 +68,7 @@ void PhotoImport::importData(const std::optional<QByteArray>& data) {
     const QByteArray bytes = *data;
     runDetached(TaskPriority::userInitiated, [weak, token, bytes] {
         const QImage image = decodeImportedPhoto(bytes);
-        postToMain([weak, token, image] {
+        applyOn(QCoreApplication::instance(), [weak, token, image] {
             PhotoImport* self = weak.data();
             if (!self || self->importToken_ != token) return;  // a newer pick took over
             if (!image.isNull() && self->store_) {
@@ -115,7 +106,7 @@ void TessivoStore::importPhotoFile(const QString& path) {
     runDetached(TaskPriority::userInitiated, [weak, url] {
         const std::optional<QByteArray> data = loadPickedPhotoData(url);
         const QImage image = data ? decodeImportedPhoto(*data) : QImage();
-        postToMain([weak, image] {
+        applyOn(QCoreApplication::instance(), [weak, image] {
             TessivoStore* store = weak.data();
             if (!store) return;
             if (image.isNull())
