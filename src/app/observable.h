@@ -28,6 +28,30 @@ private:                                                              \
 // Observable from C++ only (types QML cannot read directly).
 #define OBSERVABLE_CPP(Type, name, Setter) TESSIVO_FIELD_BODY(Type, name, Setter)
 
+// A field kept as a part of a larger value the object holds (`whole.part`, e.g. the store's
+// document): the same getter, change signal and private setter as a field of its own; a real
+// change also emits `wholeSignal`.
+#define TESSIVO_PART_BODY(Type, name, Setter, whole, part, wholeSignal) \
+public:                                                                  \
+    const Type& name() const { return whole.part; }                      \
+    Q_SIGNAL void name##Changed();                                       \
+                                                                         \
+private:                                                                 \
+    bool Setter(const Type& value) {                                     \
+        if (tessivo::sameValue(whole.part, value)) return false;         \
+        whole.part = value;                                              \
+        emit name##Changed();                                            \
+        emit wholeSignal();                                              \
+        return true;                                                     \
+    }                                                                    \
+    static_assert(true)
+
+#define OBSERVABLE_PART(Type, name, Setter, whole, part, wholeSignal) \
+    Q_PROPERTY(Type name READ name NOTIFY name##Changed)              \
+    TESSIVO_PART_BODY(Type, name, Setter, whole, part, wholeSignal)
+#define OBSERVABLE_PART_CPP(Type, name, Setter, whole, part, wholeSignal) \
+    TESSIVO_PART_BODY(Type, name, Setter, whole, part, wholeSignal)
+
 namespace tessivo {
 
 // Images are equal when they share pixel data (comparing pixels would be slow and wrong for

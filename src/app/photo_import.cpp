@@ -49,7 +49,7 @@ void PhotoImport::setSelectedPhoto(const QUrl& url) {
     QPointer<PhotoImport> weak(this);
     runDetached(TaskPriority::userInitiated, [weak, token, url] {
         const std::optional<QByteArray> data = loadPickedPhotoData(url);
-        postToMain([weak, token, data] {
+        applyOn(QCoreApplication::instance(), [weak, token, data] {
             if (weak && weak->importToken_ == token) weak->importData(data);
         });
     });
@@ -70,7 +70,7 @@ void PhotoImport::importData(const std::optional<QByteArray>& data) {
     const QByteArray bytes = *data;
     runDetached(TaskPriority::userInitiated, [weak, token, bytes] {
         const QImage image = decodeImportedPhoto(bytes);
-        postToMain([weak, token, image] {
+        applyOn(QCoreApplication::instance(), [weak, token, image] {
             PhotoImport* self = weak.data();
             if (!self || self->importToken_ != token) return;  // a newer pick took over
             if (!image.isNull() && self->store_) {
@@ -108,7 +108,7 @@ void TessivoStore::importPhotoFile(const QString& path) {
     runDetached(TaskPriority::userInitiated, [weak, url] {
         const std::optional<QByteArray> data = loadPickedPhotoData(url);
         const QImage image = data ? decodeImportedPhoto(*data) : QImage();
-        postToMain([weak, image] {
+        applyOn(QCoreApplication::instance(), [weak, image] {
             TessivoStore* store = weak.data();
             if (!store) return;
             if (image.isNull())

@@ -23,10 +23,10 @@ QString imageSignature(const QImage& image) {
 }
 
 QString adjustmentsSignature(const PhotoAdjustments& a) {
-    return QStringList{signatureNumber(a.exposure), signatureNumber(a.brightness), signatureNumber(a.contrast),
-                       signatureNumber(a.saturation), signatureNumber(a.vibrance),  signatureNumber(a.warmth),
-                       signatureNumber(a.tint)}
-        .join(',');
+    QStringList parts;
+    parts.reserve(qsizetype(adjustmentParameters().size()));
+    for (const AdjustmentParameter& p : adjustmentParameters()) parts << signatureNumber(a.*p.field);
+    return parts.join(',');
 }
 
 QString regionSignature(const ColorRegion& r) {
@@ -68,35 +68,40 @@ struct PreviewParts {
     QString previewMax;
 };
 
-QString joinPreviewParts(const EditorCompositionInput& in, bool colorRange, const PreviewParts& p) {
+// The caption's parts: text, visibility, colour, font, scale, layout width, alignment and
+// position (-1,-1 while it has none).
+void appendCaptionParts(QStringList& parts, const EditorCompositionInput& in) {
     const TextOverlayColor& c = in.nubraTextColor;
     const QPointF position = in.nubraTextPosition.value_or(QPointF(-1, -1));
+    const auto numbers = [](std::initializer_list<double> values) {
+        QStringList texts;
+        for (double v : values) texts << signatureNumber(v);
+        return texts.join(',');
+    };
+    parts << QStringLiteral("nubraText:") + in.nubraText
+          << QStringLiteral("nubraTextVisible:") + signatureFlag(in.nubraTextIsVisible)
+          << QStringLiteral("nubraTextColor:") + numbers({c.red, c.green, c.blue, c.alpha})
+          << QStringLiteral("nubraTextFont:") + (in.nubraTextFont ? rawValue(*in.nubraTextFont) : QString())
+          << QStringLiteral("nubraTextScale:") + signatureNumber(in.nubraTextScale)
+          << QStringLiteral("nubraTextLayoutWidth:") + signatureNumber(in.nubraTextLayoutWidth)
+          << QStringLiteral("nubraTextAlignment:") + rawValue(in.nubraTextAlignment)
+          << QStringLiteral("nubraTextPosition:") + numbers({position.x(), position.y()});
+}
+
+// The document's parts in a fixed order, separated by "|": the source, the look (filter and
+// adjustments), the layers (regions, stickers), the subject (mask, outline), the colour-keep
+// mode, the Nubra style, the caption, the compare switch and the render size.
+QString joinPreviewParts(const EditorCompositionInput& in, bool colorRange, const PreviewParts& p) {
     QStringList parts;
     parts.reserve(20);
-    parts << imageSignature(in.source)                                              // 1
-          << rawValue(in.filter)                                                    // 2
-          << adjustmentsSignature(in.adjustments)                                   // 3
-          << p.regions                                                              // 4
-          << p.stickers                                                             // 5
-          << imageSignature(in.subjectMask)                                         // 6
-          << p.subjectStroke                                                        // 7
-          << p.subject                                                              // 8
-          << QStringLiteral("colorRange:") + signatureFlag(colorRange)              // 9
-          << QStringLiteral("nubra:") + rawValue(in.nubraStyle)                     // 10
-          << QStringLiteral("nubraText:") + in.nubraText                            // 11
-          << QStringLiteral("nubraTextVisible:") + signatureFlag(in.nubraTextIsVisible)  // 12
-          << QStringLiteral("nubraTextColor:") +
-                 QStringList{signatureNumber(c.red), signatureNumber(c.green), signatureNumber(c.blue),
-                             signatureNumber(c.alpha)}
-                     .join(',')                                                     // 13
-          << QStringLiteral("nubraTextFont:") + (in.nubraTextFont ? rawValue(*in.nubraTextFont) : QString())  // 14
-          << QStringLiteral("nubraTextScale:") + signatureNumber(in.nubraTextScale)                        // 15
-          << QStringLiteral("nubraTextLayoutWidth:") + signatureNumber(in.nubraTextLayoutWidth)            // 16
-          << QStringLiteral("nubraTextAlignment:") + rawValue(in.nubraTextAlignment)                       // 17
-          << QStringLiteral("nubraTextPosition:") + signatureNumber(position.x()) + ',' +
-                 signatureNumber(position.y())                                                             // 18
-          << QStringLiteral("original:") + signatureFlag(in.showOriginalImage)                             // 19
-          << p.previewMax;                                                                                 // 20
+    parts << imageSignature(in.source) << rawValue(in.filter) << adjustmentsSignature(in.adjustments);
+    parts << p.regions << p.stickers;
+    parts << imageSignature(in.subjectMask) << p.subjectStroke << p.subject;
+    parts << QStringLiteral("colorRange:") + signatureFlag(colorRange);
+    parts << QStringLiteral("nubra:") + rawValue(in.nubraStyle);
+    appendCaptionParts(parts, in);
+    parts << QStringLiteral("original:") + signatureFlag(in.showOriginalImage);
+    parts << p.previewMax;
     return parts.join('|');
 }
 }  // namespace

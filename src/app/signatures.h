@@ -23,7 +23,8 @@ QString signatureFlag(bool value);
 // image's cache key: images sharing one bitmap share it, a redrawn copy gets a new one.
 QString imageSignature(const QImage& image);
 
-// The seven values in the order exposure, brightness, contrast, saturation, vibrance, warmth, tint.
+// The values in the adjustment table's order (exposure, brightness, contrast, saturation, vibrance,
+// warmth, tint).
 QString adjustmentsSignature(const PhotoAdjustments& adjustments);
 QString regionSignature(const ColorRegion& region);
 QString stickerSignature(const PhotoSticker& sticker);

@@ -48,13 +48,13 @@ TessivoStore::~TessivoStore() {
 // ---- Toasts -----------------------------------------------------------------------------------
 
 void TessivoStore::showToast(const QString& key) {
-    setSavedToastMessageKey(key);
-    setSavedToastVisible(true);
+    setToastMessageKey(key);
+    setToastVisible(true);
     // A later toast does not cancel an earlier one's timer.
     afterDelay(this, toastDurationMs, [this] { hideToast(); });
 }
 
-void TessivoStore::hideToast() { setSavedToastVisible(false); }
+void TessivoStore::hideToast() { setToastVisible(false); }
 
 // ---- Small camera-side setters ------------------------------------------------------------------
 
@@ -65,14 +65,14 @@ void TessivoStore::setShouldAnimateSavedPreview(bool value) { setShouldAnimateSa
 
 // ---- Query helpers ----------------------------------------------------------------------------
 
-bool TessivoStore::hasColorKeepContent() const { return !m_subjectMask.isNull() || !m_colorRegions.isEmpty(); }
+bool TessivoStore::hasColorKeepContent() const { return !m_document.subjectMask.isNull() || !m_document.colorRegions.isEmpty(); }
 
 bool TessivoStore::isNubraStyleActive() const {
-    return m_isNubraEnabled && m_nubraStyle != NubraStyle::none && !m_subjectMask.isNull();
+    return m_isNubraEnabled && m_document.nubraStyle != NubraStyle::none && !m_document.subjectMask.isNull();
 }
 
 std::optional<ColorRegion> TessivoStore::firstSelectedRegion() const {
-    for (const auto& region : m_colorRegions)
+    for (const auto& region : m_document.colorRegions)
         if (m_selectedRegionIDs.contains(region.id)) return region;
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "app/observable.h"
 #include "app/remote_configuration.h"
 #include "core/tasks.h"
+#include "document/editor_document.h"
 #include "document/snapshot_history.h"
 #include "document/types.h"
 #include "render/composition/composition_input.h"
@@ -60,36 +61,50 @@ private:
     QStringList order_;
 };
 
+// The parts of the store's document, each observable on its own (see OBSERVABLE_PART).
+#define DOCUMENT_PART(Type, name, Setter, part) OBSERVABLE_PART(Type, name, Setter, m_document, part, documentChanged)
+#define DOCUMENT_PART_CPP(Type, name, Setter, part) \
+    OBSERVABLE_PART_CPP(Type, name, Setter, m_document, part, documentChanged)
+
 // The single observable object that holds the whole application state. Every operation runs on
 // the main thread; background work comes back here and is accepted only under its token.
 // The class is implemented in several files by concern (tessivo_store_*.cpp).
 class TessivoStore : public QObject {
     Q_OBJECT
 
+public:
+    // The edited photo. Its parts are the DOCUMENT_PART fields below, each with its own change
+    // signal; any change of a part also emits documentChanged.
+    const EditorDocument& document() const { return m_document; }
+    Q_SIGNAL void documentChanged();
+
+private:
+    EditorDocument m_document;
+
     // Observable fields, in declaration order.
     OBSERVABLE(tessivo::AppStage, stage, setStageField) = AppStage::launch;
     OBSERVABLE(tessivo::EditorTool, editorTool, setEditorToolField) = EditorTool::entity;
     OBSERVABLE(bool, isNubraEnabled, setIsNubraEnabled) = true;
     OBSERVABLE(tessivo::FlashMode, flashMode, setFlashModeField) = FlashMode::automatic;
-    OBSERVABLE(tessivo::PhotoFilter, selectedFilter, setSelectedFilter) = PhotoFilter::none;
-    OBSERVABLE_CPP(PhotoAdjustments, photoAdjustments, setPhotoAdjustments);
+    DOCUMENT_PART(tessivo::PhotoFilter, selectedFilter, setSelectedFilter, selectedFilter);
+    DOCUMENT_PART_CPP(PhotoAdjustments, photoAdjustments, setPhotoAdjustments, photoAdjustments);
     OBSERVABLE(bool, showFilterTray, setShowFilterTrayField) = false;
     OBSERVABLE(bool, isCaptureProcessing, setIsCaptureProcessing) = false;
-    OBSERVABLE(bool, showStroke, setShowStrokeField) = false;
-    OBSERVABLE(tessivo::EditorStrokeStyle, strokeStyle, setStrokeStyleField) = EditorStrokeStyle::solid;
-    OBSERVABLE(double, strokeWidth, setStrokeWidthField) = 0.32;
-    OBSERVABLE(tessivo::NubraStyle, nubraStyle, setNubraStyleField) = NubraStyle::none;
-    OBSERVABLE_CPP(TextOverlay, textOverlay, setTextOverlay);
+    DOCUMENT_PART(bool, showStroke, setShowStrokeField, showStroke);
+    DOCUMENT_PART(tessivo::EditorStrokeStyle, strokeStyle, setStrokeStyleField, strokeStyle);
+    DOCUMENT_PART(double, strokeWidth, setStrokeWidthField, strokeWidth);
+    DOCUMENT_PART(tessivo::NubraStyle, nubraStyle, setNubraStyleField, nubraStyle);
+    DOCUMENT_PART_CPP(TextOverlay, textOverlay, setTextOverlay, caption);
     OBSERVABLE(bool, isNubraTextEditing, setIsNubraTextEditing) = false;
     OBSERVABLE(bool, isNubraTextSelected, setIsNubraTextSelected) = false;
-    OBSERVABLE(bool, regionShowStroke, setRegionShowStrokeField) = true;
-    OBSERVABLE(tessivo::EditorStrokeStyle, regionStrokeStyle, setRegionStrokeStyleField) = EditorStrokeStyle::dash;
-    OBSERVABLE(double, regionStrokeWidth, setRegionStrokeWidthField) = 0.32;
+    DOCUMENT_PART(bool, regionShowStroke, setRegionShowStrokeField, regionShowStroke);
+    DOCUMENT_PART(tessivo::EditorStrokeStyle, regionStrokeStyle, setRegionStrokeStyleField, regionStrokeStyle);
+    DOCUMENT_PART(double, regionStrokeWidth, setRegionStrokeWidthField, regionStrokeWidth);
     OBSERVABLE(bool, showOriginalImage, setShowOriginalImageField) = false;
     OBSERVABLE(tessivo::SelectiveShape, selectedShape, setSelectedShapeField) = SelectiveShape::shape2;
     OBSERVABLE_CPP(QSet<QUuid>, selectedRegionIDs, setSelectedRegionIDs);
     OBSERVABLE_CPP(std::optional<QUuid>, selectedStickerID, setSelectedStickerID);
-    OBSERVABLE(tessivo::PhotoFrameStyle, selectedFrameStyle, setSelectedFrameStyleField) = PhotoFrameStyle::none;
+    DOCUMENT_PART(tessivo::PhotoFrameStyle, selectedFrameStyle, setSelectedFrameStyleField, selectedFrameStyle);
     OBSERVABLE(QImage, sourceImage, setSourceImage);
     OBSERVABLE(QImage, previewSourceImage, setPreviewSourceImage);
     OBSERVABLE(QImage, transitionImage, setTransitionImage);
@@ -99,19 +114,19 @@ class TessivoStore : public QObject {
     OBSERVABLE(QImage, editorFilteredSourceImage, setEditorFilteredSourceImage);
     OBSERVABLE(QImage, subjectStrokePreviewBaseImage, setSubjectStrokePreviewBaseImage);
     OBSERVABLE(QImage, subjectStrokePreviewFallbackOverlay, setSubjectStrokePreviewFallbackOverlay);
-    OBSERVABLE_CPP(QList<DetectedSubject>, detectedSubjects, setDetectedSubjects);
-    OBSERVABLE_CPP(QSet<QUuid>, selectedSubjectIDs, setSelectedSubjectIDs);
-    OBSERVABLE(QImage, subjectMask, setSubjectMask);
+    DOCUMENT_PART_CPP(QList<DetectedSubject>, detectedSubjects, setDetectedSubjects, detectedSubjects);
+    DOCUMENT_PART_CPP(QSet<QUuid>, selectedSubjectIDs, setSelectedSubjectIDs, selectedSubjectIDs);
+    DOCUMENT_PART(QImage, subjectMask, setSubjectMask, subjectMask);
     OBSERVABLE_CPP(std::optional<QRectF>, selectedSubjectBounds, setSelectedSubjectBounds);
-    OBSERVABLE(QImage, subjectStrokeOverlay, setSubjectStrokeOverlay);
+    DOCUMENT_PART(QImage, subjectStrokeOverlay, setSubjectStrokeOverlay, subjectStrokeOverlay);
     OBSERVABLE(bool, isIdentifyingEntity, setIsIdentifyingEntity) = false;
     OBSERVABLE(bool, showShapeFallbackGuide, setShowShapeFallbackGuide) = false;
-    OBSERVABLE_CPP(QList<ColorRegion>, colorRegions, setColorRegions);
-    OBSERVABLE_CPP(QList<PhotoSticker>, stickers, setStickers);
+    DOCUMENT_PART_CPP(QList<ColorRegion>, colorRegions, setColorRegions, colorRegions);
+    DOCUMENT_PART_CPP(QList<PhotoSticker>, stickers, setStickers, stickers);
     OBSERVABLE_CPP(QList<UserStickerAsset>, userStickers, setUserStickers);
-    OBSERVABLE_CPP(QList<QImage>, history, setHistory);
-    OBSERVABLE(bool, savedToastVisible, setSavedToastVisible) = false;
-    OBSERVABLE(QString, savedToastMessageKey, setSavedToastMessageKey) = QStringLiteral("save.toast.saved");
+    OBSERVABLE_CPP(QList<QImage>, savedPhotos, setSavedPhotos);  // the photos saved this session, newest first
+    OBSERVABLE(bool, toastVisible, setToastVisible) = false;
+    OBSERVABLE(QString, toastMessageKey, setToastMessageKey) = QStringLiteral("save.toast.saved");
     OBSERVABLE(double, screenFlashOpacity, setScreenFlashOpacityField) = 0;
     OBSERVABLE(bool, isSavingImage, setIsSavingImage) = false;
     OBSERVABLE(bool, isSaveShrinking, setIsSaveShrinking) = false;
@@ -121,9 +136,9 @@ class TessivoStore : public QObject {
     OBSERVABLE(bool, hasCompletedEntityGuide, setHasCompletedEntityGuide) = false;
 
     // Derived values for the screens.
-    Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyStacksChanged)
-    Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyStacksChanged)
-    Q_PROPERTY(int historyCount READ historyCount NOTIFY historyChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStacksChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoStacksChanged)
+    Q_PROPERTY(int savedPhotoCount READ savedPhotoCount NOTIFY savedPhotosChanged)
     // The blurred backdrop of the save absorb animation, made from `saveAbsorbImage` on request.
     Q_PROPERTY(QImage saveAbsorbBackdropImage READ saveAbsorbBackdropImage NOTIFY saveAbsorbImageChanged)
 
@@ -162,17 +177,23 @@ public:
     static constexpr int toastDurationMs = 1400;
 
     // ---- Undo and redo --------------------------------------------------------------------
+    // The one edit path of a discrete edit: applies `edit` to a copy of the document; only when
+    // the copy differs does it record one undo step, write the changed parts and, with
+    // `rendersPreview`, ask for a full preview. Returns whether the document changed.
+    bool editDocument(const std::function<void(EditorDocument&)>& edit, bool rendersPreview = true);
+    // Writes every part of `document` that differs, each with its own change signal.
+    void writeDocumentParts(const EditorDocument& document);
     EditorSnapshot makeSnapshot() const;
     void pushSnapshot();
     void restoreSnapshot(const EditorSnapshot& snapshot);
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
-    bool canUndo() const { return history_.canUndo(); }
-    bool canRedo() const { return history_.canRedo(); }
-    const QList<EditorSnapshot>& editorSnapshots() const { return history_.undoStack(); }
-    const QList<EditorSnapshot>& editorRedoSnapshots() const { return history_.redoStack(); }
-    Q_SIGNAL void historyStacksChanged();
-    int historyCount() const { return int(m_history.size()); }
+    bool canUndo() const { return undoHistory_.canUndo(); }
+    bool canRedo() const { return undoHistory_.canRedo(); }
+    const QList<EditorSnapshot>& editorSnapshots() const { return undoHistory_.undoStack(); }
+    const QList<EditorSnapshot>& editorRedoSnapshots() const { return undoHistory_.redoStack(); }
+    Q_SIGNAL void undoStacksChanged();
+    int savedPhotoCount() const { return int(m_savedPhotos.size()); }
 
     // Gesture coalescing flags.
     bool entityBrushHasPushedSnapshot = false;
@@ -184,11 +205,11 @@ public:
     void clearCaptionCoalescingFlags();
 
     // ---- Rendering and identification requests ---------------------------------------------
-    void requestEditorPreviewRender(qint64 delayNanoseconds = 0, std::optional<int> previewMax = std::nullopt);
+    void requestEditorPreviewRender(qint64 delayMs = 0, std::optional<int> previewMax = std::nullopt);
     void cancelEditorPreviewRender();
     void requestSubjectStrokePreviewBase();
     void cancelSubjectStrokePreviewBase();
-    void scheduleSubjectOutputRender(qint64 delayNanoseconds);
+    void scheduleSubjectOutputRender(qint64 delayMs);
     void cancelSubjectOutputRender();
     void cancelRecognitionWork(bool resetSegmenter);
     void startAutomaticEntityRecognition();
@@ -244,7 +265,7 @@ public:
     Q_INVOKABLE void selectNubraStyle(tessivo::NubraStyle style);
     Q_INVOKABLE void toggleShowOriginalImage();
     // Caption.
-    static constexpr int captionMaximumCharacters = 180;
+    static constexpr int captionMaximumCharacters = TextOverlay::maximumLength;
     Q_INVOKABLE void beginCaptionEditing();
     Q_INVOKABLE void commitCaptionText(const QString& text);
     Q_INVOKABLE void endCaptionTextEditing();
@@ -268,7 +289,7 @@ public:
     // ---- Saving -----------------------------------------------------------------------------
     static constexpr int savedCopyLongestSide = 512;
     static constexpr int saveMinimumDurationMs = 1800;
-    static constexpr int historyLimit = 12;
+    static constexpr int savedPhotoLimit = 12;
     Q_INVOKABLE void saveEditedImage();
     Q_INVOKABLE void finishSaveShrink();
     void releaseDocumentAfterSave();
@@ -376,16 +397,16 @@ public:
     Q_PROPERTY(QStringList preferredLanguages READ preferredLanguages NOTIFY localeInfoChanged)
 
 public:
-    QString captionText() const { return m_textOverlay.content; }
-    bool captionVisible() const { return m_textOverlay.isVisible; }
-    int captionFont() const { return int(m_textOverlay.font); }
-    double captionScale() const { return m_textOverlay.scale; }
+    QString captionText() const { return m_document.caption.content; }
+    bool captionVisible() const { return m_document.caption.isVisible; }
+    int captionFont() const { return int(m_document.caption.font); }
+    double captionScale() const { return m_document.caption.scale; }
     QColor captionColor() const;
-    int captionAlignment() const { return int(m_textOverlay.alignment); }
+    int captionAlignment() const { return int(m_document.caption.alignment); }
     QList<double> adjustmentValues() const;
     int panelStrokeStyleValue() const { return int(panelStrokeStyle()); }
     QStringList selectedRegionIDStrings() const;
-    bool hasSubjectMask() const { return !m_subjectMask.isNull(); }
+    bool hasSubjectMask() const { return !m_document.subjectMask.isNull(); }
     QVariantList editorSubjects() const;
     QVariantList stickerCategoryList() const;
     QImage editorThumbnailImage() const;
@@ -525,7 +546,7 @@ private:
 
     Preferences* preferences_;
     AnalyticsClient* analytics_;
-    SnapshotHistory history_;
+    SnapshotHistory undoHistory_;
     std::shared_ptr<SubjectRecognizer> subjectRecognizer_;
     std::shared_ptr<PhotoLibrary> photoLibrary_;
 };

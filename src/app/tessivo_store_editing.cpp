@@ -27,13 +27,13 @@ double clampedUnit(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1
 }  // namespace
 
 bool TessivoStore::hasRegion(const QUuid& id) const {
-    return std::any_of(m_colorRegions.begin(), m_colorRegions.end(), [&](const ColorRegion& r) { return r.id == id; });
+    return std::any_of(m_document.colorRegions.begin(), m_document.colorRegions.end(), [&](const ColorRegion& r) { return r.id == id; });
 }
 bool TessivoStore::hasSticker(const QUuid& id) const {
-    return std::any_of(m_stickers.begin(), m_stickers.end(), [&](const PhotoSticker& s) { return s.id == id; });
+    return std::any_of(m_document.stickers.begin(), m_document.stickers.end(), [&](const PhotoSticker& s) { return s.id == id; });
 }
 bool TessivoStore::hasSubject(const QUuid& id) const {
-    return std::any_of(m_detectedSubjects.begin(), m_detectedSubjects.end(), [&](const DetectedSubject& s) { return s.id == id; });
+    return std::any_of(m_document.detectedSubjects.begin(), m_document.detectedSubjects.end(), [&](const DetectedSubject& s) { return s.id == id; });
 }
 
 // Without colour keep the preview is the plain filtered photo and the screen draws the rest live.
@@ -74,7 +74,7 @@ void TessivoStore::beginRegionGesture(const QUuid& id) {
 void TessivoStore::deleteRegion(const QUuid& id) {
     if (!hasRegion(id)) return;
     pushSnapshot();
-    QList<ColorRegion> regions = m_colorRegions;
+    QList<ColorRegion> regions = m_document.colorRegions;
     regions.removeIf([&](const ColorRegion& r) { return r.id == id; });
     setColorRegions(regions);
     QSet<QUuid> selection = m_selectedRegionIDs;
@@ -90,7 +90,7 @@ void TessivoStore::clearCanvasSelection() {
 }
 
 bool TessivoStore::commitRegionEdit(const ColorRegion& region) {
-    QList<ColorRegion> regions = m_colorRegions;
+    QList<ColorRegion> regions = m_document.colorRegions;
     auto it = std::find_if(regions.begin(), regions.end(), [&](const ColorRegion& r) { return r.id == region.id; });
     if (it == regions.end()) return false;
     *it = region;
@@ -105,20 +105,20 @@ QUuid TessivoStore::addColorRegion(std::optional<QPointF> center) {
     ColorRegion region;
     region.id = QUuid::createUuid();
     region.shape = m_selectedShape;
-    region.showStroke = m_regionShowStroke;
-    region.strokeStyle = m_regionStrokeStyle;
-    region.strokeWidth = m_regionStrokeWidth;
+    region.showStroke = m_document.regionShowStroke;
+    region.strokeStyle = m_document.regionStrokeStyle;
+    region.strokeWidth = m_document.regionStrokeWidth;
     region.size = QSizeF(newRegionSide, newRegionSide);
     region.rotation = 0;
     if (center) {
         region.center = QPointF(clampedUnit(center->x()), clampedUnit(center->y()));
     } else {
         // Step each new region down and to the right so that it does not hide the previous one.
-        const double step = newRegionStep * double(m_colorRegions.size() % 4);
+        const double step = newRegionStep * double(m_document.colorRegions.size() % 4);
         region.center = QPointF(0.5 - 1.5 * newRegionStep + step, 0.5 - 1.5 * newRegionStep + step);
     }
     pushSnapshot();
-    QList<ColorRegion> regions = m_colorRegions;
+    QList<ColorRegion> regions = m_document.colorRegions;
     regions.append(region);
     setColorRegions(regions);
     setSelectedRegionIDs({region.id});
@@ -145,7 +145,7 @@ TessivoStore::StickerGesture TessivoStore::beginStickerGesture(const QUuid& id) 
 
 QUuid TessivoStore::addSticker(const StickerKind& kind, const QImage& userImage) {
     pushSnapshot();
-    const int n = int(m_stickers.size());
+    const int n = int(m_document.stickers.size());
     PhotoSticker sticker;
     sticker.id = QUuid::createUuid();
     sticker.kind = kind;
@@ -153,7 +153,7 @@ QUuid TessivoStore::addSticker(const StickerKind& kind, const QImage& userImage)
     sticker.center = QPointF(0.28 + 0.14 * (n % 4), 0.18 + 0.11 * (n % 3));
     sticker.rotation = (9.0 * (n % 5) - 18.0) * std::numbers::pi / 180.0;
     if (kind.userSticker) sticker.imageOverride = userImage;
-    QList<PhotoSticker> stickers = m_stickers;
+    QList<PhotoSticker> stickers = m_document.stickers;
     stickers.append(sticker);
     setStickers(stickers);
     ++stickerCollectionGeneration;
@@ -167,7 +167,7 @@ QUuid TessivoStore::addSticker(const StickerKind& kind, const QImage& userImage)
 void TessivoStore::deleteSticker(const QUuid& id) {
     if (!hasSticker(id)) return;
     pushSnapshot();
-    QList<PhotoSticker> stickers = m_stickers;
+    QList<PhotoSticker> stickers = m_document.stickers;
     stickers.removeIf([&](const PhotoSticker& s) { return s.id == id; });
     setStickers(stickers);
     ++stickerCollectionGeneration;
@@ -177,7 +177,7 @@ void TessivoStore::deleteSticker(const QUuid& id) {
 
 bool TessivoStore::commitStickerEdit(const PhotoSticker& sticker, int generation) {
     if (generation != stickerCollectionGeneration) return false;
-    QList<PhotoSticker> stickers = m_stickers;
+    QList<PhotoSticker> stickers = m_document.stickers;
     auto it = std::find_if(stickers.begin(), stickers.end(), [&](const PhotoSticker& s) { return s.id == sticker.id; });
     if (it == stickers.end()) return false;
     *it = sticker;
@@ -191,7 +191,7 @@ bool TessivoStore::commitStickerEdit(const PhotoSticker& sticker, int generation
 void TessivoStore::setStrokeStyle(EditorStrokeStyle style) {
     const bool on = style != EditorStrokeStyle::none;
     if (m_selectedRegionIDs.isEmpty()) {
-        if (style == m_strokeStyle && m_showStroke == on) return;
+        if (style == m_document.strokeStyle && m_document.showStroke == on) return;
         pushSnapshot();
         setStrokeStyleField(style);
         setShowStrokeField(on);
@@ -200,12 +200,12 @@ void TessivoStore::setStrokeStyle(EditorStrokeStyle style) {
         requestEditorPreviewRender();
         return;
     }
-    const bool unchanged = std::all_of(m_colorRegions.begin(), m_colorRegions.end(), [&](const ColorRegion& r) {
+    const bool unchanged = std::all_of(m_document.colorRegions.begin(), m_document.colorRegions.end(), [&](const ColorRegion& r) {
         return !m_selectedRegionIDs.contains(r.id) || (r.strokeStyle == style && r.showStroke == on);
     });
     if (unchanged) return;
     pushSnapshot();
-    QList<ColorRegion> regions = m_colorRegions;
+    QList<ColorRegion> regions = m_document.colorRegions;
     for (auto& region : regions) {
         if (!m_selectedRegionIDs.contains(region.id)) continue;
         region.strokeStyle = style;
@@ -219,18 +219,18 @@ void TessivoStore::setStrokeStyle(EditorStrokeStyle style) {
 void TessivoStore::applyStrokeWidth(const QSet<QUuid>& ids, double width) {
     width = clampedUnit(width);
     if (ids.isEmpty()) {
-        if (std::abs(width - m_strokeWidth) <= strokeWidthTolerance) return;
+        if (std::abs(width - m_document.strokeWidth) <= strokeWidthTolerance) return;
         setStrokeWidthField(width);
         setSubjectStrokeOverlay({});
         subjectStrokeOverlayCacheSignature.reset();
-        requestEditorPreviewRender(16'000'000);
+        requestEditorPreviewRender(16);
         return;
     }
-    const bool changes = std::any_of(m_colorRegions.begin(), m_colorRegions.end(), [&](const ColorRegion& r) {
+    const bool changes = std::any_of(m_document.colorRegions.begin(), m_document.colorRegions.end(), [&](const ColorRegion& r) {
         return ids.contains(r.id) && std::abs(r.strokeWidth - width) > strokeWidthTolerance;
     });
     if (!changes) return;
-    QList<ColorRegion> regions = m_colorRegions;
+    QList<ColorRegion> regions = m_document.colorRegions;
     for (auto& region : regions)
         if (ids.contains(region.id)) region.strokeWidth = width;
     setColorRegions(regions);
@@ -250,49 +250,41 @@ void TessivoStore::endRegionStrokeWidthEditing(std::optional<double> finalWidth)
 EditorStrokeStyle TessivoStore::panelStrokeStyle() const {
     if (!m_selectedRegionIDs.isEmpty()) {
         if (const auto region = firstSelectedRegion()) return region->showStroke ? region->strokeStyle : EditorStrokeStyle::none;
-        return m_regionShowStroke ? m_regionStrokeStyle : EditorStrokeStyle::none;
+        return m_document.regionShowStroke ? m_document.regionStrokeStyle : EditorStrokeStyle::none;
     }
-    return m_showStroke ? m_strokeStyle : EditorStrokeStyle::none;
+    return m_document.showStroke ? m_document.strokeStyle : EditorStrokeStyle::none;
 }
 
 double TessivoStore::panelStrokeWidth() const {
     if (!m_selectedRegionIDs.isEmpty()) {
         if (const auto region = firstSelectedRegion()) return region->strokeWidth;
-        return m_regionStrokeWidth;
+        return m_document.regionStrokeWidth;
     }
-    return m_strokeWidth;
+    return m_document.strokeWidth;
 }
 
 // ---- Frame, adjustments, subject style, compare -----------------------------------------------------
 
 void TessivoStore::selectFrame(PhotoFrameStyle style) {
-    if (rawValue(style) == rawValue(m_selectedFrameStyle)) return;
-    pushSnapshot();
-    setSelectedFrameStyleField(style);
-    clearCanvasSelection();
+    // The screen draws the frame over the preview: no new render.
+    if (editDocument([&](EditorDocument& d) { d.selectedFrameStyle = style; }, false)) clearCanvasSelection();
 }
 
 void TessivoStore::setAdjustment(PhotoAdjustmentKind kind, double value) {
-    PhotoAdjustments adjustments = m_photoAdjustments;
+    PhotoAdjustments adjustments = m_document.photoAdjustments;
     adjustments.set(kind, value);
     setPhotoAdjustments(adjustments);
 }
 
 void TessivoStore::resetAdjustment(PhotoAdjustmentKind kind) {
-    if (!m_photoAdjustments.isChanged(kind)) return;
-    pushSnapshot();
-    PhotoAdjustments adjustments = m_photoAdjustments;
-    adjustments.set(kind, PhotoAdjustments::neutralValue(kind));
-    setPhotoAdjustments(adjustments);
-    requestEditorPreviewRender();
+    // A value within the change tolerance of neutral already counts as neutral: nothing to undo.
+    if (!m_document.photoAdjustments.isChanged(kind)) return;
+    editDocument([&](EditorDocument& d) { d.photoAdjustments.set(kind, PhotoAdjustments::neutralValue(kind)); });
 }
 
 void TessivoStore::selectNubraStyle(NubraStyle style) {
-    if (rawValue(style) == rawValue(m_nubraStyle)) return;
-    pushSnapshot();
-    setNubraStyleField(style);
+    if (!editDocument([&](EditorDocument& d) { d.nubraStyle = style; })) return;
     UsageEvents::nubraStyleSelect(analytics_, style);
-    requestEditorPreviewRender();
 }
 
 void TessivoStore::toggleShowOriginalImage() {

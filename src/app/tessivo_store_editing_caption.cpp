@@ -14,7 +14,7 @@ namespace {
 // Slider and pinch changes this small are noise.
 constexpr double captionGestureTolerance = 0.002 + 1e-9;
 constexpr double captionMoveTolerance = 0.001;
-constexpr qint64 entityBrushOutputDelayNs = 70'000'000;
+constexpr qint64 entityBrushOutputDelayMs = 70;
 
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
@@ -24,7 +24,7 @@ double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallb
 
 void TessivoStore::beginCaptionEditing() {
     if (m_isNubraTextEditing) return;
-    TextOverlay caption = m_textOverlay;
+    TextOverlay caption = m_document.caption;
     caption.isVisible = true;
     if (!caption.position && m_selectedSubjectBounds) caption.position = m_selectedSubjectBounds->center();
     setTextOverlay(caption);
@@ -36,11 +36,11 @@ void TessivoStore::beginCaptionEditing() {
 
 void TessivoStore::commitCaptionText(const QString& text) {
     const QString content = truncatedToCharacters(text, captionMaximumCharacters);
-    if (content != m_textOverlay.content && !nubraTextHasPushedSnapshot) {
+    if (content != m_document.caption.content && !nubraTextHasPushedSnapshot) {
         pushSnapshot();
         nubraTextHasPushedSnapshot = true;
     }
-    TextOverlay caption = m_textOverlay;
+    TextOverlay caption = m_document.caption;
     caption.content = content;
     setTextOverlay(caption);
     setIsNubraTextEditing(false);
@@ -49,31 +49,22 @@ void TessivoStore::commitCaptionText(const QString& text) {
 }
 
 void TessivoStore::endCaptionTextEditing() {
-    UsageEvents::nubraTextEdit(analytics_, m_textOverlay.content);
+    UsageEvents::nubraTextEdit(analytics_, m_document.caption.content);
     nubraTextHasPushedSnapshot = false;
 }
 
 void TessivoStore::setCaptionFont(NubraTextFont font) {
-    if (rawValue(font) == rawValue(m_textOverlay.font)) return;
-    pushSnapshot();
-    TextOverlay caption = m_textOverlay;
-    caption.font = font;
-    setTextOverlay(caption);
-    requestEditorPreviewRender();
+    editDocument([&](EditorDocument& d) { d.caption.font = font; });
 }
 
 void TessivoStore::setCaptionVisible(bool visible) {
-    if (visible == m_textOverlay.isVisible) return;
-    pushSnapshot();
-    TextOverlay caption = m_textOverlay;
-    caption.isVisible = visible;
-    setTextOverlay(caption);
+    if (visible == m_document.caption.isVisible) return;
     if (!visible) setIsNubraTextSelected(false);
-    requestEditorPreviewRender();
+    editDocument([&](EditorDocument& d) { d.caption.isVisible = visible; });
 }
 
 void TessivoStore::selectCaption() {
-    if (m_textOverlay.content.isEmpty() || !m_textOverlay.isVisible) return;
+    if (m_document.caption.content.isEmpty() || !m_document.caption.isVisible) return;
     setIsNubraTextSelected(true);
     clearCanvasSelection();
 }
@@ -81,9 +72,9 @@ void TessivoStore::selectCaption() {
 void TessivoStore::deselectCaption() { setIsNubraTextSelected(false); }
 
 void TessivoStore::moveCaption(double x, double y) {
-    TextOverlay caption = m_textOverlay;
+    TextOverlay caption = m_document.caption;
     caption.setPosition(QPointF(x, y));  // clamps each axis to −0.25 … 1.25
-    if (m_textOverlay.position && QLineF(*m_textOverlay.position, *caption.position).length() <= captionMoveTolerance) return;
+    if (m_document.caption.position && QLineF(*m_document.caption.position, *caption.position).length() <= captionMoveTolerance) return;
     if (!nubraTextMoveHasPushedSnapshot) {
         pushSnapshot();
         nubraTextMoveHasPushedSnapshot = true;
@@ -92,9 +83,9 @@ void TessivoStore::moveCaption(double x, double y) {
 }
 
 void TessivoStore::setCaptionLayoutWidth(double width) {
-    TextOverlay caption = m_textOverlay;
+    TextOverlay caption = m_document.caption;
     caption.setLayoutWidth(width);
-    if (std::abs(caption.layoutWidth - m_textOverlay.layoutWidth) <= captionGestureTolerance) return;
+    if (std::abs(caption.layoutWidth - m_document.caption.layoutWidth) <= captionGestureTolerance) return;
     if (!nubraTextLayoutWidthHasPushedSnapshot) {
         pushSnapshot();
         nubraTextLayoutWidthHasPushedSnapshot = true;
@@ -103,9 +94,9 @@ void TessivoStore::setCaptionLayoutWidth(double width) {
 }
 
 void TessivoStore::setCaptionScale(double scale) {
-    TextOverlay caption = m_textOverlay;
+    TextOverlay caption = m_document.caption;
     caption.setScale(scale);
-    if (std::abs(caption.scale - m_textOverlay.scale) <= captionGestureTolerance) return;
+    if (std::abs(caption.scale - m_document.caption.scale) <= captionGestureTolerance) return;
     if (!nubraTextScaleHasPushedSnapshot) {
         pushSnapshot();
         nubraTextScaleHasPushedSnapshot = true;
@@ -115,31 +106,26 @@ void TessivoStore::setCaptionScale(double scale) {
 
 void TessivoStore::setCaptionColor(double red, double green, double blue, double alpha) {
     const TextOverlayColor color{finiteOr(red, 0), finiteOr(green, 0), finiteOr(blue, 0), finiteOr(alpha, 1)};
-    if (color == m_textOverlay.color) return;
+    if (color == m_document.caption.color) return;
     if (!nubraTextColorHasPushedSnapshot) {
         pushSnapshot();
         nubraTextColorHasPushedSnapshot = true;
     }
-    TextOverlay caption = m_textOverlay;
+    TextOverlay caption = m_document.caption;
     caption.color = color;
     setTextOverlay(caption);
     requestEditorPreviewRender();
 }
 
 void TessivoStore::setCaptionAlignment(TextOverlayAlignment alignment) {
-    if (rawValue(alignment) == rawValue(m_textOverlay.alignment)) return;
-    pushSnapshot();
-    TextOverlay caption = m_textOverlay;
-    caption.alignment = alignment;
-    setTextOverlay(caption);
-    requestEditorPreviewRender();
+    editDocument([&](EditorDocument& d) { d.caption.alignment = alignment; });
 }
 
 // ---- Subjects -----------------------------------------------------------------------------------------
 
 void TessivoStore::toggleSubject(const QUuid& id) {
     if (!hasSubject(id)) return;
-    QSet<QUuid> selection = m_selectedSubjectIDs;
+    QSet<QUuid> selection = m_document.selectedSubjectIDs;
     if (!selection.remove(id)) selection.insert(id);
     pushSnapshot();
     setSelectedSubjectIDs(selection);
@@ -149,36 +135,36 @@ void TessivoStore::toggleSubject(const QUuid& id) {
 void TessivoStore::deleteSubject(const QUuid& id) {
     if (!hasSubject(id)) return;
     pushSnapshot();
-    QList<DetectedSubject> subjects = m_detectedSubjects;
+    QList<DetectedSubject> subjects = m_document.detectedSubjects;
     subjects.removeIf([&](const DetectedSubject& s) { return s.id == id; });
     setDetectedSubjects(subjects);
-    QSet<QUuid> selection = m_selectedSubjectIDs;
+    QSet<QUuid> selection = m_document.selectedSubjectIDs;
     selection.remove(id);
     setSelectedSubjectIDs(selection);
     scheduleSubjectOutputRender(0);
 }
 
 void TessivoStore::clearSubjectSelection() {
-    if (m_selectedSubjectIDs.isEmpty()) return;
+    if (m_document.selectedSubjectIDs.isEmpty()) return;
     pushSnapshot();
     setSelectedSubjectIDs({});
     scheduleSubjectOutputRender(0);
 }
 
 bool TessivoStore::applyEntityBrush(const QList<QPointF>& points) {
-    if (m_isIdentifyingEntity || points.isEmpty() || m_detectedSubjects.isEmpty()) return false;
+    if (m_isIdentifyingEntity || points.isEmpty() || m_document.detectedSubjects.isEmpty()) return false;
     QSet<QUuid> hit;
-    for (const auto& subject : m_detectedSubjects)
+    for (const auto& subject : m_document.detectedSubjects)
         if (std::any_of(points.begin(), points.end(), [&](const QPointF& p) { return subject.hitTestMask.hits(p); }))
             hit.insert(subject.id);
-    const QSet<QUuid> selection = m_selectedSubjectIDs + hit;
-    if (selection == m_selectedSubjectIDs) return !hit.isEmpty();
+    const QSet<QUuid> selection = m_document.selectedSubjectIDs + hit;
+    if (selection == m_document.selectedSubjectIDs) return !hit.isEmpty();
     if (!entityBrushHasPushedSnapshot) {
         pushSnapshot();
         entityBrushHasPushedSnapshot = true;
     }
     setSelectedSubjectIDs(selection);
-    scheduleSubjectOutputRender(entityBrushOutputDelayNs);
+    scheduleSubjectOutputRender(entityBrushOutputDelayMs);
     return true;
 }
 

@@ -15,7 +15,7 @@ namespace tessivo {
 namespace {
 
 constexpr int editorThumbnailLongestSide = 240;
-constexpr qint64 interactivePreviewDelayNs = 35'000'000;
+constexpr qint64 interactivePreviewDelayMs = 35;
 constexpr int interactivePreviewLongestSide = 840;
 
 double unitComponent(double v) { return std::clamp(v, 0.0, 1.0); }
@@ -44,14 +44,14 @@ void TessivoStore::connectEditorSurface() {
 }
 
 QColor TessivoStore::captionColor() const {
-    const TextOverlayColor& c = m_textOverlay.color;
+    const TextOverlayColor& c = m_document.caption.color;
     return QColor::fromRgbF(float(unitComponent(c.red)), float(unitComponent(c.green)), float(unitComponent(c.blue)),
                             float(unitComponent(c.alpha)));
 }
 
 QList<double> TessivoStore::adjustmentValues() const {
     QList<double> values;
-    for (PhotoAdjustmentKind kind : allCases<PhotoAdjustmentKind>()) values << m_photoAdjustments.value(kind);
+    for (PhotoAdjustmentKind kind : allCases<PhotoAdjustmentKind>()) values << m_document.photoAdjustments.value(kind);
     return values;
 }
 
@@ -64,10 +64,10 @@ QStringList TessivoStore::selectedRegionIDStrings() const {
 
 QVariantList TessivoStore::editorSubjects() const {
     QVariantList subjects;
-    for (const DetectedSubject& subject : m_detectedSubjects) {
+    for (const DetectedSubject& subject : m_document.detectedSubjects) {
         QVariantMap entry;
         entry.insert(QStringLiteral("id"), subject.id.toString(QUuid::WithoutBraces));
-        entry.insert(QStringLiteral("selected"), m_selectedSubjectIDs.contains(subject.id));
+        entry.insert(QStringLiteral("selected"), m_document.selectedSubjectIDs.contains(subject.id));
         entry.insert(QStringLiteral("thumbnail"), subject.thumbnail);
         subjects << entry;
     }
@@ -123,11 +123,11 @@ void TessivoStore::setLocaleInfo(std::optional<LocaleInfo> locale) {
 
 void TessivoStore::writeAdjustment(PhotoAdjustmentKind kind, double value, bool interactive) {
     if (std::isnan(value)) return;
-    PhotoAdjustments adjustments = m_photoAdjustments;
+    PhotoAdjustments adjustments = m_document.photoAdjustments;
     adjustments.set(kind, value);
     setPhotoAdjustments(adjustments);  // signals only on a real change
     if (interactive)
-        requestEditorPreviewRender(interactivePreviewDelayNs, interactivePreviewLongestSide);
+        requestEditorPreviewRender(interactivePreviewDelayMs, interactivePreviewLongestSide);
     else
         requestEditorPreviewRender();
 }
@@ -154,9 +154,9 @@ void TessivoStore::commitCaptionColor(const QVariant& value) {
 
 void TessivoStore::applyOfferedCaptionFontIfFresh() {
     const QList<NubraTextFont> offered = fontPickerOrder(localeInfo());
-    if (offered.isEmpty() || !m_textOverlay.content.isEmpty()) return;
-    if (m_textOverlay.font != TextOverlay{}.font || offered.first() == m_textOverlay.font) return;
-    TextOverlay caption = m_textOverlay;
+    if (offered.isEmpty() || !m_document.caption.content.isEmpty()) return;
+    if (m_document.caption.font != TextOverlay{}.font || offered.first() == m_document.caption.font) return;
+    TextOverlay caption = m_document.caption;
     caption.font = offered.first();
     setTextOverlay(caption);
 }

@@ -1,4 +1,4 @@
-// Undo and redo of the store's document.
+// Undo and redo of the store's document, and the one path of a discrete edit.
 #include "tessivo_store.h"
 
 #include "render/masks/mask_analysis.h"
@@ -6,38 +6,47 @@
 namespace tessivo {
 
 EditorSnapshot TessivoStore::makeSnapshot() const {
-    EditorSnapshot s;
-    s.colorRegions = m_colorRegions;
-    s.stickers = m_stickers;
-    s.selectedFrameStyle = m_selectedFrameStyle;
-    s.photoAdjustments = m_photoAdjustments;
-    s.detectedSubjects = m_detectedSubjects;
-    s.selectedSubjectIDs = m_selectedSubjectIDs;
-    s.subjectMask = m_subjectMask;
+    EditorSnapshot s = m_document;
     s.subjectStrokeOverlay = QImage();
-    s.showStroke = m_showStroke;
-    s.strokeStyle = m_strokeStyle;
-    s.strokeWidth = m_strokeWidth;
-    s.nubraStyle = m_nubraStyle;
-    s.nubraText = m_textOverlay.content;
-    s.nubraTextIsVisible = m_textOverlay.isVisible;
-    s.nubraTextColor = m_textOverlay.color;
-    s.nubraTextFont = m_textOverlay.font;
-    s.nubraTextScale = m_textOverlay.scale;
-    s.nubraTextLayoutWidth = m_textOverlay.layoutWidth;
-    s.nubraTextAlignment = m_textOverlay.alignment;
-    s.nubraTextPosition = m_textOverlay.position;
-    s.regionShowStroke = m_regionShowStroke;
-    s.regionStrokeStyle = m_regionStrokeStyle;
-    s.regionStrokeWidth = m_regionStrokeWidth;
     return s;
 }
 
-void TessivoStore::pushSnapshot() {
-    history_.push(makeSnapshot());
-    emit historyStacksChanged();
+bool TessivoStore::editDocument(const std::function<void(EditorDocument&)>& edit, bool rendersPreview) {
+    EditorDocument edited = m_document;
+    edit(edited);
+    if (edited == m_document) return false;
+    pushSnapshot();
+    writeDocumentParts(edited);
+    if (rendersPreview) requestEditorPreviewRender();
+    return true;
 }
 
+void TessivoStore::writeDocumentParts(const EditorDocument& d) {
+    setSelectedFilter(d.selectedFilter);
+    setPhotoAdjustments(d.photoAdjustments);
+    setColorRegions(d.colorRegions);
+    setStickers(d.stickers);
+    setSelectedFrameStyleField(d.selectedFrameStyle);
+    setDetectedSubjects(d.detectedSubjects);
+    setSelectedSubjectIDs(d.selectedSubjectIDs);
+    setSubjectMask(d.subjectMask);
+    setSubjectStrokeOverlay(d.subjectStrokeOverlay);
+    setShowStrokeField(d.showStroke);
+    setStrokeStyleField(d.strokeStyle);
+    setStrokeWidthField(d.strokeWidth);
+    setNubraStyleField(d.nubraStyle);
+    setTextOverlay(d.caption);
+    setRegionShowStrokeField(d.regionShowStroke);
+    setRegionStrokeStyleField(d.regionStrokeStyle);
+    setRegionStrokeWidthField(d.regionStrokeWidth);
+}
+
+void TessivoStore::pushSnapshot() {
+    undoHistory_.push(makeSnapshot());
+    emit undoStacksChanged();
+}
+
+// The filter is chosen before the editor opens and is not part of an undo step: it stays.
 void TessivoStore::restoreSnapshot(const EditorSnapshot& s) {
     setColorRegions(s.colorRegions);
     setStickers(s.stickers);
@@ -56,16 +65,7 @@ void TessivoStore::restoreSnapshot(const EditorSnapshot& s) {
     setStrokeStyleField(s.strokeStyle);
     setStrokeWidthField(s.strokeWidth);
     setNubraStyleField(s.nubraStyle);
-    TextOverlay caption = m_textOverlay;
-    caption.content = s.nubraText;
-    caption.isVisible = s.nubraTextIsVisible;
-    caption.color = s.nubraTextColor;
-    caption.font = s.nubraTextFont;
-    caption.scale = s.nubraTextScale;
-    caption.layoutWidth = s.nubraTextLayoutWidth;
-    caption.alignment = s.nubraTextAlignment;
-    caption.position = s.nubraTextPosition;
-    setTextOverlay(caption);
+    setTextOverlay(s.caption);
     clearCaptionCoalescingFlags();
     setRegionShowStrokeField(s.regionShowStroke);
     setRegionStrokeStyleField(s.regionStrokeStyle);
@@ -77,15 +77,15 @@ void TessivoStore::restoreSnapshot(const EditorSnapshot& s) {
 }
 
 void TessivoStore::undo() {
-    if (auto target = history_.undo([this] { return makeSnapshot(); })) {
-        emit historyStacksChanged();
+    if (auto target = undoHistory_.undo([this] { return makeSnapshot(); })) {
+        emit undoStacksChanged();
         restoreSnapshot(*target);
     }
 }
 
 void TessivoStore::redo() {
-    if (auto target = history_.redo([this] { return makeSnapshot(); })) {
-        emit historyStacksChanged();
+    if (auto target = undoHistory_.redo([this] { return makeSnapshot(); })) {
+        emit undoStacksChanged();
         restoreSnapshot(*target);
     }
 }

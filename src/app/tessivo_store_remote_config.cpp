@@ -37,7 +37,7 @@ void TessivoStore::applyRemoteConfiguration(const AppRemoteConfiguration& config
     // Nubra is switched off: its tool, style and caption text leave the document, without an undo step.
     if (m_editorTool == EditorTool::nubra) setEditorToolField(EditorTool::entity);
     setNubraStyleField(NubraStyle::none);
-    TextOverlay caption = m_textOverlay;
+    TextOverlay caption = m_document.caption;
     caption.content.clear();
     setTextOverlay(caption);
     requestEditorPreviewRender();

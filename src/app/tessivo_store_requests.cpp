@@ -18,7 +18,6 @@ namespace {
 
 constexpr qint64 minimumDebouncedSpacingMs = 80;
 
-qint64 nanosecondsToMilliseconds(qint64 ns) { return ns <= 0 ? 0 : (ns + 999'999) / 1'000'000; }
 
 }  // namespace
 
@@ -36,27 +35,27 @@ EditorCompositionInput TessivoStore::previewCompositionInput() const {
     in.detectedSubjects.clear();
     in.selectedSubjectIDs.clear();
     // While the text tool is active the screen shows the caption being typed.
-    if (m_editorTool == EditorTool::text || !m_textOverlay.isVisible) in.nubraText.clear();
+    if (m_editorTool == EditorTool::text || !m_document.caption.isVisible) in.nubraText.clear();
     return in;
 }
 
 bool TessivoStore::previewColorRange() const { return hasColorKeepContent() && !isNubraStyleActive(); }
 
 QImage TessivoStore::cachedSubjectStrokeOverlay() const {
-    const auto key = subjectStrokeOverlayKey(m_subjectMask, m_strokeStyle, m_strokeWidth);
+    const auto key = subjectStrokeOverlayKey(m_document.subjectMask, m_document.strokeStyle, m_document.strokeWidth);
     if (!key) return {};
-    if (subjectStrokeOverlayCacheSignature == key && !m_subjectStrokeOverlay.isNull()) return m_subjectStrokeOverlay;
+    if (subjectStrokeOverlayCacheSignature == key && !m_document.subjectStrokeOverlay.isNull()) return m_document.subjectStrokeOverlay;
     return subjectStrokeOverlayImageCache.value(*key);
 }
 
 // ---- Editor preview ------------------------------------------------------------------------------
 
-void TessivoStore::requestEditorPreviewRender(qint64 delayNanoseconds, std::optional<int> previewMax) {
+void TessivoStore::requestEditorPreviewRender(qint64 delayMs, std::optional<int> previewMax) {
     if (m_previewSourceImage.isNull()) return;
     const EditorCompositionInput input = previewCompositionInput();
 
     // The filtered source is reused between full previews only.
-    const QString filteredSignature = filteredSourceSignature(m_previewSourceImage, m_selectedFilter, m_photoAdjustments);
+    const QString filteredSignature = filteredSourceSignature(m_previewSourceImage, m_document.selectedFilter, m_document.photoAdjustments);
     QImage cachedFiltered;
     if (!previewMax && editorFilteredSourceSignature == filteredSignature) cachedFiltered = m_editorFilteredSourceImage;
 
@@ -71,7 +70,7 @@ void TessivoStore::requestEditorPreviewRender(qint64 delayNanoseconds, std::opti
     previewRenderToken = freshToken();
     pendingEditorPreviewSignature = signature;
 
-    qint64 delayMs = nanosecondsToMilliseconds(delayNanoseconds);
+    if (delayMs < 0) delayMs = 0;
     if (delayMs > 0 && lastPreviewRenderStartedAt) {
         const qint64 sinceLast = lastPreviewRenderStartedAt->msecsTo(QDateTime::currentDateTimeUtc());
         delayMs = std::max(delayMs, minimumDebouncedSpacingMs - sinceLast);
@@ -105,7 +104,7 @@ void TessivoStore::startPreviewRender(const EditorCompositionInput& input, std::
         store->previewRenderTask.reset();
         // Hand the outline the render drew back to the outline cache, if it still fits.
         if (!result.subjectOutline.isNull() && outlineKey &&
-            subjectStrokeOverlayKey(store->m_subjectMask, store->m_strokeStyle, store->m_strokeWidth) == outlineKey) {
+            subjectStrokeOverlayKey(store->m_document.subjectMask, store->m_document.strokeStyle, store->m_document.strokeWidth) == outlineKey) {
             store->setSubjectStrokeOverlay(result.subjectOutline);
             store->subjectStrokeOverlayCacheSignature = outlineKey;
             store->subjectStrokeOverlayImageCache.insert(*outlineKey, result.subjectOutline);
@@ -124,7 +123,7 @@ void TessivoStore::startPreviewRender(const EditorCompositionInput& input, std::
             const ImageComposer::PreviewResult result =
                 ImageComposer::renderEditorPreview(input, previewMax, cachedFiltered, *task);
             if (debounced) QThread::currentThread()->setPriority(QThread::NormalPriority);
-            postToMain([apply, result] { apply(result); });
+            applyOn(QCoreApplication::instance(), [apply, result] { apply(result); });
         });
     };
     if (delayMs > 0)
@@ -161,7 +160,7 @@ void TessivoStore::requestSubjectStrokePreviewBase() {
     subjectStrokePreviewBaseCache = QImage();
     subjectStrokePreviewBaseCacheSignature.reset();
 
-    const QString filteredSignature = filteredSourceSignature(m_previewSourceImage, m_selectedFilter, m_photoAdjustments);
+    const QString filteredSignature = filteredSourceSignature(m_previewSourceImage, m_document.selectedFilter, m_document.photoAdjustments);
     const QImage cachedFiltered = editorFilteredSourceSignature == filteredSignature ? m_editorFilteredSourceImage : QImage();
     const TaskHandle task = makeTask();
     subjectStrokePreviewBaseTask = task;
@@ -169,7 +168,7 @@ void TessivoStore::requestSubjectStrokePreviewBase() {
     editorPreviewRenderScheduler->submit([weak, task, input, cachedFiltered, signature] {
         if (task->isCancelled()) return;
         const QImage base = ImageComposer::renderSubjectStrokePreviewBase(input, cachedFiltered, *task);
-        postToMain([weak, task, base, signature] {
+        applyOn(QCoreApplication::instance(), [weak, task, base, signature] {
             TessivoStore* store = weak.data();
             if (!store || task->isCancelled() || store->subjectStrokePreviewBaseTask != task || base.isNull()) return;
             store->subjectStrokePreviewBaseCache = base;
@@ -188,12 +187,12 @@ void TessivoStore::cancelSubjectStrokePreviewBase() {
 
 // ---- Subject output --------------------------------------------------------------------------------
 
-void TessivoStore::scheduleSubjectOutputRender(qint64 delayNanoseconds) {
+void TessivoStore::scheduleSubjectOutputRender(qint64 delayMs) {
     cancelTask(subjectOutputRenderTask);
     subjectRenderToken = freshToken();
     QList<QImage> masks;
-    for (const auto& subject : m_detectedSubjects)
-        if (m_selectedSubjectIDs.contains(subject.id) && !subject.mask.isNull()) masks.append(subject.mask);
+    for (const auto& subject : m_document.detectedSubjects)
+        if (m_document.selectedSubjectIDs.contains(subject.id) && !subject.mask.isNull()) masks.append(subject.mask);
     if (masks.isEmpty()) {
         setSubjectMask({});
         setSelectedSubjectBounds(std::nullopt);
@@ -216,7 +215,7 @@ void TessivoStore::scheduleSubjectOutputRender(qint64 delayNanoseconds) {
                                     ? masks.first()
                                     : ImageComposer::unionMask(masks);
             const QRectF bounds = maskBounds(mask);
-            postToMain([weak, task, token, mask, bounds] {
+            applyOn(QCoreApplication::instance(), [weak, task, token, mask, bounds] {
                 TessivoStore* store = weak.data();
                 if (!store || task->isCancelled() || store->subjectRenderToken != token) return;
                 store->subjectOutputRenderTask.reset();
@@ -228,7 +227,6 @@ void TessivoStore::scheduleSubjectOutputRender(qint64 delayNanoseconds) {
             });
         });
     };
-    const qint64 delayMs = nanosecondsToMilliseconds(delayNanoseconds);
     if (delayMs > 0)
         afterDelay(this, int(delayMs), run);
     else
@@ -262,8 +260,8 @@ void TessivoStore::releaseEditorCaches() {
 
 void TessivoStore::handleMemoryWarning() {
     signpostEvent("MemoryWarning");
-    history_.clear();
-    emit historyStacksChanged();
+    undoHistory_.clear();
+    emit undoStacksChanged();
     releaseEditorCaches();
 }
 

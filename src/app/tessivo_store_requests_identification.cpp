@@ -79,7 +79,7 @@ void TessivoStore::identifyEntities(bool automatic) {
             if (recognizer && !task->isCancelled()) subjects = recognizer->recognizeSubjects(working, *task);
         }
         QThread::currentThread()->setPriority(QThread::NormalPriority);
-        postToMain([weak, task, token, subjects, working, signature] {
+        applyOn(QCoreApplication::instance(), [weak, task, token, subjects, working, signature] {
             TessivoStore* store = weak.data();
             if (!store || task->isCancelled() || store->entityIdentificationToken != token) return;
             store->applyRecognizedSubjects(subjects, working, signature);
@@ -97,7 +97,7 @@ void TessivoStore::applyRecognizedSubjects(const QList<DetectedSubject>& subject
     setShowShapeFallbackGuide(false);
 
     if (subjects.isEmpty()) {
-        if (m_detectedSubjects.isEmpty()) {
+        if (m_document.detectedSubjects.isEmpty()) {
             setSelectedSubjectIDs({});
             setSubjectMask({});
             setSelectedSubjectBounds(std::nullopt);
@@ -133,7 +133,7 @@ void TessivoStore::requestSubjectThumbnails(const QImage& recognitionImage) {
         QRectF bounds;
     };
     QList<Pending> pending;
-    for (const DetectedSubject& subject : m_detectedSubjects)
+    for (const DetectedSubject& subject : m_document.detectedSubjects)
         if (subject.thumbnail.isNull()) pending << Pending{subject.id, subject.mask, subject.bounds};
     if (pending.isEmpty() || recognitionImage.isNull()) return;
     subjectThumbnailToken = freshToken();
@@ -149,13 +149,13 @@ void TessivoStore::requestSubjectThumbnails(const QImage& recognitionImage) {
             const QImage thumbnail = subjectThumbnail(recognitionImage, p.mask, p.bounds);
             if (!thumbnail.isNull()) thumbnails.insert(p.id, thumbnail);
         }
-        postToMain([weak, task, token, thumbnails] {
+        applyOn(QCoreApplication::instance(), [weak, task, token, thumbnails] {
             TessivoStore* store = weak.data();
             if (!store || task->isCancelled() || store->subjectThumbnailToken != token) return;
             store->subjectThumbnailTask.reset();
             // A subject equals itself with or without a thumbnail, so the field is written directly.
             bool changed = false;
-            for (DetectedSubject& subject : store->m_detectedSubjects) {
+            for (DetectedSubject& subject : store->m_document.detectedSubjects) {
                 const auto found = thumbnails.constFind(subject.id);
                 if (found != thumbnails.constEnd() && subject.thumbnail.isNull()) {
                     subject.thumbnail = *found;
@@ -198,7 +198,7 @@ void TessivoStore::identifyEntitiesAtPoints(const QList<QPointF>& points) {
             if (working.isNull()) working = ImageComposer::downscaled(promptedRecognitionSide, input);
             if (recognizer && !task->isCancelled()) subject = recognizer->identifySubjectAtPoints(working, clamped, *task);
         }
-        postToMain([weak, task, token, subject, working, signature] {
+        applyOn(QCoreApplication::instance(), [weak, task, token, subject, working, signature] {
             TessivoStore* store = weak.data();
             if (!store || task->isCancelled() || store->entityIdentificationToken != token) return;
             store->applyPromptedSubject(subject, working, signature);
@@ -214,10 +214,10 @@ void TessivoStore::applyPromptedSubject(const std::optional<DetectedSubject>& su
     cachedEntityRecognitionSourceSignature = sourceSignature;
     if (!subject) return;
     pushSnapshot();
-    QList<DetectedSubject> subjects = m_detectedSubjects;
+    QList<DetectedSubject> subjects = m_document.detectedSubjects;
     subjects.append(*subject);
     setDetectedSubjects(subjects);
-    QSet<QUuid> selection = m_selectedSubjectIDs;
+    QSet<QUuid> selection = m_document.selectedSubjectIDs;
     selection.insert(subject->id);
     setSelectedSubjectIDs(selection);
     scheduleSubjectOutputRender(0);

@@ -1,4 +1,4 @@
-// Saving the edited photo and the in-memory history.
+// Saving the edited photo and the in-memory list of saved photos.
 #include "tessivo_store.h"
 
 #include "core/log.h"
@@ -50,29 +50,30 @@ EditorCompositionInput TessivoStore::saveCompositionInput() const {
 }
 
 EditorCompositionInput TessivoStore::documentCompositionInput(const QImage& source) const {
+    const EditorDocument& d = m_document;
     EditorCompositionInput in;
     in.source = source;
-    in.filter = m_selectedFilter;
-    in.adjustments = m_photoAdjustments;
-    in.regions = m_colorRegions;
-    in.stickers = m_stickers;
-    in.frameStyle = m_selectedFrameStyle;
-    in.detectedSubjects = m_detectedSubjects;
-    in.selectedSubjectIDs = m_selectedSubjectIDs;
-    in.subjectMask = m_subjectMask;
-    in.subjectStrokeOverlay = m_showStroke ? cachedSubjectStrokeOverlay() : QImage();
-    in.showStroke = m_showStroke;
-    in.strokeStyle = m_strokeStyle;
-    in.strokeWidth = m_strokeWidth;
-    in.nubraStyle = m_nubraStyle;
-    in.nubraText = m_textOverlay.content;
-    in.nubraTextIsVisible = m_textOverlay.isVisible;
-    in.nubraTextColor = m_textOverlay.color;
-    in.nubraTextFont = m_textOverlay.font;
-    in.nubraTextScale = m_textOverlay.scale;
-    in.nubraTextLayoutWidth = m_textOverlay.layoutWidth;
-    in.nubraTextAlignment = m_textOverlay.alignment;
-    in.nubraTextPosition = m_textOverlay.position;
+    in.filter = d.selectedFilter;
+    in.adjustments = d.photoAdjustments;
+    in.regions = d.colorRegions;
+    in.stickers = d.stickers;
+    in.frameStyle = d.selectedFrameStyle;
+    in.detectedSubjects = d.detectedSubjects;
+    in.selectedSubjectIDs = d.selectedSubjectIDs;
+    in.subjectMask = d.subjectMask;
+    in.subjectStrokeOverlay = d.showStroke ? cachedSubjectStrokeOverlay() : QImage();
+    in.showStroke = d.showStroke;
+    in.strokeStyle = d.strokeStyle;
+    in.strokeWidth = d.strokeWidth;
+    in.nubraStyle = d.nubraStyle;
+    in.nubraText = d.caption.content;
+    in.nubraTextIsVisible = d.caption.isVisible;
+    in.nubraTextColor = d.caption.color;
+    in.nubraTextFont = d.caption.font;
+    in.nubraTextScale = d.caption.scale;
+    in.nubraTextLayoutWidth = d.caption.layoutWidth;
+    in.nubraTextAlignment = d.caption.alignment;
+    in.nubraTextPosition = d.caption.position;
     in.showOriginalImage = m_showOriginalImage;
     return in;
 }
@@ -97,7 +98,7 @@ void TessivoStore::saveEditedImage() {
     }
     QPointer<TessivoStore> weak(this);
     library->requestAuthorization([weak, token](PhotoLibrary::AuthorizationStatus answer) {
-        postToMain([weak, token, answer] {
+        applyOn(QCoreApplication::instance(), [weak, token, answer] {
             if (TessivoStore* store = weak.data()) store->continueSave(token, PhotoLibrary::allowsSaving(answer));
         });
     });
@@ -122,8 +123,8 @@ void TessivoStore::continueSave(Token token, bool authorised) {
     runDetached(TaskPriority::userInitiated, [weak, token, input, interval] {
         QImage full = ImageComposer::composeEditedImage(input);
         QImage copy = ImageComposer::downscaled(savedCopyLongestSide, full);
-        if (copy.cacheKey() == full.cacheKey()) copy = full.copy();  // the history never holds the full image
-        postToMain([weak, token, full, copy, interval] {
+        if (copy.cacheKey() == full.cacheKey()) copy = full.copy();  // the saved photos never hold the full image
+        applyOn(QCoreApplication::instance(), [weak, token, full, copy, interval] {
             interval->end();
             if (TessivoStore* store = weak.data()) store->finishSaveComposition(token, full, copy);
         });
@@ -141,7 +142,7 @@ void TessivoStore::finishSaveComposition(Token token, const QImage& full, const 
     QPointer<TessivoStore> weak(this);
     const std::shared_ptr<PhotoLibrary> library = photoLibrary();
     library->addImage(full, [weak, token, copy, library](PhotoLibrary::AddResult result) {
-        postToMain([weak, token, copy, result] {
+        applyOn(QCoreApplication::instance(), [weak, token, copy, result] {
             if (TessivoStore* store = weak.data()) store->completeSave(token, result.saved, copy);
         });
     });
@@ -158,30 +159,30 @@ void TessivoStore::completeSave(Token token, bool saved, const QImage& copy) {
         return;
     }
     PhotoSaveSummary summary;
-    summary.filter = m_selectedFilter;
-    summary.frameStyle = m_selectedFrameStyle;
-    summary.stickerCount = int(m_stickers.size());
-    summary.colorRegionCount = int(m_colorRegions.size());
-    summary.selectedSubjectCount = int(m_selectedSubjectIDs.size());
-    summary.adjustments = m_photoAdjustments;
-    summary.nubraStyle = m_nubraStyle;
-    summary.caption = m_textOverlay.content;
+    summary.filter = m_document.selectedFilter;
+    summary.frameStyle = m_document.selectedFrameStyle;
+    summary.stickerCount = int(m_document.stickers.size());
+    summary.colorRegionCount = int(m_document.colorRegions.size());
+    summary.selectedSubjectCount = int(m_document.selectedSubjectIDs.size());
+    summary.adjustments = m_document.photoAdjustments;
+    summary.nubraStyle = m_document.nubraStyle;
+    summary.caption = m_document.caption.content;
     UsageEvents::photoSave(analytics_, summary);
 
     auto addToHistory = [this, copy] {
-        QList<QImage> images = m_history;
+        QList<QImage> images = m_savedPhotos;
         images.prepend(copy);
-        while (images.size() > historyLimit) images.removeLast();
-        setHistory(images);
+        while (images.size() > savedPhotoLimit) images.removeLast();
+        setSavedPhotos(images);
     };
     if (!current) {
-        // Saved after the user moved on (a new photo or a retake): keep it in the history, but
+        // Saved after the user moved on (a new photo or a retake): keep it among the saved photos, but
         // leave the document and the stage alone.
         addToHistory();
         emit saveFinished(true);
         return;
     }
-    setSavedToastVisible(false);
+    setToastVisible(false);
     qint64 waitMs = 0;
     if (saveStartedAt) waitMs = std::max<qint64>(0, saveMinimumDurationMs - saveStartedAt->msecsTo(QDateTime::currentDateTimeUtc()));
     auto finish = [this, token, copy, addToHistory] {
@@ -241,8 +242,8 @@ void TessivoStore::releaseDocumentAfterSave() {
     setSelectedSubjectBounds(std::nullopt);
     setStickers({});
     ++stickerCollectionGeneration;
-    history_.clear();
-    emit historyStacksChanged();
+    undoHistory_.clear();
+    emit undoStacksChanged();
 }
 
 }  // namespace tessivo

@@ -56,7 +56,7 @@ QImage TessivoStore::fallbackTransitionImage() const {
     QImage image = Assets::image("img_photo_example");
     if (image.isNull()) image = samplePhoto();
     if (image.isNull()) return image;
-    return ImageComposer::renderFilteredImage(m_selectedFilter, PhotoAdjustments::neutral(), image);
+    return ImageComposer::renderFilteredImage(m_document.selectedFilter, PhotoAdjustments::neutral(), image);
 }
 
 void TessivoStore::clearDerivedEditorImages() {
@@ -88,7 +88,7 @@ void TessivoStore::resetSubjectWork() {
 void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     // 1–3: token, filter, first-capture flag, transition handling.
     const Token token = freshToken();
-    const PhotoFilter filter = m_selectedFilter;
+    const PhotoFilter filter = m_document.selectedFilter;
     if (fromCamera) preferences_->setBool(Preferences::completedFirstCaptureKey, true);
     if (!m_isCaptureProcessing && m_stage != AppStage::developing) setTransitionImage({});
     const bool replaceTransition = m_transitionImage.isNull() ? true : waitsForCapturedTransitionImage;
@@ -100,18 +100,18 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     setIsCaptureProcessing(false);
     clearSaveFlags();
 
-    // 6: the new source; every derived image goes.
+    // The new source; every derived image goes.
     setSourceImage(image);
     waitsForCapturedTransitionImage = false;
     setPreviewSourceImage({});
     setFinalImage({});
     clearDerivedEditorImages();
 
-    // 7–8: running work is void, the subjects go.
+    // Running work is void, the subjects go.
     setSelectedShapeField(SelectiveShape::shape2);
     resetSubjectWork();
 
-    // 8: the rest of the document.
+    // The rest of the document.
     setShowShapeFallbackGuide(false);
     setColorRegions({});
     setSelectedRegionIDs({});
@@ -120,27 +120,28 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     setPhotoAdjustments(PhotoAdjustments::neutral());
     setStickers({});
     ++stickerCollectionGeneration;
-    history_.clear();
-    emit historyStacksChanged();
+    undoHistory_.clear();
+    emit undoStacksChanged();
 
-    // 9: outline, style, caption and tool settings.
-    setShowStrokeField(false);
-    setStrokeStyleField(EditorStrokeStyle::solid);
-    setStrokeWidthField(0.32);
-    setNubraStyleField(NubraStyle::none);
+    // Outline, style, caption and tool settings: a fresh document's.
+    const EditorDocument fresh;
+    setShowStrokeField(fresh.showStroke);
+    setStrokeStyleField(fresh.strokeStyle);
+    setStrokeWidthField(fresh.strokeWidth);
+    setNubraStyleField(fresh.nubraStyle);
     resetCaption();
     setIsNubraTextEditing(false);
     setIsNubraTextSelected(false);
     clearCaptionCoalescingFlags();
-    setRegionShowStrokeField(true);
-    setRegionStrokeStyleField(EditorStrokeStyle::dash);
-    setRegionStrokeWidthField(0.32);
+    setRegionShowStrokeField(fresh.regionShowStroke);
+    setRegionStrokeStyleField(fresh.regionStrokeStyle);
+    setRegionStrokeWidthField(fresh.regionStrokeWidth);
     setShowOriginalImageField(false);
     setShowFilterTrayField(false);
     setEditorToolField(EditorTool::entity);
     setStageField(AppStage::developing);
 
-    // 10: the developing preparation.
+    // The developing preparation.
     startDevelopingPreparation(image, filter, token, replaceTransition);
 }
 
@@ -231,14 +232,14 @@ void TessivoStore::resetToCamera() {
     setIsNubraTextEditing(false);
     setIsNubraTextSelected(false);
     clearCaptionCoalescingFlags();
-    history_.clear();
-    emit historyStacksChanged();
+    undoHistory_.clear();
+    emit undoStacksChanged();
     // The screens animate the change with a spring (response 0.45 s, damping fraction 0.88).
     setStageField(AppStage::camera);
 }
 
 void TessivoStore::selectFilter(PhotoFilter filter) {
-    if (rawValue(filter) == rawValue(m_selectedFilter)) return;
+    if (rawValue(filter) == rawValue(m_document.selectedFilter)) return;
     setSelectedFilter(filter);
     if (m_stage == AppStage::editor) requestEditorPreviewRender();
 }

@@ -96,12 +96,12 @@ void TessivoStore::removeUserStickerFromDocument(const UserStickerAsset& asset) 
     const StickerKind kind = StickerKind::user(asset);
     const QString identity = kind.identity();
     const auto isThisSticker = [&](const PhotoSticker& s) { return s.kind.identity() == identity; };
-    QList<PhotoSticker> placed = m_stickers;
+    QList<PhotoSticker> placed = m_document.stickers;
     placed.removeIf(isThisSticker);
     setStickers(placed);
     ++stickerCollectionGeneration;
     if (m_selectedStickerID && !hasSticker(*m_selectedStickerID)) setSelectedStickerID(std::nullopt);
-    history_.editEverySnapshot([&](EditorSnapshot& snapshot) { snapshot.stickers.removeIf(isThisSticker); });
+    undoHistory_.editEverySnapshot([&](EditorSnapshot& snapshot) { snapshot.stickers.removeIf(isThisSticker); });
 
     removeCachedStickerImages(kind);
     if (!isDirectManipulationTool(m_editorTool)) requestEditorPreviewRender();

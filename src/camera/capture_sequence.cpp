@@ -43,7 +43,7 @@ void CaptureSequence::connectSources() {
             showFailure();
         }
     });
-    connections_ << connect(store_, &TessivoStore::historyChanged, this, &CaptureSequence::latestSavedPhotoChanged);
+    connections_ << connect(store_, &TessivoStore::savedPhotosChanged, this, &CaptureSequence::latestSavedPhotoChanged);
     // A wait belongs to the camera screen: leaving the camera ends it, so it never fires elsewhere.
     connections_ << connect(store_, &TessivoStore::stageChanged, this, [this] {
         if (store_->stage() == AppStage::camera) return;
@@ -53,7 +53,7 @@ void CaptureSequence::connectSources() {
 }
 
 QImage CaptureSequence::latestSavedPhoto() const {
-    return store_ && !store_->history().isEmpty() ? store_->history().first() : QImage();
+    return store_ && !store_->savedPhotos().isEmpty() ? store_->savedPhotos().first() : QImage();
 }
 
 void CaptureSequence::after(qint64 delayMs, std::function<void()> step) {

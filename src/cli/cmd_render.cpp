@@ -89,13 +89,8 @@ const QList<RenderOption>& renderOptions() {
                          return {};
                      },
                      QStringLiteral("film look, one of:\n") + filterNames()});
-        list.append(adjustmentOption(QStringLiteral("--exposure"), PhotoAdjustmentKind::exposure));
-        list.append(adjustmentOption(QStringLiteral("--brightness"), PhotoAdjustmentKind::brightness));
-        list.append(adjustmentOption(QStringLiteral("--contrast"), PhotoAdjustmentKind::contrast));
-        list.append(adjustmentOption(QStringLiteral("--saturation"), PhotoAdjustmentKind::saturation));
-        list.append(adjustmentOption(QStringLiteral("--vibrance"), PhotoAdjustmentKind::vibrance));
-        list.append(adjustmentOption(QStringLiteral("--warmth"), PhotoAdjustmentKind::warmth));
-        list.append(adjustmentOption(QStringLiteral("--tint"), PhotoAdjustmentKind::tint));
+        for (const AdjustmentParameter& p : adjustmentParameters())
+            list.append(adjustmentOption(QStringLiteral("--") + QLatin1String(p.key), p.kind));
         list.append({QStringLiteral("--max-side"), QStringLiteral("N"), [](const QString& v, RenderJob& job) -> QString {
                          bool ok = false;
                          const int n = v.toInt(&ok);

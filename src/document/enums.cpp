@@ -1,6 +1,8 @@
 // The raw-value tables of every enumeration and the lookups from raw values and keys.
 #include "enums.h"
 
+#include "photo_adjustments.h"
+
 #include <QMetaEnum>
 #include <array>
 
@@ -59,8 +61,7 @@ QString rawValue(PhotoFilter v) {
     return lookup(t, v);
 }
 QString rawValue(PhotoAdjustmentKind v) {
-    static constexpr std::array<const char*, 7> t{"exposure", "brightness", "contrast", "saturation", "vibrance", "warmth", "tint"};
-    return lookup(t, v);
+    return isAdjustmentKind(int(v)) ? QString::fromUtf8(adjustmentParameter(v).key) : QString();
 }
 QString rawValue(NubraStyle v) {
     static constexpr std::array<const char*, 5> t{"none", "style1", "style2", "style3", "style4"};

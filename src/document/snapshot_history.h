@@ -1,38 +1,15 @@
 #pragma once
 // EditorSnapshot, the whole edited document kept for undo, and SnapshotHistory, the bounded undo
 // and redo stacks of the store.
-#include "types.h"
+#include "editor_document.h"
 
 #include <functional>
 
 namespace tessivo {
 
-// A whole-document snapshot for undo and redo. Images are shared, not copied.
-struct EditorSnapshot {
-    QList<ColorRegion> colorRegions;
-    QList<PhotoSticker> stickers;
-    PhotoFrameStyle selectedFrameStyle = PhotoFrameStyle::none;
-    PhotoAdjustments photoAdjustments;
-    QList<DetectedSubject> detectedSubjects;
-    QSet<QUuid> selectedSubjectIDs;
-    QImage subjectMask;
-    QImage subjectStrokeOverlay;  // always recorded as none
-    bool showStroke = false;
-    EditorStrokeStyle strokeStyle = EditorStrokeStyle::solid;
-    double strokeWidth = 0.32;
-    NubraStyle nubraStyle = NubraStyle::none;
-    QString nubraText;
-    bool nubraTextIsVisible = true;
-    TextOverlayColor nubraTextColor;
-    NubraTextFont nubraTextFont = NubraTextFont::reenie;
-    double nubraTextScale = 1.0;
-    double nubraTextLayoutWidth = 0.36;
-    TextOverlayAlignment nubraTextAlignment = TextOverlayAlignment::center;
-    std::optional<QPointF> nubraTextPosition;
-    bool regionShowStroke = true;
-    EditorStrokeStyle regionStrokeStyle = EditorStrokeStyle::dash;
-    double regionStrokeWidth = 0.32;
-};
+// An undo snapshot is a whole document. Images are shared, not copied; the drawn subject outline
+// is derived and never kept (it is drawn again from the mask after an undo).
+using EditorSnapshot = EditorDocument;
 
 // The undo and redo stacks, oldest first, each capped at `capacity` snapshots.
 class SnapshotHistory {

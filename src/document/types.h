@@ -2,6 +2,7 @@
 // The document's value types: adjustments, colour regions, stickers, subjects, the caption and its
 // colour, each with its ranges and limits.
 #include "enums.h"
+#include "photo_adjustments.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,40 +18,6 @@
 #include <optional>
 
 namespace tessivo {
-
-// Nearest integer, halves away from zero.
-inline long long roundHalfAway(double v) { return static_cast<long long>(std::llround(v)); }
-
-// The seven tone adjustments. Setting a value through `set` clamps it to its range.
-struct PhotoAdjustments {
-    double exposure = 0;    // -1.5 … 1.5
-    double brightness = 0;  // -0.35 … 0.35
-    double contrast = 1;    // 0.4 … 1.6
-    double saturation = 1;  // 0 … 2
-    double vibrance = 0;    // -1 … 1
-    double warmth = 0;      // -1 … 1
-    double tint = 0;        // -1 … 1
-
-    static constexpr double changeTolerance = 0.001;
-
-    static const PhotoAdjustments& neutral();
-    static double neutralValue(PhotoAdjustmentKind kind);
-    static double minimum(PhotoAdjustmentKind kind);
-    static double maximum(PhotoAdjustmentKind kind);
-
-    double value(PhotoAdjustmentKind kind) const;
-    void set(PhotoAdjustmentKind kind, double value);  // clamps
-    // The slider's display value: exposure 0.75 → 50, contrast 0.9 → -10.
-    int displayValue(PhotoAdjustmentKind kind) const;
-    // "+50", "-10", "0".
-    QString displayText(PhotoAdjustmentKind kind) const;
-    // Differs from neutral by 0.001 or more.
-    bool isChanged(PhotoAdjustmentKind kind) const;
-    // No adjustment changed (examined in declaration order; the first changed one decides).
-    bool isNeutral() const;
-
-    bool operator==(const PhotoAdjustments&) const = default;
-};
 
 struct TextOverlayColor {
     double red = 0, green = 0, blue = 0, alpha = 1;

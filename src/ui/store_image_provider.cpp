@@ -20,7 +20,7 @@ QImage StoreImageProvider::requestImage(const QString& id, QSize* size, const QS
         if (!store_ || parts.isEmpty()) return;
         if (parts[0] == QLatin1String("history")) {
             const int index = parts.value(1).toInt();
-            if (index >= 0 && index < store_->history().size()) image = store_->history().at(index);
+            if (index >= 0 && index < store_->savedPhotos().size()) image = store_->savedPhotos().at(index);
         } else if (parts[0] == QLatin1String("displaySourceImage")) {
             image = store_->displaySourceImage();
         } else {

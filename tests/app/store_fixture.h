@@ -22,7 +22,7 @@ public:
     static void setStage(TessivoStore& s, AppStage stage) { s.setStageField(stage); }
     static void setNubraEnabled(TessivoStore& s, bool on) { s.setIsNubraEnabled(on); }
     static void setNubraStyle(TessivoStore& s, NubraStyle style) { s.setNubraStyleField(style); }
-    static void setHistory(TessivoStore& s, const QList<QImage>& images) { s.setHistory(images); }
+    static void setSavedPhotos(TessivoStore& s, const QList<QImage>& images) { s.setSavedPhotos(images); }
     static void setTransitionImage(TessivoStore& s, const QImage& image) { s.setTransitionImage(image); }
     static void setSaveAbsorbImage(TessivoStore& s, const QImage& image) { s.setSaveAbsorbImage(image); }
     static void setIsSaveShrinking(TessivoStore& s, bool on) { s.setIsSaveShrinking(on); }

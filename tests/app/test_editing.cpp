@@ -47,8 +47,8 @@ void withDocument(TessivoStore& s) {
     snapshot.colorRegions = {fixedRegion()};
     snapshot.stickers = {fixedSticker()};
     snapshot.detectedSubjects = {fixedSubject()};
-    snapshot.nubraText = "caption";
-    snapshot.nubraTextPosition = QPointF(0.5, 0.5);
+    snapshot.caption.content = "caption";
+    snapshot.caption.position = QPointF(0.5, 0.5);
     s.restoreSnapshot(snapshot);
 }
 
@@ -135,8 +135,8 @@ TEST_F(EditorStoreTest, EveryOperationTestsForAChangeFirstAndRecordsOneSnapshot)
         c.noChange(*store);
         EXPECT_EQ(undoDepth(), depth) << "no change, no snapshot";
         EXPECT_EQ(store->makeSnapshot().colorRegions, before.colorRegions);
-        EXPECT_EQ(store->makeSnapshot().nubraText, before.nubraText);
-        EXPECT_EQ(store->makeSnapshot().nubraTextPosition, before.nubraTextPosition);
+        EXPECT_EQ(store->makeSnapshot().caption.content, before.caption.content);
+        EXPECT_EQ(store->makeSnapshot().caption.position, before.caption.position);
         c.change(*store);
         const int expected = QString(c.name) == "clearSubjectSelection" ? 2 : 1;  // toggle + clear
         EXPECT_EQ(undoDepth(), depth + expected);

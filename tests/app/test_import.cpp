@@ -75,8 +75,8 @@ TEST_F(ImportTest, FailuresShowTheToastAndLeaveTheCameraRunning) {
         EXPECT_FALSE(runImport(c.data));
         EXPECT_EQ(camera.stops, c.stops);
         EXPECT_TRUE(camera.running);
-        EXPECT_EQ(store->savedToastMessageKey(), "media.import.failed");
-        EXPECT_TRUE(store->savedToastVisible());
+        EXPECT_EQ(store->toastMessageKey(), "media.import.failed");
+        EXPECT_TRUE(store->toastVisible());
         EXPECT_EQ(store->stage(), AppStage::camera);
         EXPECT_TRUE(store->sourceImage().isNull()) << "nothing of a failed import reaches the store";
     }
@@ -90,7 +90,7 @@ TEST_F(ImportTest, APhotoIsDecodedUprightAndAcceptedAsNotFromTheCamera) {
     EXPECT_EQ(store->stage(), AppStage::developing);
     EXPECT_EQ(store->sourceImage().size(), QSize(40, 80)) << "the file's orientation is applied";
     EXPECT_FALSE(preferences->boolValue(Preferences::completedFirstCaptureKey));
-    EXPECT_FALSE(store->savedToastVisible());
+    EXPECT_FALSE(store->toastVisible());
 }
 
 TEST_F(ImportTest, TheSelectionIsEmptiedSoTheSamePhotoImportsAgain) {
@@ -111,7 +111,7 @@ TEST_F(ImportTest, TheSelectionIsEmptiedSoTheSamePhotoImportsAgain) {
     import->setSelectedPhoto(QUrl::fromLocalFile(dir.filePath("vanished.png")));
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 3; }));
     EXPECT_FALSE(finished.last().first().toBool());
-    EXPECT_EQ(store->savedToastMessageKey(), "media.import.failed");
+    EXPECT_EQ(store->toastMessageKey(), "media.import.failed");
 }
 
 TEST_F(ImportTest, OpeningAPhotoFileAtStartUp) {
@@ -127,7 +127,7 @@ TEST_F(ImportTest, OpeningAPhotoFileAtStartUp) {
     junk.write("junk");
     junk.close();
     store->importPhotoFile(junk.fileName());
-    ASSERT_TRUE(waitUntil([&] { return store->savedToastVisible(); }));
-    EXPECT_EQ(store->savedToastMessageKey(), "media.import.failed");
+    ASSERT_TRUE(waitUntil([&] { return store->toastVisible(); }));
+    EXPECT_EQ(store->toastMessageKey(), "media.import.failed");
     EXPECT_EQ(store->sourceImage().size(), QSize(300, 200)) << "the open photo stays";
 }

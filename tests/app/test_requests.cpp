@@ -88,7 +88,7 @@ TEST_F(EditorStoreTest, DebouncedRequestsKeepEightyMillisecondsFromTheLastStart)
     EXPECT_EQ(starts.size(), 1) << "an immediate request does not wait";
     spin(30ms);
     store->setAdjustment(PhotoAdjustmentKind::contrast, 1.25);
-    store->requestEditorPreviewRender(16'000'000);
+    store->requestEditorPreviewRender(16);
     ASSERT_TRUE(waitUntil([&] { return starts.size() == 2; }));
     EXPECT_GE(starts[1] - starts[0], 78);
     ASSERT_TRUE(settle());
@@ -140,7 +140,7 @@ TEST_F(EditorStoreTest, FullPreviewsReuseTheFilteredImageAndInteractiveOnesNever
     EXPECT_EQ(store->editorFilteredSourceImage().cacheKey(), filtered);
 
     store->setAdjustment(PhotoAdjustmentKind::contrast, 1.4);
-    store->requestEditorPreviewRender(35'000'000, 840);
+    store->requestEditorPreviewRender(35, 840);
     ASSERT_TRUE(settle());
     EXPECT_EQ(std::max(store->editorPreviewImage().width(), store->editorPreviewImage().height()), 840);
     EXPECT_EQ(renderedParts(*store)[19], "previewMax:8400000");
@@ -236,7 +236,7 @@ TEST_F(EditorStoreTest, MemoryWarningDropsCachesAndHistoryButKeepsTheDocument) {
     s.detectedSubjects = {makeSubject(discMask(160, 120, 80, 60, 30))};
     s.selectedSubjectIDs = {s.detectedSubjects.first().id};
     s.subjectMask = s.detectedSubjects.first().mask;
-    s.nubraText = "kept";
+    s.caption.content = "kept";
     s.showStroke = true;
     store->restoreSnapshot(s);
     store->pushSnapshot();

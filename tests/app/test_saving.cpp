@@ -102,10 +102,10 @@ TEST_F(SavingTest, ASaveWritesThePhotoKeepsACopyAndReturnsToTheCamera) {
     const QImage written(QDir(folder).filePath(files.first()));
     EXPECT_EQ(written.size(), QSize(1600, 1200)) << "full size, no frame chosen";
 
-    ASSERT_EQ(store->history().size(), 1);
-    EXPECT_EQ(store->history().first().size(), QSize(512, 384));
-    EXPECT_EQ(store->finalImage().cacheKey(), store->history().first().cacheKey());
-    EXPECT_EQ(store->saveAbsorbImage().cacheKey(), store->history().first().cacheKey());
+    ASSERT_EQ(store->savedPhotos().size(), 1);
+    EXPECT_EQ(store->savedPhotos().first().size(), QSize(512, 384));
+    EXPECT_EQ(store->finalImage().cacheKey(), store->savedPhotos().first().cacheKey());
+    EXPECT_EQ(store->saveAbsorbImage().cacheKey(), store->savedPhotos().first().cacheKey());
     EXPECT_EQ(store->saveAbsorbBackdropImage().size(), QSize(512, 384));
     EXPECT_TRUE(store->isSaveShrinking());
     EXPECT_FALSE(store->isSavingImage());
@@ -136,7 +136,7 @@ TEST_F(SavingTest, TwoQuickTapsMakeOneSave) {
     spin(300ms);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(filesIn(folder).size(), 1);
-    EXPECT_EQ(store->history().size(), 1);
+    EXPECT_EQ(store->savedPhotos().size(), 1);
 }
 
 TEST_F(SavingTest, ASlowWriteCompletesAtOnce) {
@@ -151,11 +151,11 @@ TEST_F(SavingTest, ASlowWriteCompletesAtOnce) {
 TEST_F(SavingTest, TheThirteenthSaveDropsTheOldest) {
     QList<QImage> earlier;
     for (int i = 0; i < 12; ++i) earlier << test::solidImage(4, 4, QColor(i * 20, 0, 0));
-    StoreTestAccess::setHistory(*store, earlier);
+    StoreTestAccess::setSavedPhotos(*store, earlier);
     ASSERT_TRUE(saveAndWait());
-    ASSERT_EQ(store->history().size(), 12);
-    EXPECT_EQ(store->history().first().size(), QSize(512, 384)) << "the newest comes first";
-    for (int i = 1; i < 12; ++i) EXPECT_EQ(store->history()[i].cacheKey(), earlier[i - 1].cacheKey());
+    ASSERT_EQ(store->savedPhotos().size(), 12);
+    EXPECT_EQ(store->savedPhotos().first().size(), QSize(512, 384)) << "the newest comes first";
+    for (int i = 1; i < 12; ++i) EXPECT_EQ(store->savedPhotos()[i].cacheKey(), earlier[i - 1].cacheKey());
 }
 
 TEST_F(SavingTest, DeniedAccessKeepsTheEditor) {
@@ -165,20 +165,20 @@ TEST_F(SavingTest, DeniedAccessKeepsTheEditor) {
     blocker.close();
     store->setPhotoLibrary(std::make_shared<PhotoLibrary>(dir.filePath("not-a-folder/Tessivo")));
     ASSERT_FALSE(saveAndWait());
-    EXPECT_EQ(store->savedToastMessageKey(), "save.toast.photoAccessDenied");
-    EXPECT_TRUE(store->savedToastVisible());
+    EXPECT_EQ(store->toastMessageKey(), "save.toast.photoAccessDenied");
+    EXPECT_TRUE(store->toastVisible());
     expectEditorIntact();
-    EXPECT_TRUE(store->history().isEmpty());
+    EXPECT_TRUE(store->savedPhotos().isEmpty());
 }
 
 TEST_F(SavingTest, AFullDiskLosesNothing) {
     store->setPhotoLibrary(std::make_shared<FullDiskLibrary>(folder));
     ASSERT_FALSE(saveAndWait());
-    EXPECT_EQ(store->savedToastMessageKey(), "save.toast.saveFailed");
+    EXPECT_EQ(store->toastMessageKey(), "save.toast.saveFailed");
     EXPECT_TRUE(filesIn(folder).isEmpty()) << filesIn(folder).join(", ").toStdString();
     expectEditorIntact();
     EXPECT_FALSE(store->finalImage().isNull()) << "the small copy is already kept";
-    EXPECT_TRUE(store->history().isEmpty());
+    EXPECT_TRUE(store->savedPhotos().isEmpty());
 
     // The same document saves once the disk has room again.
     store->setPhotoLibrary(std::make_shared<PhotoLibrary>(folder));
@@ -196,7 +196,7 @@ TEST_F(SavingTest, ASaveFinishingAfterANewPhotoLeavesThatPhotoAlone) {
     ASSERT_TRUE(finished.wait(15000));
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(filesIn(folder).size(), 1) << "what the user saved is written";
-    EXPECT_EQ(store->history().size(), 1);
+    EXPECT_EQ(store->savedPhotos().size(), 1);
     EXPECT_EQ(store->sourceImage().cacheKey(), next.cacheKey());
     EXPECT_EQ(store->stage(), AppStage::developing);
     EXPECT_TRUE(store->saveAbsorbImage().isNull());

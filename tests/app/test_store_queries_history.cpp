@@ -94,7 +94,7 @@ TEST_F(StoreTest, MemoryWarningEmptiesStacksButKeepsTheDocument) {
     EditorSnapshot s;
     s.colorRegions = {ColorRegion{}};
     s.stickers = {PhotoSticker{}};
-    s.nubraText = "kept";
+    s.caption.content = "kept";
     store->restoreSnapshot(s);
     store->pushSnapshot();
     store->pushSnapshot();

@@ -74,7 +74,7 @@ TEST_F(StoreTest, StaleDevelopingPreparationIsDropped) {
 TEST_F(StoreTest, AcceptPhotoResetsTheDocumentButKeepsCameraChoices) {
     store->setFlashMode(FlashMode::on);
     store->selectFilter(PhotoFilter::fade);
-    StoreTestAccess::setHistory(*store, {gradientPhoto(8, 8)});
+    StoreTestAccess::setSavedPhotos(*store, {gradientPhoto(8, 8)});
     EditorSnapshot s;
     s.colorRegions = {ColorRegion{}};
     s.stickers = {PhotoSticker{}};
@@ -83,7 +83,7 @@ TEST_F(StoreTest, AcceptPhotoResetsTheDocumentButKeepsCameraChoices) {
     s.showStroke = true;
     s.strokeStyle = EditorStrokeStyle::heart;
     s.nubraStyle = NubraStyle::style2;
-    s.nubraText = "hello";
+    s.caption.content = "hello";
     s.regionStrokeStyle = EditorStrokeStyle::solid;
     store->restoreSnapshot(s);
     store->pushSnapshot();
@@ -105,7 +105,7 @@ TEST_F(StoreTest, AcceptPhotoResetsTheDocumentButKeepsCameraChoices) {
     EXPECT_FALSE(store->canRedo());
     EXPECT_EQ(store->flashMode(), FlashMode::on);
     EXPECT_EQ(store->selectedFilter(), PhotoFilter::fade);
-    EXPECT_EQ(store->historyCount(), 1);
+    EXPECT_EQ(store->savedPhotoCount(), 1);
 }
 
 TEST_F(StoreTest, BeginDevelopingNeedsACaptureInFlight) {
@@ -156,8 +156,8 @@ TEST_F(StoreTest, CaptureFailureHonoursTheToken) {
     store->captureFailed(second);
     EXPECT_FALSE(store->isCaptureProcessing());
     EXPECT_EQ(store->stage(), AppStage::camera);
-    EXPECT_TRUE(store->savedToastVisible());
-    EXPECT_EQ(store->savedToastMessageKey(), "camera.capture.failed");
+    EXPECT_TRUE(store->toastVisible());
+    EXPECT_EQ(store->toastMessageKey(), "camera.capture.failed");
 }
 
 TEST_F(StoreTest, CaptureTimeOutActsOnlyOnTheCameraStage) {
@@ -169,17 +169,17 @@ TEST_F(StoreTest, CaptureTimeOutActsOnlyOnTheCameraStage) {
     StoreTestAccess::setStage(*store, AppStage::camera);
     store->captureTimedOut();
     EXPECT_FALSE(store->isCaptureProcessing());
-    EXPECT_EQ(store->savedToastMessageKey(), "camera.capture.failed");
+    EXPECT_EQ(store->toastMessageKey(), "camera.capture.failed");
 }
 
 TEST_F(StoreTest, ToastTimersAreNotCancelledByLaterToasts) {
     store->showToast("a");
     tessivo::test::spin(900ms);
     store->showToast("b");
-    EXPECT_EQ(store->savedToastMessageKey(), "b");
+    EXPECT_EQ(store->toastMessageKey(), "b");
     tessivo::test::spin(650ms);
     // The first toast's timer hid the second one.
-    EXPECT_FALSE(store->savedToastVisible());
+    EXPECT_FALSE(store->toastVisible());
 }
 
 TEST_F(StoreTest, ResetToCameraKeepsRegionsStickersAndFilter) {
@@ -189,7 +189,7 @@ TEST_F(StoreTest, ResetToCameraKeepsRegionsStickersAndFilter) {
     s.colorRegions = {ColorRegion{}};
     s.stickers = {PhotoSticker{}};
     s.nubraStyle = NubraStyle::style1;
-    s.nubraText = "caption";
+    s.caption.content = "caption";
     store->restoreSnapshot(s);
     store->pushSnapshot();
     store->resetToCamera();

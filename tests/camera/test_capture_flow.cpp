@@ -56,7 +56,7 @@ protected:
         ASSERT_FALSE(camera->isSwitchingCamera());
     }
     bool failureToastShown() const {
-        return store->savedToastVisible() && store->savedToastMessageKey() == CaptureSequence::failureToastKey;
+        return store->toastVisible() && store->toastMessageKey() == CaptureSequence::failureToastKey;
     }
 
     CameraRig rig;

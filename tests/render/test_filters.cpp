@@ -65,7 +65,8 @@ TEST(FilterLooks, livehouseVignetteScalesWithThePhoto) {
     }
 }
 
-// Each adjustment stage runs only when its value is more than 0.001 away from neutral.
+// Each adjustment stage runs only when its value is changed: 0.001 or more away from neutral, the
+// same rule as the document's change test (at exactly 0.001 both say changed).
 TEST(Adjustments, runOnlyTheStagesThatChange) {
     const EngineImage input = EngineImage::fromImage(test::gradientPhoto(30, 20));
     auto with = [](auto set) {
@@ -81,6 +82,7 @@ TEST(Adjustments, runOnlyTheStagesThatChange) {
         {"neutral", {}, {}},
         {"contrast within tolerance", with([](auto& a) { a.contrast = 1.0009; }), {}},
         {"exposure just above", with([](auto& a) { a.exposure = 0.0011; }), {"exposure"}},
+        {"contrast at exactly the tolerance", with([](auto& a) { a.contrast = 1.001; }), {"colorControls"}},
         {"brightness", with([](auto& a) { a.brightness = 0.1; }), {"colorControls"}},
         {"saturation", with([](auto& a) { a.saturation = 0.5; }), {"colorControls"}},
         {"vibrance", with([](auto& a) { a.vibrance = -0.3; }), {"vibrance"}},

@@ -7,10 +7,6 @@
 
 namespace tessivo {
 
-namespace {
-constexpr double kTolerance = PhotoAdjustments::changeTolerance;
-}
-
 EngineImage applyFilterChain(PhotoFilter filter, const EngineImage& image) {
     using namespace engine;
     if (image.isNull()) return image;
@@ -46,11 +42,12 @@ EngineImage applyAdjustments(const PhotoAdjustments& a, const EngineImage& image
     if (image.isNull()) return image;
     const QRect extent = image.extent();
     EngineImage out = image;
-    if (std::abs(a.exposure) > kTolerance) out = out.applying(exposureAdjust(float(a.exposure)));
-    if (std::abs(a.brightness) > kTolerance || std::abs(a.contrast - 1) > kTolerance || std::abs(a.saturation - 1) > kTolerance)
+    using K = PhotoAdjustmentKind;
+    if (a.isChanged(K::exposure)) out = out.applying(exposureAdjust(float(a.exposure)));
+    if (a.isChanged(K::brightness) || a.isChanged(K::contrast) || a.isChanged(K::saturation))
         out = out.applying(colorControls(float(a.saturation), float(a.brightness), float(a.contrast)));
-    if (std::abs(a.vibrance) > kTolerance) out = out.applying(vibrance(float(a.vibrance)));
-    if (std::abs(a.warmth) > kTolerance || std::abs(a.tint) > kTolerance)
+    if (a.isChanged(K::vibrance)) out = out.applying(vibrance(float(a.vibrance)));
+    if (a.isChanged(K::warmth) || a.isChanged(K::tint))
         out = out.applying(temperatureAndTint({6500, 0}, temperatureTintTarget(a.warmth, a.tint)));
     return out.cropped(extent);
 }

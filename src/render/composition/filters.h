@@ -13,7 +13,7 @@ using engine::EngineImage;
 EngineImage applyFilterChain(PhotoFilter filter, const EngineImage& image);
 
 // The adjustments' stages (exposure, colour controls, vibrance, temperature and tint), each only when
-// its value is off neutral by more than 0.001, cropped to the input's extent.
+// its value is changed (off neutral by 0.001 or more, the adjustments' one rule), cropped to the input's extent.
 EngineImage applyAdjustments(const PhotoAdjustments& adjustments, const EngineImage& image);
 
 // Target neutral of the temperature and tint stage for the warmth and tint sliders:

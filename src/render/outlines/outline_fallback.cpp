@@ -89,25 +89,22 @@ QImage paintSubjectStrokeFromEdges(const QByteArray& pixels, int width, int heig
         return placeSpaced(resampleClosedPolyline(outer, spacing), placed, minimum);
     };
     const SubjectStrokeMetrics& m = metrics;
-    switch (style) {
-    case EditorStrokeStyle::none: break;
-    case EditorStrokeStyle::solid: line(m.lineThickness + m.gap, 2.0 * m.lineThickness, Qt::white); break;
-    case EditorStrokeStyle::dash:
+    switch (outlineFamily(style)) {
+    case OutlineFamily::none: break;
+    case OutlineFamily::solid: line(m.lineThickness + m.gap, 2.0 * m.lineThickness, Qt::white); break;
+    case OutlineFamily::dash:
         discs(gridThin(offsetPoints(m.dashHalfWidth + m.gap), m.dashOn + m.dashOff), m.dashHalfWidth, Qt::white);
         break;
-    case EditorStrokeStyle::dotDash:
+    case OutlineFamily::dotDash:
         discs(envelope(m.gap + m.dotRadius, m.dotSpacing, 2.15 * m.dotRadius), m.dotRadius, Qt::white);
         break;
-    case EditorStrokeStyle::orangeDouble:
-    case EditorStrokeStyle::blueDouble: {
+    case OutlineFamily::doubleLine: {
         const double K = m.doubleLineWidth, inner = m.gap + K / 2;
         line(inner, K, Qt::white);
         line(inner + K + std::max(0.45 * K, 2.0), K, strokeOuterColor(style));
         break;
     }
-    case EditorStrokeStyle::flower:
-    case EditorStrokeStyle::star:
-    case EditorStrokeStyle::heart: {
+    case OutlineFamily::glyph: {
         const double S = m.glyphSize;
         const GlyphStamp stamp(style, S);
         const QList<QPointF> points = envelope(S / 2 + m.gap, 1.3 * S, 1.35 * S);

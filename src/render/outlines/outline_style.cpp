@@ -8,6 +8,7 @@
 #include "outline_geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tessivo {
@@ -22,16 +23,36 @@ ComposerCache<QImage>& glyphCache() {
 
 int roundInt(double v) { return int(std::round(v)); }  // half away from zero
 
-QString glyphAssetName(EditorStrokeStyle style) {
-    switch (style) {
-    case EditorStrokeStyle::flower: return QStringLiteral("img_stroke8");
-    case EditorStrokeStyle::star: return QStringLiteral("img_stroke9");
-    case EditorStrokeStyle::heart: return QStringLiteral("img_stroke10");
-    default: return {};
-    }
+using S = EditorStrokeStyle;
+using F = OutlineFamily;
+constexpr std::array<OutlineStyleParameters, 9> kStyles{{
+    // style, family, outer colour, glyph artwork, fallback glyph, panel preview
+    {S::none, F::none, 1, 1, 1, "", nullptr, ""},
+    {S::dash, F::dash, 1, 1, 1, "", nullptr, "stroke2"},
+    {S::solid, F::solid, 1, 1, 1, "", nullptr, "stroke1"},
+    {S::dotDash, F::dotDash, 1, 1, 1, "", nullptr, "stroke4"},
+    {S::orangeDouble, F::doubleLine, 1.0f, 0.64f, 0.12f, "", nullptr, "stroke6"},
+    {S::blueDouble, F::doubleLine, 0.43f, 0.5f, 1.0f, "", nullptr, "stroke7"},
+    {S::flower, F::glyph, 1, 1, 1, "img_stroke8", &flowerPath, "stroke8"},
+    {S::star, F::glyph, 1, 1, 1, "img_stroke9", &starPath, "stroke9"},
+    {S::heart, F::glyph, 1, 1, 1, "img_stroke10", &heartPath, "stroke10"},
+}};
+
+constexpr bool tableFollowsTheEnumeration() {
+    for (size_t i = 0; i < kStyles.size(); ++i)
+        if (static_cast<size_t>(kStyles[i].style) != i) return false;
+    return true;
 }
+static_assert(tableFollowsTheEnumeration(), "one entry per EditorStrokeStyle, in declaration order");
+
+QString glyphAssetName(EditorStrokeStyle style) { return QString::fromUtf8(outlineStyleParameters(style).glyphAsset); }
 
 }  // namespace
+
+const OutlineStyleParameters& outlineStyleParameters(EditorStrokeStyle style) {
+    const auto i = static_cast<size_t>(style);
+    return kStyles[i < kStyles.size() ? i : 0];
+}
 
 QPen roundPen(const QColor& color, double width) {
     QPen pen(color, width);
@@ -53,9 +74,9 @@ double regionStrokeUnit(double width, double canvasWidth, double canvasHeight) {
 }
 
 QPen regionStrokePen(EditorStrokeStyle style, double L) {
-    switch (style) {
-    case EditorStrokeStyle::dash: return dashedPen(Qt::white, 0.44 * L, 1.2 * L, 0.95 * L);
-    case EditorStrokeStyle::dotDash: return dashedPen(Qt::white, 0.32 * L, 0.1, 1.22 * L);  // round caps make dots
+    switch (outlineFamily(style)) {
+    case OutlineFamily::dash: return dashedPen(Qt::white, 0.44 * L, 1.2 * L, 0.95 * L);
+    case OutlineFamily::dotDash: return dashedPen(Qt::white, 0.32 * L, 0.1, 1.22 * L);  // round caps make dots
     default: return roundPen(Qt::white, L);
     }
 }
@@ -78,11 +99,9 @@ SubjectStrokeMetrics subjectStrokeMetrics(int maskWidth, int maskHeight, double 
 }
 
 QColor strokeOuterColor(EditorStrokeStyle style) {
-    switch (style) {
-    case EditorStrokeStyle::orangeDouble: return QColor::fromRgbF(1.0f, 0.64f, 0.12f, 1.0f);
-    case EditorStrokeStyle::blueDouble: return QColor::fromRgbF(0.43f, 0.5f, 1.0f, 1.0f);
-    default: return Qt::white;
-    }
+    const OutlineStyleParameters& p = outlineStyleParameters(style);
+    if (p.family != OutlineFamily::doubleLine) return Qt::white;
+    return QColor::fromRgbF(p.outerRed, p.outerGreen, p.outerBlue, 1.0f);
 }
 
 QImage glyphArtwork(EditorStrokeStyle style) {
@@ -105,12 +124,7 @@ GlyphStamp::GlyphStamp(EditorStrokeStyle style, double size, const QImage& art) 
         image_ = art.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return;
     }
-    switch (style) {
-    case EditorStrokeStyle::flower: shape_ = flowerPath(size); break;
-    case EditorStrokeStyle::star: shape_ = starPath(size); break;
-    case EditorStrokeStyle::heart: shape_ = heartPath(size); break;
-    default: break;
-    }
+    if (const auto shape = outlineStyleParameters(style).glyphShape) shape_ = shape(size);
 }
 
 void GlyphStamp::draw(QPainter& painter, QPointF centre, int index) const {
@@ -162,17 +176,17 @@ std::optional<bool> drawSubjectStyle(QPainter& painter, EditorStrokeStyle style,
         return placeSpaced(resampleClosedPolyline(smoothClosedPolyline(line, 1), spacing), placed, minimum);
     };
 
-    switch (style) {
-    case EditorStrokeStyle::none: return false;
-    case EditorStrokeStyle::dash: {
+    switch (outlineFamily(style)) {
+    case OutlineFamily::none: return false;
+    case OutlineFamily::dash: {
         const QPen pen = dashedPen(Qt::white, 2.0 * m.dashHalfWidth, m.dashOn, m.dashOff);
         if (!strokeLines(m.dashHalfWidth + m.gap, pen)) return std::nullopt;
         break;
     }
-    case EditorStrokeStyle::solid:
+    case OutlineFamily::solid:
         if (!strokeLines(m.lineThickness + m.gap, roundPen(Qt::white, 2.0 * m.lineThickness))) return std::nullopt;
         break;
-    case EditorStrokeStyle::dotDash: {
+    case OutlineFamily::dotDash: {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
         const double radius = m.dotRadius;
@@ -186,8 +200,7 @@ std::optional<bool> drawSubjectStyle(QPainter& painter, EditorStrokeStyle style,
         }
         break;
     }
-    case EditorStrokeStyle::orangeDouble:
-    case EditorStrokeStyle::blueDouble: {
+    case OutlineFamily::doubleLine: {
         const double K = m.doubleLineWidth;
         const double inner = m.gap + K / 2;
         if (!strokeLines(inner, roundPen(Qt::white, K))) return std::nullopt;
@@ -195,9 +208,7 @@ std::optional<bool> drawSubjectStyle(QPainter& painter, EditorStrokeStyle style,
             return std::nullopt;
         break;
     }
-    case EditorStrokeStyle::flower:
-    case EditorStrokeStyle::star:
-    case EditorStrokeStyle::heart: {
+    case OutlineFamily::glyph: {
         const double S = m.glyphSize;
         const GlyphStamp stamp(style, S);
         painter.setPen(Qt::NoPen);

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the outline styles: the subject metric table, style colours, glyph stamping,
+// Shared pieces of the outline styles: the style table, the subject metric table, glyph stamping,
 // and the style drawing that the subject renders (primary, along normals) have in common.
 #include "core/tasks.h"
 #include "document/enums.h"
@@ -30,11 +30,26 @@ struct SubjectStrokeMetrics {
 };
 SubjectStrokeMetrics subjectStrokeMetrics(int maskWidth, int maskHeight, double width);
 
-// White, and the outer colour of the two double styles.
+// How a style draws. The pixel code (subject outlines, their fallbacks, region outlines) switches
+// on the family; a new style of an existing family is one entry in the style table.
+enum class OutlineFamily { none, solid, dash, dotDash, doubleLine, glyph };
+
+// One outline style's facts.
+struct OutlineStyleParameters {
+    EditorStrokeStyle style;
+    OutlineFamily family;
+    float outerRed, outerGreen, outerBlue;      // the outer line of a double style (white otherwise)
+    const char* glyphAsset;                     // a glyph style's artwork ("img_stroke8"); empty otherwise
+    QPainterPath (*glyphShape)(double size);    // drawn when the glyph artwork is missing
+    const char* panelImage;                     // the outline panel's preview ("stroke2"); empty for none
+};
+// The entry of `style`; a style outside the table gives the entry of none.
+const OutlineStyleParameters& outlineStyleParameters(EditorStrokeStyle style);
+inline OutlineFamily outlineFamily(EditorStrokeStyle style) { return outlineStyleParameters(style).family; }
+
+// White, and the outer colour of the double styles.
 QColor strokeOuterColor(EditorStrokeStyle style);
-inline bool isGlyphStyle(EditorStrokeStyle s) {
-    return s == EditorStrokeStyle::flower || s == EditorStrokeStyle::star || s == EditorStrokeStyle::heart;
-}
+inline bool isGlyphStyle(EditorStrokeStyle s) { return outlineFamily(s) == OutlineFamily::glyph; }
 
 // Draws a style's glyph (the "img_stroke8/9/10" artwork, or the fallback shape in alternating
 // white and light grey) centred on points, at one size.

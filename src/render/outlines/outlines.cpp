@@ -94,15 +94,14 @@ void drawRegionStroke(const QPainterPath& path, EditorStrokeStyle style, QPainte
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setBrush(Qt::NoBrush);
-    switch (style) {
-    case EditorStrokeStyle::none: break;
-    case EditorStrokeStyle::solid:
-    case EditorStrokeStyle::dash:
-    case EditorStrokeStyle::dotDash:
+    switch (outlineFamily(style)) {
+    case OutlineFamily::none: break;
+    case OutlineFamily::solid:
+    case OutlineFamily::dash:
+    case OutlineFamily::dotDash:
         painter.strokePath(path, regionStrokePen(style, L));
         break;
-    case EditorStrokeStyle::orangeDouble:
-    case EditorStrokeStyle::blueDouble: {
+    case OutlineFamily::doubleLine: {
         const double x = std::max(0.34 * L, 1.0);
         const double inner = 0.85 * x;
         const double outer = x + 0.85 * x + std::max(0.9 * x, 1.0);
@@ -122,9 +121,7 @@ void drawRegionStroke(const QPainterPath& path, EditorStrokeStyle style, QPainte
         }
         break;
     }
-    case EditorStrokeStyle::flower:
-    case EditorStrokeStyle::star:
-    case EditorStrokeStyle::heart: {
+    case OutlineFamily::glyph: {
         const QList<QPointF> samples = samplePath(path, 2.2 * L);
         const GlyphStamp stamp(style, 1.65 * L);
         for (qsizetype i = 0; i < samples.size(); ++i) {

@@ -62,7 +62,7 @@ void CanvasController::setStore(TessivoStore* store) {
         for (auto signal : {&TessivoStore::textOverlayChanged, &TessivoStore::selectedSubjectBoundsChanged,
                             &TessivoStore::sourceImageChanged})
             storeConnections_ << connect(store, signal, this, &CanvasController::captionChanged);
-        storeConnections_ << connect(store, &TessivoStore::historyStacksChanged, this, &CanvasController::historyChanged);
+        storeConnections_ << connect(store, &TessivoStore::undoStacksChanged, this, &CanvasController::historyChanged);
         // A tool change ends whatever gesture was running (its controls go away).
         storeConnections_ << connect(store, &TessivoStore::editorToolChanged, this, [this] {
             finishGesture();

@@ -21,7 +21,7 @@ void SubjectOutlinePreviewItem::setStore(TessivoStore* store) {
         for (auto signal : {&TessivoStore::subjectMaskChanged, &TessivoStore::strokeStyleChanged, &TessivoStore::strokeWidthChanged,
                             &TessivoStore::subjectStrokePreviewFallbackOverlayChanged})
             connect(store, signal, this, &SubjectOutlinePreviewItem::refresh);
-        connect(store, &TessivoStore::historyStacksChanged, this, &SubjectOutlinePreviewItem::dropPendingCommit);
+        connect(store, &TessivoStore::undoStacksChanged, this, &SubjectOutlinePreviewItem::dropPendingCommit);
         connect(store, &TessivoStore::editorToolChanged, this, &SubjectOutlinePreviewItem::dropPendingCommit);
     }
     emit inputsChanged();

@@ -8,6 +8,7 @@
 #include "render/layers/caption_layout.h"
 #include "render/layers/photo_frames.h"
 #include "render/layers/shape_vectors.h"
+#include "render/outlines/outline_style.h"
 #include "ui/localization.h"
 
 #include <QPainter>
@@ -27,34 +28,6 @@ int& initialToolValue() {
     return tool;
 }
 
-QString adjustmentSymbol(PhotoAdjustmentKind kind) {
-    switch (kind) {
-    case PhotoAdjustmentKind::exposure: return QStringLiteral("plusminus.circle");
-    case PhotoAdjustmentKind::brightness: return QStringLiteral("sun.max.fill");
-    case PhotoAdjustmentKind::contrast: return QStringLiteral("circle.lefthalf.filled");
-    case PhotoAdjustmentKind::saturation: return QStringLiteral("drop.fill");
-    case PhotoAdjustmentKind::vibrance: return QStringLiteral("sparkles");
-    case PhotoAdjustmentKind::warmth: return QStringLiteral("thermometer.sun.fill");
-    case PhotoAdjustmentKind::tint: return QStringLiteral("eyedropper.halffull");
-    }
-    return {};
-}
-
-QString strokePreviewImage(EditorStrokeStyle style) {
-    switch (style) {
-    case EditorStrokeStyle::none: return {};
-    case EditorStrokeStyle::dash: return QStringLiteral("stroke2");
-    case EditorStrokeStyle::solid: return QStringLiteral("stroke1");
-    case EditorStrokeStyle::dotDash: return QStringLiteral("stroke4");
-    case EditorStrokeStyle::orangeDouble: return QStringLiteral("stroke6");
-    case EditorStrokeStyle::blueDouble: return QStringLiteral("stroke7");
-    case EditorStrokeStyle::flower: return QStringLiteral("stroke8");
-    case EditorStrokeStyle::star: return QStringLiteral("stroke9");
-    case EditorStrokeStyle::heart: return QStringLiteral("stroke10");
-    }
-    return {};
-}
-
 }  // namespace
 
 QVariantList EditorCatalog::adjustmentKinds() {
@@ -62,7 +35,7 @@ QVariantList EditorCatalog::adjustmentKinds() {
     for (PhotoAdjustmentKind kind : allCases<PhotoAdjustmentKind>()) {
         kinds << QVariantMap{{"kind", int(kind)},
                              {"key", QStringLiteral("adjust.") + rawValue(kind)},
-                             {"symbol", adjustmentSymbol(kind)},
+                             {"symbol", QString::fromUtf8(adjustmentParameter(kind).symbol)},
                              {"minimum", PhotoAdjustments::minimum(kind)},
                              {"maximum", PhotoAdjustments::maximum(kind)},
                              {"neutral", PhotoAdjustments::neutralValue(kind)}};
@@ -76,10 +49,15 @@ QString EditorCatalog::adjustmentDisplayText(int kind, double value) {
     return adjustments.displayText(PhotoAdjustmentKind(kind));
 }
 
+bool EditorCatalog::isAdjustmentChanged(int kind, double value) {
+    if (!isAdjustmentKind(kind)) return false;
+    return isAdjustmentChange(value - adjustmentParameter(PhotoAdjustmentKind(kind)).neutral);
+}
+
 QVariantList EditorCatalog::strokeStyles() {
     QVariantList styles;
     for (EditorStrokeStyle style : allCases<EditorStrokeStyle>()) {
-        const QString image = strokePreviewImage(style);
+        const QString image = QString::fromUtf8(outlineStyleParameters(style).panelImage);
         styles << QVariantMap{{"style", int(style)},
                               {"image", image},
                               {"symbol", image.isEmpty() ? QStringLiteral("nosign") : QString()}};

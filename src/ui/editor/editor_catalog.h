@@ -42,6 +42,8 @@ public:
 
     // The slider header's value text ("+12", "0", "-12") for a value of that kind (clamped).
     Q_INVOKABLE static QString adjustmentDisplayText(int kind, double value);
+    // Whether `value` counts as changed from the kind's neutral (the document's one change rule).
+    Q_INVOKABLE static bool isAdjustmentChanged(int kind, double value);
     // The caption font's resource name, usable as a QML font family ("ReenieBeanie", …).
     Q_INVOKABLE static QString captionFontName(int font);
     // The normalised photo window of a frame style (none: the plain paper inset by 8 points).

@@ -197,8 +197,8 @@ DesignCanvas {
     Toast {
         x: (393 - width) / 2
         y: 118 - height / 2
-        messageKey: root.store.savedToastMessageKey
-        shown: root.store.savedToastVisible
+        messageKey: root.store.toastMessageKey
+        shown: root.store.toastVisible
     }
 
     Dialog {

@@ -9,10 +9,10 @@ Item {
     width: 393
     height: 852
 
-    readonly property int itemCount: store.historyCount > 0 ? store.historyCount : 9
+    readonly property int itemCount: store.savedPhotoCount > 0 ? store.savedPhotoCount : 9
     function itemSource(index) {
-        if (store.historyCount > 0)
-            return "image://store/history/" + index + "/" + store.historyCount
+        if (store.savedPhotoCount > 0)
+            return "image://store/history/" + index + "/" + store.savedPhotoCount
         const finalKey = ImageKeys.key(store.finalImage)
         if (finalKey.length > 0) return "image://store/finalImage/" + finalKey
         const sourceKey = ImageKeys.key(store.sourceImage)

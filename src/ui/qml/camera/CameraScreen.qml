@@ -29,7 +29,7 @@ Item {
     }
 
     function animateSavedPreview() {
-        if (!store.shouldAnimateSavedPreview || store.historyCount === 0) return
+        if (!store.shouldAnimateSavedPreview || store.savedPhotoCount === 0) return
         savedPreviewScale = 0.92
         savedPreviewOpacity = 1
         savedAnimation.restart()

@@ -19,10 +19,10 @@ Item {
     readonly property var kindInfo: kinds[selectedKind]
     readonly property real storedValue: store.adjustmentValues[selectedKind]
     readonly property real shownValue: adjustmentDraft !== undefined ? adjustmentDraft : storedValue
-    readonly property bool canReset: Math.abs(storedValue - kindInfo.neutral) >= 0.001 - 1e-12
+    readonly property bool canReset: EditorCatalog.isAdjustmentChanged(selectedKind, storedValue)
 
     function clamped(v) { return Math.max(kindInfo.minimum, Math.min(kindInfo.maximum, v)) }
-    function isAdjusted(kind) { return Math.abs(store.adjustmentValues[kind] - kinds[kind].neutral) >= 0.001 - 1e-12 }
+    function isAdjusted(kind) { return EditorCatalog.isAdjustmentChanged(kind, store.adjustmentValues[kind]) }
 
     function beginDrag() {
         if (isChangingAdjustment) return
