@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <queue>
@@ -242,6 +243,27 @@ bool hasBothLabels(const cv::Mat& trimap) {
     return count > 0 && count < int(trimap.total());
 }
 
+// Runs job(i) for every i in [0, n) on OpenCV's threads and returns when all have run. OpenCV's
+// pool hands the body over through locks ThreadSanitizer cannot see, so the body is a complete
+// object before the hand-over is marked, and each run marks its end.
+void forEachSideBySide(int n, const std::function<void(int)>& job) {
+    class Body final : public cv::ParallelLoopBody {
+    public:
+        explicit Body(const std::function<void(int)>& job) : job_(job) { TESSIVO_HANDED_OVER(this); }
+        void operator()(const cv::Range& range) const override {
+            TESSIVO_TAKEN_OVER(this);
+            for (int i = range.start; i < range.end; ++i) job_(i);
+            TESSIVO_HANDED_OVER(this);
+        }
+
+    private:
+        const std::function<void(int)>& job_;
+    };
+    const Body body(job);
+    cv::parallel_for_(cv::Range(0, n), body);
+    TESSIVO_TAKEN_OVER(&body);
+}
+
 cv::Mat runGrabCut(const cv::Mat& bgr, cv::Mat trimap, int iterations = kGrabCutIterations) {
     if (!hasBothLabels(trimap)) return cv::Mat::zeros(bgr.size(), CV_8U);
     cv::Mat bgdModel, fgdModel;
@@ -403,14 +425,9 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
     trimaps.push_back(framed);
     // The readings are independent: they run side by side, then are judged in order.
     std::vector<cv::Mat> masks(trimaps.size());
-    TESSIVO_HANDED_OVER(&masks);
-    cv::parallel_for_(cv::Range(0, int(trimaps.size())), [&](const cv::Range& range) {
-        TESSIVO_TAKEN_OVER(&masks);
-        for (int i = range.start; i < range.end; ++i)
-            if (!cancel.isCancelled()) masks[size_t(i)] = tidy(runGrabCut(w.bgr, trimaps[size_t(i)]));
-        TESSIVO_HANDED_OVER(&masks);
+    forEachSideBySide(int(trimaps.size()), [&](int i) {
+        if (!cancel.isCancelled()) masks[size_t(i)] = tidy(runGrabCut(w.bgr, trimaps[size_t(i)]));
     });
-    TESSIVO_TAKEN_OVER(&masks);
     if (cancel.isCancelled()) return {};
     for (const cv::Mat& mask : masks) {
         // A "foreground" covering nearly the whole frame is the background itself.
@@ -517,19 +534,13 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
     const int minimumArea = 4 * cv::countNonZero(seeds);
     // The readings are independent: they run side by side and keep their order.
     std::vector<std::optional<StrokeCandidate>> found(trimaps.size());
-    TESSIVO_HANDED_OVER(&found);
-    cv::parallel_for_(cv::Range(0, int(trimaps.size())), [&](const cv::Range& range) {
-        TESSIVO_TAKEN_OVER(&found);
-        for (int i = range.start; i < range.end; ++i) {
-            if (cancel.isCancelled()) break;
-            cv::Mat mask = componentTouching(tidy(runGrabCut(small_, trimaps[size_t(i)])), seeds);
-            if (cv::countNonZero(mask) < minimumArea) continue;
-            fillHoles(mask, 0.02);
-            found[size_t(i)] = StrokeCandidate{mask, separationScore(small_, mask)};
-        }
-        TESSIVO_HANDED_OVER(&found);
+    forEachSideBySide(int(trimaps.size()), [&](int i) {
+        if (cancel.isCancelled()) return;
+        cv::Mat mask = componentTouching(tidy(runGrabCut(small_, trimaps[size_t(i)])), seeds);
+        if (cv::countNonZero(mask) < minimumArea) return;
+        fillHoles(mask, 0.02);
+        found[size_t(i)] = StrokeCandidate{mask, separationScore(small_, mask)};
     });
-    TESSIVO_TAKEN_OVER(&found);
     if (cancel.isCancelled()) return {};
     std::vector<StrokeCandidate> out;
     for (auto& candidate : found)
