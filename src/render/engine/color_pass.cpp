@@ -67,8 +67,7 @@ void tableRows(const QImage& src, QImage& dst, const ColorTable& table, int begi
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
         if (!kLinear && hasAvx2()) {
-            const int32_t* codes[3] = {offsetCodes()[0], offsetCodes()[1], offsetCodes()[2]};
-            tableRowAvx2(in, out, w, table, codes);
+            tableRowAvx2(in, out, w, table, offsetCodes());
             continue;
         }
         if (!table.hasExactCells()) {
@@ -165,13 +164,12 @@ void generalRows(const QImage& src, QImage& dst, const std::vector<PassOp>& ops,
     const bool avx2 = hasAvx2();
     // A leading table reads the 8-bit pixels itself (no unpacking, and cell positions from bytes).
     const bool tableFromPixels = avx2 && ops.size() > 1 && ops.front().kind == PassOp::Kind::table;
-    const int32_t* codes[3] = {offsetCodes()[0], offsetCodes()[1], offsetCodes()[2]};
     for (int y = begin; y < end; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
         auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
         int32_t* p = px.data();
         if (tableFromPixels)
-            tableRowToFixedAvx2(in, w, *ops.front().table, codes, p);
+            tableRowToFixedAvx2(in, w, *ops.front().table, offsetCodes(), p);
         else
             unpackRow(in, w, fx.data(), p);
         const float dy2 = (y + 0.5f - cy) * (y + 0.5f - cy);
@@ -302,13 +300,12 @@ void runColorPass(const QImage& src, QImage& dst, const std::vector<PassOp>& ops
         parallelRows(src.height(), [&](int b, int e) {
             const int w = src.width();
             std::vector<int32_t> factors(static_cast<size_t>(w));
-            const int32_t* codes[3] = {offsetCodes()[0], offsetCodes()[1], offsetCodes()[2]};
             for (int y = b; y < e; ++y) {
                 const float dy = y + 0.5f - src.height() * 0.5f;
                 vignetteFactorsAvx2(w, shared.dx2.data(), dy * dy, scale, shared.vignetteTables.front().data(),
                                     GeneralPassShared::kVignetteSteps, factors.data());
                 tableRowDarkenedAvx2(reinterpret_cast<const uint32_t*>(src.constScanLine(y)), reinterpret_cast<uint32_t*>(dst.scanLine(y)),
-                                     w, table, codes, factors.data());
+                                     w, table, offsetCodes(), factors.data());
             }
         });
         return;

@@ -91,6 +91,28 @@ __attribute__((target("avx2"))) inline __m256i darkenedLevels(__m256i v, __m256i
 // One darkened level from an unclamped fixed-point value, as darkenedLevels.
 inline uint32_t darkenedLevel(int v, int f) { return uint32_t(((((std::clamp(v, 0, kOne) * f + 2048) >> 12) * 255) + kOne / 2) >> 16); }
 
+// Lanes (bit i: pixel i of sixteen) whose origin corner carries its cell's exact flag in the
+// fourth value: those pixels are recomputed directly.
+__attribute__((target("avx2"))) inline int exactLanes(const __m256i origins[4]) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(origins[0], origins[1]), _mm256_or_si256(origins[2], origins[3]));
+    if (_mm256_testz_si256(any, _mm256_set1_epi64x(int64_t(0xffff000000000000ull)))) return 0;
+    int lanes = 0;
+    for (int g = 0; g < 4; ++g)
+        lanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[g], 48), zero))) << (4 * g);
+    return lanes;
+}
+
+// A directly computed channel as a level.
+inline uint32_t levelOf(float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); }
+
+// The vignette multipliers of eight pixels: factors[min((dx2[x] + dy2) × scale, steps)].
+__attribute__((target("avx2"))) inline __m256i vignetteFactors8(const float* dx2, __m256 dy2, __m256 scale, __m256 steps,
+                                                                const int32_t* factors) {
+    const __m256 k = _mm256_min_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(dx2), dy2), scale), steps);
+    return _mm256_i32gather_epi32(factors, _mm256_cvttps_epi32(k), 4);
+}
+
 // A directly computed colour as the general pass's fixed-point (b, g, r, unused) values.
 inline void writeFixed(const Rgb& c, int32_t* d) {
     d[0] = int32_t(std::lround(std::clamp(c.b, -31.0f, 31.0f) * kOne));
@@ -186,14 +208,12 @@ __attribute__((target("avx2"))) inline void interpolate8(const long long* entrie
 
 template <bool kFixedOut>
 __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, int count, const ColorTable& table,
-                                              const int32_t* offsetCodes[3], const int32_t* factors = nullptr) {
+                                              const int32_t* const offsetCodes[3], const int32_t* factors = nullptr) {
     auto* out = static_cast<uint32_t*>(outRow);     // pixels
     auto* fixedOut = static_cast<int32_t*>(outRow);  // or fixed-point values, four per pixel
     const int outStride = kFixedOut ? 4 : 1;        // 32-bit words per pixel
     const auto* entries = reinterpret_cast<const long long*>(table.entries());
     const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i flagBits = _mm256_set1_epi64x(int64_t(0xffff000000000000ull));
     int x = 0;
     for (; x + 16 <= count; x += 16) {
         const __m256i p[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)),
@@ -207,11 +227,7 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
         interpolate8<true, kFixedOut>(entries, p[1], t, out + outStride * (x + 8), origins + 2, factors ? factors + x + 8 : nullptr);
         // The origin corners carry their cell's exact flag in the fourth value: pixels in cells
         // marked exact are recomputed directly.
-        if (flags && !_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(origins[0], origins[1]), _mm256_or_si256(origins[2], origins[3])),
-                                         flagBits)) {
-            int lanes = 0;
-            for (int g = 0; g < 4; ++g)
-                lanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[g], 48), zero))) << (4 * g);
+        if (int lanes = flags ? exactLanes(origins) : 0) {
             while (lanes) {
                 const int lane = __builtin_ctz(lanes);
                 lanes &= lanes - 1;
@@ -225,8 +241,7 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
                     const int f = factors[x + lane];
                     out[x + lane] = (px & 0xff000000u) | darkenedLevel(d[2], f) << 16 | darkenedLevel(d[1], f) << 8 | darkenedLevel(d[0], f);
                 } else {
-                    auto byte = [](float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); };
-                    out[x + lane] = (px & 0xff000000u) | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+                    out[x + lane] = (px & 0xff000000u) | levelOf(c.r) << 16 | levelOf(c.g) << 8 | levelOf(c.b);
                 }
             }
         }
@@ -272,11 +287,11 @@ __attribute__((target("avx2"))) void tableRow(const uint32_t* in, void* outRow, 
     }
 }
 
-void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* offsetCodes[3]) {
+void tableRowAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* const offsetCodes[3]) {
     tableRow<false>(in, out, count, table, offsetCodes);
 }
 
-void tableRowDarkenedAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* offsetCodes[3],
+void tableRowDarkenedAvx2(const uint32_t* in, uint32_t* out, int count, const ColorTable& table, const int32_t* const offsetCodes[3],
                           const int32_t* factors) {
     tableRow<false>(in, out, count, table, offsetCodes, factors);
 }
@@ -285,8 +300,7 @@ __attribute__((target("avx2"))) void vignetteFactorsAvx2(int count, const float*
     const __m256 top = _mm256_set1_ps(float(steps)), vdy2 = _mm256_set1_ps(dy2), vscale = _mm256_set1_ps(scale);
     int x = 0;
     for (; x + 8 <= count; x += 8) {
-        const __m256 k = _mm256_min_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(dx2 + x), vdy2), vscale), top);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_i32gather_epi32(factors, _mm256_cvttps_epi32(k), 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), vignetteFactors8(dx2 + x, vdy2, vscale, top, factors));
     }
     for (; x < count; ++x) {
         float k = (dx2[x] + dy2) * scale;
@@ -294,7 +308,7 @@ __attribute__((target("avx2"))) void vignetteFactorsAvx2(int count, const float*
     }
 }
 
-void tableRowToFixedAvx2(const uint32_t* in, int count, const ColorTable& table, const int32_t* offsetCodes[3], int32_t* out) {
+void tableRowToFixedAvx2(const uint32_t* in, int count, const ColorTable& table, const int32_t* const offsetCodes[3], int32_t* out) {
     tableRow<true>(in, out, count, table, offsetCodes);
 }
 
@@ -306,7 +320,6 @@ __attribute__((target("avx2"))) void tableRowFixed(const int32_t* in, int count,
     const auto* entries = reinterpret_cast<const long long*>(table.entries());
     const uint8_t* flags = table.hasExactCells() ? table.exactFlags() : nullptr;
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(kOne);
-    const __m256i flagBits = _mm256_set1_epi64x(int64_t(0xffff000000000000ull));
     // The transposed loads below leave pixels in the order 0, 2, 4, 6, 1, 3, 5, 7: this restores it.
     const __m256i natural = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int x = 0;
@@ -340,11 +353,7 @@ __attribute__((target("avx2"))) void tableRowFixed(const int32_t* in, int count,
             interpolate8<true, true>(entries, zero, t, out + 4 * (x + 8), origins + 2);
         }
         // Pixels in cells marked exact are recomputed directly.
-        if (flags && !_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(origins[0], origins[1]), _mm256_or_si256(origins[2], origins[3])),
-                                         flagBits)) {
-            int lanes = 0;
-            for (int g = 0; g < 4; ++g)
-                lanes |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_srli_epi64(origins[g], 48), zero))) << (4 * g);
+        if (int lanes = flags ? exactLanes(origins) : 0) {
             while (lanes) {
                 const int lane = __builtin_ctz(lanes);
                 lanes &= lanes - 1;
@@ -353,8 +362,7 @@ __attribute__((target("avx2"))) void tableRowFixed(const int32_t* in, int count,
                             r = float(std::clamp(q[2], 0, kOne)) / kOne;
                 const Rgb c = table.direct(Rgb{r, g, b});
                 if constexpr (kPixelsOut) {
-                    auto byte = [](float v) { return uint32_t(std::lround(clamp01(v) * 255.0f)); };
-                    pixels[x + lane] = (alphaFrom[x + lane] & 0xff000000u) | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+                    pixels[x + lane] = (alphaFrom[x + lane] & 0xff000000u) | levelOf(c.r) << 16 | levelOf(c.g) << 8 | levelOf(c.b);
                 } else {
                     writeFixed(c, out + 4 * (x + lane));
                 }
@@ -423,8 +431,7 @@ __attribute__((target("avx2"))) int vignetteRowAvx2(int32_t* p, int count, const
                                _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
     int x = 0;
     for (; x + 8 <= count; x += 8) {
-        const __m256 k = _mm256_min_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(dx2 + x), vdy2), vscale), top);
-        const __m256i f = _mm256_i32gather_epi32(factors, _mm256_cvttps_epi32(k), 4);  // at most 4096: v × f < 2^29
+        const __m256i f = vignetteFactors8(dx2 + x, vdy2, vscale, top, factors);  // at most 4096: v × f < 2^29
         for (int i = 0; i < 4; ++i) {
             auto* q = reinterpret_cast<__m256i*>(p + 4 * x + 8 * i);
             const __m256i v = _mm256_min_epi32(_mm256_max_epi32(_mm256_loadu_si256(q), zero), one);
