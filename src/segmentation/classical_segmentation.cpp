@@ -34,6 +34,9 @@ constexpr double kThresholdFactors[] = {1.0, 0.7, 1.3, 1.6};
 constexpr double kFrameMargin = 0.05;
 // Foreground may reach this far (working pixels) beyond the prior's likely region, no further.
 constexpr int kReach = 8;
+// Certain background kept around a reading's undecided pixels when the cut works on part of the image
+// (working pixels).
+constexpr int kBackgroundBand = 16;
 // Below this colour separation from its surroundings a region is not a subject.
 constexpr float kMinimumSeparation = 0.15f;
 
@@ -56,6 +59,27 @@ Working reduced(const cv::Mat& bgr, int side) {
     return w;
 }
 
+// Runs job(i) for every i in [0, n) on OpenCV's threads and returns when all have run. OpenCV's
+// pool hands the body over through locks ThreadSanitizer cannot see, so the body is a complete
+// object before the hand-over is marked, and each run marks its end.
+void forEachSideBySide(int n, const std::function<void(int)>& job) {
+    class Body final : public cv::ParallelLoopBody {
+    public:
+        explicit Body(const std::function<void(int)>& job) : job_(job) { TESSIVO_HANDED_OVER(this); }
+        void operator()(const cv::Range& range) const override {
+            TESSIVO_TAKEN_OVER(this);
+            for (int i = range.start; i < range.end; ++i) job_(i);
+            TESSIVO_HANDED_OVER(this);
+        }
+
+    private:
+        const std::function<void(int)>& job_;
+    };
+    const Body body(job);
+    cv::parallel_for_(cv::Range(0, n), body);
+    TESSIVO_TAKEN_OVER(&body);
+}
+
 // Superpixels with their mean colour, centre, adjacency and whether they touch the frame.
 struct Graph {
     cv::Mat labels;
@@ -66,6 +90,11 @@ struct Graph {
     std::vector<char> border;
     std::vector<std::vector<std::pair<int, float>>> neighbours;
 };
+
+float colourDistance(const cv::Vec3f& a, const cv::Vec3f& b) {
+    const float d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
+    return std::sqrt(d0 * d0 + d1 * d1 + d2 * d2);
+}
 
 Graph superpixelGraph(const cv::Mat& bgr) {
     Graph g;
@@ -112,33 +141,38 @@ Graph superpixelGraph(const cv::Mat& bgr) {
     }
     g.neighbours.resize(n);
     for (int i = 0; i < n; ++i)
-        for (int j : adjacency[i]) g.neighbours[i].push_back({j, float(cv::norm(g.lab[i] - g.lab[j]))});
+        for (int j : adjacency[i]) g.neighbours[i].push_back({j, colourDistance(g.lab[i], g.lab[j])});
     return g;
 }
 
-// Shortest colour paths between all superpixels (Dijkstra from each).
+// Shortest colour paths between all superpixels (Dijkstra from each; the runs are independent and
+// are shared between OpenCV's threads in blocks of sources).
 std::vector<float> geodesicDistances(const Graph& g) {
     const int n = g.count;
     std::vector<float> d(size_t(n) * n, std::numeric_limits<float>::infinity());
     using Item = std::pair<float, int>;
-    for (int s = 0; s < n; ++s) {
-        float* dist = d.data() + size_t(s) * n;
-        std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
-        dist[s] = 0;
-        queue.push({0.f, s});
-        while (!queue.empty()) {
-            const auto [du, u] = queue.top();
-            queue.pop();
-            if (du > dist[u]) continue;
-            for (const auto& [v, w] : g.neighbours[u]) {
-                const float nd = du + std::max(0.0f, w - kGeodesicFloor);
-                if (nd < dist[v]) {
-                    dist[v] = nd;
-                    queue.push({nd, v});
+    constexpr int kSourcesPerBlock = 32;
+    forEachSideBySide((n + kSourcesPerBlock - 1) / kSourcesPerBlock, [&](int block) {
+        const int first = block * kSourcesPerBlock, last = std::min(n, first + kSourcesPerBlock);
+        for (int s = first; s < last; ++s) {
+            float* dist = d.data() + size_t(s) * n;
+            std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+            dist[s] = 0;
+            queue.push({0.f, s});
+            while (!queue.empty()) {
+                const auto [du, u] = queue.top();
+                queue.pop();
+                if (du > dist[u]) continue;
+                for (const auto& [v, w] : g.neighbours[u]) {
+                    const float nd = du + std::max(0.0f, w - kGeodesicFloor);
+                    if (nd < dist[v]) {
+                        dist[v] = nd;
+                        queue.push({nd, v});
+                    }
                 }
             }
         }
-    }
+    });
     return d;
 }
 
@@ -166,7 +200,7 @@ std::vector<float> superpixelSaliency(const Graph& g) {
         for (int q = 0; q < n; ++q) {
             const cv::Point2f dp = g.centre[p] - g.centre[q];
             const double spatial = std::exp(-(dp.x * dp.x + dp.y * dp.y) / (2 * kSpatialSigma * kSpatialSigma));
-            contrast += cv::norm(g.lab[p] - g.lab[q]) * spatial * bg[q];
+            contrast += colourDistance(g.lab[p], g.lab[q]) * spatial * bg[q];
         }
         fg[p] = contrast;
         maxFg = std::max(maxFg, contrast);
@@ -243,28 +277,24 @@ bool hasBothLabels(const cv::Mat& trimap) {
     return count > 0 && count < int(trimap.total());
 }
 
-// Runs job(i) for every i in [0, n) on OpenCV's threads and returns when all have run. OpenCV's
-// pool hands the body over through locks ThreadSanitizer cannot see, so the body is a complete
-// object before the hand-over is marked, and each run marks its end.
-void forEachSideBySide(int n, const std::function<void(int)>& job) {
-    class Body final : public cv::ParallelLoopBody {
-    public:
-        explicit Body(const std::function<void(int)>& job) : job_(job) { TESSIVO_HANDED_OVER(this); }
-        void operator()(const cv::Range& range) const override {
-            TESSIVO_TAKEN_OVER(this);
-            for (int i = range.start; i < range.end; ++i) job_(i);
-            TESSIVO_HANDED_OVER(this);
-        }
+cv::Mat grabCutOnTrimap(const cv::Mat& bgr, cv::Mat trimap, int iterations);
 
-    private:
-        const std::function<void(int)>& job_;
-    };
-    const Body body(job);
-    cv::parallel_for_(cv::Range(0, n), body);
-    TESSIVO_TAKEN_OVER(&body);
+// GrabCut on the part of the image that holds every undecided pixel and a band of certain background
+// around it (enough to learn the local background's colours); the rest stays background. Readings
+// that leave most of the frame certain background cost a fraction of a full-frame cut.
+cv::Mat runGrabCut(const cv::Mat& bgr, const cv::Mat& trimap, int iterations = kGrabCutIterations) {
+    if (!hasBothLabels(trimap)) return cv::Mat::zeros(bgr.size(), CV_8U);
+    const cv::Rect open = cv::boundingRect(trimap != cv::GC_BGD);
+    const cv::Rect crop = cv::Rect(open.x - kBackgroundBand, open.y - kBackgroundBand, open.width + 2 * kBackgroundBand,
+                                   open.height + 2 * kBackgroundBand) &
+                          cv::Rect(0, 0, bgr.cols, bgr.rows);
+    if (crop.area() >= 0.95 * double(bgr.total())) return grabCutOnTrimap(bgr, trimap.clone(), iterations);
+    cv::Mat out = cv::Mat::zeros(bgr.size(), CV_8U);
+    grabCutOnTrimap(bgr(crop).clone(), trimap(crop).clone(), iterations).copyTo(out(crop));
+    return out;
 }
 
-cv::Mat runGrabCut(const cv::Mat& bgr, cv::Mat trimap, int iterations = kGrabCutIterations) {
+cv::Mat grabCutOnTrimap(const cv::Mat& bgr, cv::Mat trimap, int iterations) {
     if (!hasBothLabels(trimap)) return cv::Mat::zeros(bgr.size(), CV_8U);
     cv::Mat bgdModel, fgdModel;
     // GrabCut seeds its colour models with k-means++ from the calling thread's random generator:
