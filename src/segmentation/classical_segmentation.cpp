@@ -28,6 +28,9 @@ constexpr double kSmoothnessFloor = 0.1;  // neighbour weight added in the prior
 // Colour steps below this cost nothing on geodesic paths, so textured background stays connected
 // to the frame's border.
 constexpr float kGeodesicFloor = 3.0f;
+// Certain foreground stays this far (working pixels) inside the prior's high region: the prior is
+// built from superpixels, so its edges can be off by a superpixel or so.
+constexpr int kSureInset = 10;
 // Thresholds tried on the prior, as factors of its Otsu threshold; the most distinct result wins.
 constexpr double kThresholdFactors[] = {1.0, 0.7, 1.3, 1.6};
 // The frame left as background by the reading that ignores the prior (share of each side).
@@ -260,7 +263,7 @@ cv::Mat trimapFromPrior(const cv::Mat& prior, double threshold, int reach = 0) {
     const cv::Mat likely = prior >= threshold;
     trimap.setTo(cv::GC_PR_FGD, likely);
     cv::Mat sure = prior >= threshold + 0.5 * (1 - threshold);
-    cv::erode(sure, sure, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    cv::erode(sure, sure, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kSureInset + 1, 2 * kSureInset + 1)));
     trimap.setTo(cv::GC_FGD, sure);
     trimap.setTo(cv::GC_BGD, prior < threshold * 0.3);
     if (reach > 0) {
