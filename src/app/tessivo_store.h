@@ -521,7 +521,7 @@ private:
     void resetSubjectWork();
     void startDevelopingPreparation(const QImage& image, PhotoFilter filter, Token token, bool replaceTransition);
 
-    // Requests (tessivo_store_requests.cpp, tessivo_store_identification.cpp).
+    // Requests (tessivo_store_requests.cpp, tessivo_store_requests_identification.cpp).
     EditorCompositionInput previewCompositionInput() const;
     bool previewColorRange() const;
     void startPreviewRender(const EditorCompositionInput& input, std::optional<int> previewMax, const QImage& cachedFiltered,

@@ -22,8 +22,6 @@ struct Completions {
     }
 };
 
-constexpr qint64 kMillisecond = 1'000'000;
-
 }  // namespace
 
 TEST(SubjectStrokePreviewRenderer, OnlyTheLatestRequestCompletes) {
@@ -35,8 +33,8 @@ TEST(SubjectStrokePreviewRenderer, OnlyTheLatestRequestCompletes) {
     auto third = done.request(mask, 0.4);
     const Token latest = third.token;
     renderer.render(std::move(first), 0, false);
-    renderer.render(std::move(second), 50 * kMillisecond, false);
-    renderer.render(std::move(third), 20 * kMillisecond, false);
+    renderer.render(std::move(second), 50, false);
+    renderer.render(std::move(third), 20, false);
     ASSERT_TRUE(tessivo::test::waitUntil([&] { return !done.tokens.isEmpty(); }));
     tessivo::test::spin(std::chrono::milliseconds(150));
     ASSERT_EQ(done.tokens.size(), 1);
@@ -55,7 +53,7 @@ TEST(SubjectStrokePreviewRenderer, CancelMeansNoCompletion) {
     tessivo::test::spin(std::chrono::milliseconds(200));
     EXPECT_TRUE(done.tokens.isEmpty());
     // The renderer keeps working afterwards.
-    renderer.render(done.request(mask, 0.9), 10 * kMillisecond, false);
+    renderer.render(done.request(mask, 0.9), 10, false);
     EXPECT_TRUE(tessivo::test::waitUntil([&] { return done.tokens.size() == 1; }));
 }
 

@@ -18,7 +18,7 @@ SubjectStrokePreviewRenderer::~SubjectStrokePreviewRenderer() {
     executor_.waitForIdle();  // no job outlives the renderer
 }
 
-void SubjectStrokePreviewRenderer::render(Request request, qint64 delayNanoseconds, bool reduce) {
+void SubjectStrokePreviewRenderer::render(Request request, qint64 delayMs, bool reduce) {
     std::lock_guard lock(mutex_);
     cancelTask(renderTask_);
     const TaskHandle task = makeTask();
@@ -28,10 +28,10 @@ void SubjectStrokePreviewRenderer::render(Request request, qint64 delayNanosecon
     const EditorStrokeStyle style = request.style;
     const double width = request.width;
     activeRequest_ = std::move(request);
-    executor_.submit([this, task, token, mask, style, width, delayNanoseconds, reduce] {
+    executor_.submit([this, task, token, mask, style, width, delayMs, reduce] {
         // Wait in short slices so that a newer request ends the wait at once.
         using Clock = std::chrono::steady_clock;
-        const auto until = Clock::now() + std::chrono::nanoseconds(std::max<qint64>(delayNanoseconds, 0));
+        const auto until = Clock::now() + std::chrono::milliseconds(std::max<qint64>(delayMs, 0));
         while (!task->isCancelled() && Clock::now() < until) QThread::usleep(2000);
         if (task->isCancelled()) return;
         QImage image;

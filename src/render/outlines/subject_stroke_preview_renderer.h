@@ -31,9 +31,9 @@ public:
     explicit SubjectStrokePreviewRenderer(QObject* parent = nullptr);
     ~SubjectStrokePreviewRenderer() override;
 
-    // Replaces any pending request. The render waits `delayNanoseconds` first (a newer request
+    // Replaces any pending request. The render waits `delayMs` milliseconds first (a newer request
     // ends the wait) and, with `reduce`, works on the mask reduced to a longest side of 640.
-    void render(Request request, qint64 delayNanoseconds, bool reduce);
+    void render(Request request, qint64 delayMs, bool reduce);
     void cancel();
 
 private:

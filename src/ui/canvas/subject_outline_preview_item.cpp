@@ -97,7 +97,7 @@ void SubjectOutlinePreviewItem::refresh() {
                       [self, commitRequest, width](const Token& t, const QImage& image) {
                           if (self) self->complete(t, image, commitRequest, width);
                       }},
-                     renderDelayNs, true);
+                     renderDelayMs, true);
 }
 
 void SubjectOutlinePreviewItem::complete(const Token& token, const QImage& image, const QUuid& commitRequest, double width) {

@@ -25,7 +25,7 @@ class SubjectOutlinePreviewItem : public QQuickPaintedItem {
     Q_PROPERTY(bool isLive READ isLive NOTIFY liveChanged)
 public:
     // Pause before a live render starts; a newer width replaces the waiting one.
-    static constexpr qint64 renderDelayNs = 8'000'000;
+    static constexpr qint64 renderDelayMs = 8;
 
     explicit SubjectOutlinePreviewItem(QQuickItem* parent = nullptr);
     ~SubjectOutlinePreviewItem() override;
