@@ -2,6 +2,8 @@
 // switch and captures. Frame processing and photo decoding are in camera_capture_service_frames.cpp.
 #include "camera_capture_service.h"
 
+#include "core/blocking_call.h"
+
 #include <QPointer>
 #include <cmath>
 
@@ -44,7 +46,7 @@ void CameraCaptureService::makeDeviceIfNeeded() {
 
 CameraCaptureService::~CameraCaptureService() {
     // The device goes first, on its own thread, so no frame or photo arrives after this point.
-    QMetaObject::invokeMethod(sessionContext_, [this] { device_.reset(); }, Qt::BlockingQueuedConnection);
+    runOnAndWait(sessionContext_, [this] { device_.reset(); });
     sessionThread_.quit();
     sessionThread_.wait();
     videoQueue_.waitForIdle();
@@ -63,7 +65,7 @@ void CameraCaptureService::after(qint64 delayMs, std::function<void()> job) {
 void CameraCaptureService::waitForIdle() {
     // Jobs hop between the queues (preview → session, photo → session), so drain them a few times.
     for (int round = 0; round < 4; ++round) {
-        QMetaObject::invokeMethod(sessionContext_, [] {}, Qt::BlockingQueuedConnection);
+        runOnAndWait(sessionContext_, [] {});
         videoQueue_.waitForIdle();
         photoProcessingQueue_.waitForIdle();
     }

@@ -1,6 +1,7 @@
 // The system camera clock and the manual clock of the tests.
 #include "camera_clock.h"
 
+#include "core/blocking_call.h"
 #include "core/tasks.h"
 
 #include <QElapsedTimer>
@@ -77,7 +78,7 @@ void ManualCameraClock::advance(qint64 ms) {
         if (context->thread() == QThread::currentThread())
             step.run();
         else
-            QMetaObject::invokeMethod(context, step.run, Qt::BlockingQueuedConnection);
+            runOnAndWait(context, step.run);
     }
     std::lock_guard lock(mutex_);
     now_ = target;

@@ -1,7 +1,8 @@
-// SerialExecutor's job queue on Qt's thread pool, detached runs, and the happens-before marks that
-// let ThreadSanitizer see Qt's hand-overs.
+// SerialExecutor's job queue on Qt's thread pool, detached runs, blocking calls on another thread,
+// and the happens-before marks that let ThreadSanitizer see Qt's hand-overs.
 #include "tasks.h"
 
+#include "blocking_call.h"
 #include "thread_handover.h"
 
 #include <QRunnable>
@@ -79,6 +80,13 @@ void detail::post(QObject* context, std::function<void()> job) {
             if (guard) queued->run();
         },
         Qt::QueuedConnection);
+    TESSIVO_IGNORE_ACCESSES_END();
+}
+
+void runOnAndWait(QObject* context, std::function<void()> job) {
+    QueuedJob queued(std::move(job));
+    TESSIVO_IGNORE_ACCESSES_BEGIN();  // Qt's own copy of the call, published through its atomics
+    QMetaObject::invokeMethod(context, [&queued] { queued.run(); }, Qt::BlockingQueuedConnection);
     TESSIVO_IGNORE_ACCESSES_END();
 }
 

@@ -3,9 +3,9 @@
 #include "store_image_provider.h"
 
 #include "app/tessivo_store.h"
+#include "core/blocking_call.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 namespace tessivo {
@@ -32,7 +32,7 @@ QImage StoreImageProvider::requestImage(const QString& id, QSize* size, const QS
     // the application, on the main thread, where the guard is tested.
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
-        QMetaObject::invokeMethod(app, read, Qt::BlockingQueuedConnection);
+        runOnAndWait(app, read);
     else
         read();
     if (size) *size = image.size();
