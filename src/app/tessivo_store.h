@@ -465,7 +465,21 @@ public:
     QImage fallbackTransitionImage() const;
     Q_INVOKABLE QList<int> availableEditorToolValues() const;
 
-    // ---- Internal fields --------------------------------------------------------------------
+    Preferences& preferences() const { return *preferences_; }
+    AnalyticsClient* analytics() const { return analytics_; }
+
+    // Bumped whenever the sticker list changes identity (add, delete, undo); a sticker gesture begun
+    // at an older generation is not committed.
+    int stickerGeneration() const { return stickerCollectionGeneration; }
+
+    // Emitted when a developing preparation has published its images (tests, diagnostics).
+    Q_SIGNAL void developingPrepared();
+
+private:
+    friend class StoreTestAccess;
+    // ---- Internal state ---------------------------------------------------------------------
+    // Tokens, tasks, schedulers and caches of the store's background work. Private: the store's own
+    // files use them; tests and benchmarks read them through StoreTestAccess (tessivo_store_test_access.h).
     Token developingToken = freshToken();
     Token subjectRenderToken = freshToken();
     TaskHandle subjectOutputRenderTask;
@@ -505,14 +519,6 @@ public:
     TaskHandle remoteConfigTask;
     bool hasRequestedRemoteConfiguration = false;
 
-    Preferences& preferences() const { return *preferences_; }
-    AnalyticsClient* analytics() const { return analytics_; }
-
-    // Emitted when a developing preparation has published its images (tests, diagnostics).
-    Q_SIGNAL void developingPrepared();
-
-private:
-    friend class StoreTestAccess;
     void resetCaption();
     void clearDerivedEditorImages();
     // Ends any save and its absorb phase (a new capture, photo or retake).
