@@ -5,6 +5,7 @@
 #include "bench_fixtures.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "app/tessivo_store_test_access.h"
 #include "core/memory.h"
 #include "render/composition/image_composer.h"
 #include "render/outlines/outlines.h"
@@ -116,9 +117,9 @@ void BM_DragMoveEvent(benchmark::State& state) {
     store.acceptPhoto(gradientPhoto(4000, 3000), false);
     spinUntil([&] { return store.isEditorReady(); });
     store.openEditor();
-    spinUntil([&] { return store.hasAttemptedEntityRecognition && !store.isIdentifyingEntity(); });
+    spinUntil([&] { return StoreTestAccess::subjectsSettled(store); });
     const QUuid id = region ? store.addColorRegionOfShape(SelectiveShape::shape2) : store.addSticker(StickerKind::builtIn("star"));
-    spinUntil([&] { return !store.editorFilteredSourceImage().isNull() && !store.pendingEditorPreviewSignature; });
+    spinUntil([&] { return !store.editorFilteredSourceImage().isNull() && !StoreTestAccess::pendingEditorPreviewSignature(store); });
     CanvasController controller;
     controller.setStore(&store);
     controller.setCanvasSize(canvas);

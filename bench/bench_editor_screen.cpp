@@ -6,6 +6,7 @@
 #include "bench_fixtures.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "app/tessivo_store_test_access.h"
 #include "core/memory.h"
 #include "ui/root_window.h"
 
@@ -53,8 +54,8 @@ struct EditorFixture {
         store->openEditor();
         spinUntil([&] { return !store->editorPreviewImage().isNull(); });
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        spinUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity() &&
-                               !store->pendingEditorPreviewSignature; });
+        spinUntil([&] { return StoreTestAccess::subjectsSettled(*store) &&
+                               !StoreTestAccess::pendingEditorPreviewSignature(*store); });
         return ms;
     }
 };

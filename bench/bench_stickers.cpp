@@ -7,6 +7,7 @@
 #include "app/preferences.h"
 #include "app/subject_stickers.h"
 #include "app/tessivo_store.h"
+#include "app/tessivo_store_test_access.h"
 #include "core/memory.h"
 #include "render/masks/mask_analysis.h"
 #include "render/layers/sticker_images.h"
@@ -59,7 +60,7 @@ struct StoreFixture {
         store->acceptPhoto(gradientPhoto(1600, 1200), false);
         spinUntil([&] { return store->isEditorReady(); });
         store->openEditor();
-        spinUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); });
+        spinUntil([&] { return StoreTestAccess::subjectsSettled(*store); });
         store->selectTool(EditorTool::sticker);
         for (int i = 0; i < 40; ++i) store->addSticker(StickerKind::builtIn("heart"));
     }

@@ -7,6 +7,7 @@
 #include "app/photo_library.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "app/tessivo_store_test_access.h"
 #include "render/composition/image_composer.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ struct EditorFixture {
         spinUntil([&] { return store->isEditorReady(); });
         store->openEditor();
         // Automatic recognition (nothing found here) runs 150 ms after the editor opens.
-        spinUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); });
+        spinUntil([&] { return StoreTestAccess::subjectsSettled(*store); });
         EditorSnapshot s = store->makeSnapshot();
         s.subjectMask = discMask(1300, 975, 650, 490, 300);
         s.showStroke = true;
@@ -53,7 +54,7 @@ struct EditorFixture {
         settle();
     }
     void settle() {
-        spinUntil([&] { return !store->pendingEditorPreviewSignature && !store->editorPreviewImage().isNull() &&
+        spinUntil([&] { return !StoreTestAccess::pendingEditorPreviewSignature(*store) && !store->editorPreviewImage().isNull() &&
                                !store->isIdentifyingEntity(); });
     }
     // Runs one edit and waits for the preview it causes.

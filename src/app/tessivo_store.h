@@ -177,10 +177,27 @@ public:
     static constexpr int toastDurationMs = 1400;
 
     // ---- Undo and redo --------------------------------------------------------------------
-    // The one edit path of a discrete edit: applies `edit` to a copy of the document; only when
-    // the copy differs does it record one undo step, write the changed parts and, with
-    // `rendersPreview`, ask for a full preview. Returns whether the document changed.
-    bool editDocument(const std::function<void(EditorDocument&)>& edit, bool rendersPreview = true);
+    // What an edit asks to render once it has changed the document.
+    enum class EditRender {
+        none,           // the screen draws the change live, or the caller renders after more work
+        preview,        // a full editor preview
+        subjectOutput,  // the selected subjects' union mask, then a preview
+    };
+    // How an edit records its undo step and what it renders.
+    struct EditOptions {
+        EditRender render = EditRender::preview;
+        qint64 delayMs = 0;
+        // One undo step per gesture: the first real change records it and sets the flag; the
+        // gesture's end clears it. Null: every real change is its own step.
+        bool* gestureStep = nullptr;
+        // False when the gesture recorded its step when it began (or records none).
+        bool recordsStep = true;
+    };
+    // The one edit path of the document: applies `edit` to a copy; only when the copy differs does
+    // it record the undo step `options` asks for, write the changed parts and ask for the render.
+    // Returns whether the document changed.
+    bool editDocument(const std::function<void(EditorDocument&)>& edit, const EditOptions& options);
+    bool editDocument(const std::function<void(EditorDocument&)>& edit) { return editDocument(edit, EditOptions{}); }
     // Writes every part of `document` that differs, each with its own change signal.
     void writeDocumentParts(const EditorDocument& document);
     EditorSnapshot makeSnapshot() const;
@@ -465,7 +482,21 @@ public:
     QImage fallbackTransitionImage() const;
     Q_INVOKABLE QList<int> availableEditorToolValues() const;
 
-    // ---- Internal fields --------------------------------------------------------------------
+    Preferences& preferences() const { return *preferences_; }
+    AnalyticsClient* analytics() const { return analytics_; }
+
+    // Bumped whenever the sticker list changes identity (add, delete, undo); a sticker gesture begun
+    // at an older generation is not committed.
+    int stickerGeneration() const { return stickerCollectionGeneration; }
+
+    // Emitted when a developing preparation has published its images (tests, diagnostics).
+    Q_SIGNAL void developingPrepared();
+
+private:
+    friend class StoreTestAccess;
+    // ---- Internal state ---------------------------------------------------------------------
+    // Tokens, tasks, schedulers and caches of the store's background work. Private: the store's own
+    // files use them; tests and benchmarks read them through StoreTestAccess (tessivo_store_test_access.h).
     Token developingToken = freshToken();
     Token subjectRenderToken = freshToken();
     TaskHandle subjectOutputRenderTask;
@@ -505,14 +536,6 @@ public:
     TaskHandle remoteConfigTask;
     bool hasRequestedRemoteConfiguration = false;
 
-    Preferences& preferences() const { return *preferences_; }
-    AnalyticsClient* analytics() const { return analytics_; }
-
-    // Emitted when a developing preparation has published its images (tests, diagnostics).
-    Q_SIGNAL void developingPrepared();
-
-private:
-    friend class StoreTestAccess;
     void resetCaption();
     void clearDerivedEditorImages();
     // Ends any save and its absorb phase (a new capture, photo or retake).

@@ -1,6 +1,8 @@
 // Editing operations of the tools: regions, stickers, outline, frame, adjustments, subject style.
-// Each operation first tests whether it changes anything; only a real change records one undo
-// snapshot, before the change.
+// Each change goes through editDocument, which tests whether the document really changes and only
+// then records one undo step, before the change. Canvas gestures are the exception by design: they
+// record their step when they begin (beginRegionGesture, beginStickerGesture, width editing) and
+// commit without another.
 #include "tessivo_store.h"
 
 #include "usage_events.h"
@@ -72,15 +74,10 @@ void TessivoStore::beginRegionGesture(const QUuid& id) {
 }
 
 void TessivoStore::deleteRegion(const QUuid& id) {
-    if (!hasRegion(id)) return;
-    pushSnapshot();
-    QList<ColorRegion> regions = m_document.colorRegions;
-    regions.removeIf([&](const ColorRegion& r) { return r.id == id; });
-    setColorRegions(regions);
+    if (!editDocument([&](EditorDocument& d) { d.colorRegions.removeIf([&](const ColorRegion& r) { return r.id == id; }); })) return;
     QSet<QUuid> selection = m_selectedRegionIDs;
     selection.remove(id);
     setSelectedRegionIDs(selection);
-    requestEditorPreviewRender();
 }
 
 void TessivoStore::clearCanvasSelection() {
@@ -117,13 +114,9 @@ QUuid TessivoStore::addColorRegion(std::optional<QPointF> center) {
         const double step = newRegionStep * double(m_document.colorRegions.size() % 4);
         region.center = QPointF(0.5 - 1.5 * newRegionStep + step, 0.5 - 1.5 * newRegionStep + step);
     }
-    pushSnapshot();
-    QList<ColorRegion> regions = m_document.colorRegions;
-    regions.append(region);
-    setColorRegions(regions);
+    editDocument([&](EditorDocument& d) { d.colorRegions.append(region); });
     setSelectedRegionIDs({region.id});
     setSelectedStickerID(std::nullopt);
-    requestEditorPreviewRender();
     return region.id;
 }
 
@@ -144,7 +137,6 @@ TessivoStore::StickerGesture TessivoStore::beginStickerGesture(const QUuid& id) 
 }
 
 QUuid TessivoStore::addSticker(const StickerKind& kind, const QImage& userImage) {
-    pushSnapshot();
     const int n = int(m_document.stickers.size());
     PhotoSticker sticker;
     sticker.id = QUuid::createUuid();
@@ -153,9 +145,8 @@ QUuid TessivoStore::addSticker(const StickerKind& kind, const QImage& userImage)
     sticker.center = QPointF(0.28 + 0.14 * (n % 4), 0.18 + 0.11 * (n % 3));
     sticker.rotation = (9.0 * (n % 5) - 18.0) * std::numbers::pi / 180.0;
     if (kind.userSticker) sticker.imageOverride = userImage;
-    QList<PhotoSticker> stickers = m_document.stickers;
-    stickers.append(sticker);
-    setStickers(stickers);
+    // The preview is asked for below, once the selection is in place.
+    editDocument([&](EditorDocument& d) { d.stickers.append(sticker); }, {.render = EditRender::none});
     ++stickerCollectionGeneration;
     setSelectedStickerID(sticker.id);
     setSelectedRegionIDs({});
@@ -165,14 +156,12 @@ QUuid TessivoStore::addSticker(const StickerKind& kind, const QImage& userImage)
 }
 
 void TessivoStore::deleteSticker(const QUuid& id) {
-    if (!hasSticker(id)) return;
-    pushSnapshot();
-    QList<PhotoSticker> stickers = m_document.stickers;
-    stickers.removeIf([&](const PhotoSticker& s) { return s.id == id; });
-    setStickers(stickers);
+    // The sticker tools draw stickers live over the preview: no new render there.
+    const EditRender render = isDirectManipulationTool(m_editorTool) ? EditRender::none : EditRender::preview;
+    if (!editDocument([&](EditorDocument& d) { d.stickers.removeIf([&](const PhotoSticker& s) { return s.id == id; }); }, {.render = render}))
+        return;
     ++stickerCollectionGeneration;
     if (m_selectedStickerID == id) setSelectedStickerID(std::nullopt);
-    if (!isDirectManipulationTool(m_editorTool)) requestEditorPreviewRender();
 }
 
 bool TessivoStore::commitStickerEdit(const PhotoSticker& sticker, int generation) {
@@ -192,10 +181,14 @@ void TessivoStore::setStrokeStyle(EditorStrokeStyle style) {
     const bool on = style != EditorStrokeStyle::none;
     if (m_selectedRegionIDs.isEmpty()) {
         if (style == m_document.strokeStyle && m_document.showStroke == on) return;
-        pushSnapshot();
-        setStrokeStyleField(style);
-        setShowStrokeField(on);
-        setSubjectStrokeOverlay({});
+        editDocument(
+            [&](EditorDocument& d) {
+                d.strokeStyle = style;
+                d.showStroke = on;
+                d.subjectStrokeOverlay = QImage();
+            },
+            {.render = EditRender::none});
+        // The cached outline was drawn in the old style.
         subjectStrokeOverlayCacheSignature.reset();
         requestEditorPreviewRender();
         return;
@@ -204,24 +197,31 @@ void TessivoStore::setStrokeStyle(EditorStrokeStyle style) {
         return !m_selectedRegionIDs.contains(r.id) || (r.strokeStyle == style && r.showStroke == on);
     });
     if (unchanged) return;
-    pushSnapshot();
-    QList<ColorRegion> regions = m_document.colorRegions;
-    for (auto& region : regions) {
-        if (!m_selectedRegionIDs.contains(region.id)) continue;
-        region.strokeStyle = style;
-        region.showStroke = on;
-    }
-    setColorRegions(regions);
-    setRegionStrokeStyleField(style);
-    setRegionShowStrokeField(on);
+    // The canvas draws region outlines live over the preview.
+    editDocument(
+        [&](EditorDocument& d) {
+            for (auto& region : d.colorRegions) {
+                if (!m_selectedRegionIDs.contains(region.id)) continue;
+                region.strokeStyle = style;
+                region.showStroke = on;
+            }
+            d.regionStrokeStyle = style;
+            d.regionShowStroke = on;
+        },
+        {.render = EditRender::none});
 }
 
 void TessivoStore::applyStrokeWidth(const QSet<QUuid>& ids, double width) {
     width = clampedUnit(width);
     if (ids.isEmpty()) {
         if (std::abs(width - m_document.strokeWidth) <= strokeWidthTolerance) return;
-        setStrokeWidthField(width);
-        setSubjectStrokeOverlay({});
+        // Width gestures record their undo step when they begin.
+        editDocument(
+            [&](EditorDocument& d) {
+                d.strokeWidth = width;
+                d.subjectStrokeOverlay = QImage();
+            },
+            {.render = EditRender::none, .recordsStep = false});
         subjectStrokeOverlayCacheSignature.reset();
         requestEditorPreviewRender(16);
         return;
@@ -230,11 +230,13 @@ void TessivoStore::applyStrokeWidth(const QSet<QUuid>& ids, double width) {
         return ids.contains(r.id) && std::abs(r.strokeWidth - width) > strokeWidthTolerance;
     });
     if (!changes) return;
-    QList<ColorRegion> regions = m_document.colorRegions;
-    for (auto& region : regions)
-        if (ids.contains(region.id)) region.strokeWidth = width;
-    setColorRegions(regions);
-    setRegionStrokeWidthField(width);
+    editDocument(
+        [&](EditorDocument& d) {
+            for (auto& region : d.colorRegions)
+                if (ids.contains(region.id)) region.strokeWidth = width;
+            d.regionStrokeWidth = width;
+        },
+        {.render = EditRender::none, .recordsStep = false});
 }
 
 void TessivoStore::beginRegionStrokeWidthEditing() {
@@ -267,7 +269,7 @@ double TessivoStore::panelStrokeWidth() const {
 
 void TessivoStore::selectFrame(PhotoFrameStyle style) {
     // The screen draws the frame over the preview: no new render.
-    if (editDocument([&](EditorDocument& d) { d.selectedFrameStyle = style; }, false)) clearCanvasSelection();
+    if (editDocument([&](EditorDocument& d) { d.selectedFrameStyle = style; }, {.render = EditRender::none})) clearCanvasSelection();
 }
 
 void TessivoStore::setAdjustment(PhotoAdjustmentKind kind, double value) {

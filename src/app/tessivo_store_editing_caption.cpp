@@ -36,13 +36,9 @@ void TessivoStore::beginCaptionEditing() {
 
 void TessivoStore::commitCaptionText(const QString& text) {
     const QString content = truncatedToCharacters(text, captionMaximumCharacters);
-    if (content != m_document.caption.content && !nubraTextHasPushedSnapshot) {
-        pushSnapshot();
-        nubraTextHasPushedSnapshot = true;
-    }
-    TextOverlay caption = m_document.caption;
-    caption.content = content;
-    setTextOverlay(caption);
+    editDocument([&](EditorDocument& d) { d.caption.content = content; },
+                 {.render = EditRender::none, .gestureStep = &nubraTextHasPushedSnapshot});
+    // Editing hid the caption from the preview: it comes back whether or not the text changed.
     setIsNubraTextEditing(false);
     setIsNubraTextSelected(false);
     requestEditorPreviewRender();
@@ -75,46 +71,28 @@ void TessivoStore::moveCaption(double x, double y) {
     TextOverlay caption = m_document.caption;
     caption.setPosition(QPointF(x, y));  // clamps each axis to −0.25 … 1.25
     if (m_document.caption.position && QLineF(*m_document.caption.position, *caption.position).length() <= captionMoveTolerance) return;
-    if (!nubraTextMoveHasPushedSnapshot) {
-        pushSnapshot();
-        nubraTextMoveHasPushedSnapshot = true;
-    }
-    setTextOverlay(caption);
+    // The canvas draws the moving caption itself.
+    editDocument([&](EditorDocument& d) { d.caption = caption; }, {.render = EditRender::none, .gestureStep = &nubraTextMoveHasPushedSnapshot});
 }
 
 void TessivoStore::setCaptionLayoutWidth(double width) {
     TextOverlay caption = m_document.caption;
     caption.setLayoutWidth(width);
     if (std::abs(caption.layoutWidth - m_document.caption.layoutWidth) <= captionGestureTolerance) return;
-    if (!nubraTextLayoutWidthHasPushedSnapshot) {
-        pushSnapshot();
-        nubraTextLayoutWidthHasPushedSnapshot = true;
-    }
-    setTextOverlay(caption);
+    editDocument([&](EditorDocument& d) { d.caption = caption; },
+                 {.render = EditRender::none, .gestureStep = &nubraTextLayoutWidthHasPushedSnapshot});
 }
 
 void TessivoStore::setCaptionScale(double scale) {
     TextOverlay caption = m_document.caption;
     caption.setScale(scale);
     if (std::abs(caption.scale - m_document.caption.scale) <= captionGestureTolerance) return;
-    if (!nubraTextScaleHasPushedSnapshot) {
-        pushSnapshot();
-        nubraTextScaleHasPushedSnapshot = true;
-    }
-    setTextOverlay(caption);
+    editDocument([&](EditorDocument& d) { d.caption = caption; }, {.render = EditRender::none, .gestureStep = &nubraTextScaleHasPushedSnapshot});
 }
 
 void TessivoStore::setCaptionColor(double red, double green, double blue, double alpha) {
     const TextOverlayColor color{finiteOr(red, 0), finiteOr(green, 0), finiteOr(blue, 0), finiteOr(alpha, 1)};
-    if (color == m_document.caption.color) return;
-    if (!nubraTextColorHasPushedSnapshot) {
-        pushSnapshot();
-        nubraTextColorHasPushedSnapshot = true;
-    }
-    TextOverlay caption = m_document.caption;
-    caption.color = color;
-    setTextOverlay(caption);
-    requestEditorPreviewRender();
+    editDocument([&](EditorDocument& d) { d.caption.color = color; }, {.gestureStep = &nubraTextColorHasPushedSnapshot});
 }
 
 void TessivoStore::setCaptionAlignment(TextOverlayAlignment alignment) {
@@ -125,30 +103,24 @@ void TessivoStore::setCaptionAlignment(TextOverlayAlignment alignment) {
 
 void TessivoStore::toggleSubject(const QUuid& id) {
     if (!hasSubject(id)) return;
-    QSet<QUuid> selection = m_document.selectedSubjectIDs;
-    if (!selection.remove(id)) selection.insert(id);
-    pushSnapshot();
-    setSelectedSubjectIDs(selection);
-    scheduleSubjectOutputRender(0);
+    editDocument(
+        [&](EditorDocument& d) {
+            if (!d.selectedSubjectIDs.remove(id)) d.selectedSubjectIDs.insert(id);
+        },
+        {.render = EditRender::subjectOutput});
 }
 
 void TessivoStore::deleteSubject(const QUuid& id) {
-    if (!hasSubject(id)) return;
-    pushSnapshot();
-    QList<DetectedSubject> subjects = m_document.detectedSubjects;
-    subjects.removeIf([&](const DetectedSubject& s) { return s.id == id; });
-    setDetectedSubjects(subjects);
-    QSet<QUuid> selection = m_document.selectedSubjectIDs;
-    selection.remove(id);
-    setSelectedSubjectIDs(selection);
-    scheduleSubjectOutputRender(0);
+    editDocument(
+        [&](EditorDocument& d) {
+            d.detectedSubjects.removeIf([&](const DetectedSubject& s) { return s.id == id; });
+            d.selectedSubjectIDs.remove(id);
+        },
+        {.render = EditRender::subjectOutput});
 }
 
 void TessivoStore::clearSubjectSelection() {
-    if (m_document.selectedSubjectIDs.isEmpty()) return;
-    pushSnapshot();
-    setSelectedSubjectIDs({});
-    scheduleSubjectOutputRender(0);
+    editDocument([&](EditorDocument& d) { d.selectedSubjectIDs.clear(); }, {.render = EditRender::subjectOutput});
 }
 
 bool TessivoStore::applyEntityBrush(const QList<QPointF>& points) {
@@ -159,12 +131,8 @@ bool TessivoStore::applyEntityBrush(const QList<QPointF>& points) {
             hit.insert(subject.id);
     const QSet<QUuid> selection = m_document.selectedSubjectIDs + hit;
     if (selection == m_document.selectedSubjectIDs) return !hit.isEmpty();
-    if (!entityBrushHasPushedSnapshot) {
-        pushSnapshot();
-        entityBrushHasPushedSnapshot = true;
-    }
-    setSelectedSubjectIDs(selection);
-    scheduleSubjectOutputRender(entityBrushOutputDelayMs);
+    editDocument([&](EditorDocument& d) { d.selectedSubjectIDs = selection; },
+                 {.render = EditRender::subjectOutput, .delayMs = entityBrushOutputDelayMs, .gestureStep = &entityBrushHasPushedSnapshot});
     return true;
 }
 

@@ -11,13 +11,20 @@ EditorSnapshot TessivoStore::makeSnapshot() const {
     return s;
 }
 
-bool TessivoStore::editDocument(const std::function<void(EditorDocument&)>& edit, bool rendersPreview) {
+bool TessivoStore::editDocument(const std::function<void(EditorDocument&)>& edit, const EditOptions& options) {
     EditorDocument edited = m_document;
     edit(edited);
     if (edited == m_document) return false;
-    pushSnapshot();
+    if (options.recordsStep && !(options.gestureStep && *options.gestureStep)) {
+        pushSnapshot();
+        if (options.gestureStep) *options.gestureStep = true;
+    }
     writeDocumentParts(edited);
-    if (rendersPreview) requestEditorPreviewRender();
+    switch (options.render) {
+    case EditRender::none: break;
+    case EditRender::preview: requestEditorPreviewRender(options.delayMs); break;
+    case EditRender::subjectOutput: scheduleSubjectOutputRender(options.delayMs); break;
+    }
     return true;
 }
 

@@ -107,18 +107,21 @@ void TessivoStore::applyRecognizedSubjects(const QList<DetectedSubject>& subject
         return;
     }
 
-    pushSnapshot();
-    setDetectedSubjects(subjects);
-    setShowStrokeField(false);
-    setStrokeStyleField(EditorStrokeStyle::solid);
     // The largest subject (the earlier one on equal areas) becomes the selection.
     const DetectedSubject* largest = &subjects[*largestSubjectIndex(subjects)];
-    setSelectedSubjectIDs({largest->id});
-    setSubjectMask(largest->mask);
+    editDocument(
+        [&](EditorDocument& d) {
+            d.detectedSubjects = subjects;
+            d.showStroke = false;
+            d.strokeStyle = EditorStrokeStyle::solid;
+            d.selectedSubjectIDs = {largest->id};
+            d.subjectMask = largest->mask;
+            d.subjectStrokeOverlay = QImage();
+            d.colorRegions.clear();
+        },
+        {.render = EditRender::none});
     setSelectedSubjectBounds(largest->bounds);
-    setSubjectStrokeOverlay({});
     subjectStrokeOverlayCacheSignature.reset();
-    setColorRegions({});
     setSelectedRegionIDs({});
     setSelectedStickerID(std::nullopt);
     requestEditorPreviewRender();
@@ -213,14 +216,12 @@ void TessivoStore::applyPromptedSubject(const std::optional<DetectedSubject>& su
     cachedEntityRecognitionImage = workingImage;
     cachedEntityRecognitionSourceSignature = sourceSignature;
     if (!subject) return;
-    pushSnapshot();
-    QList<DetectedSubject> subjects = m_document.detectedSubjects;
-    subjects.append(*subject);
-    setDetectedSubjects(subjects);
-    QSet<QUuid> selection = m_document.selectedSubjectIDs;
-    selection.insert(subject->id);
-    setSelectedSubjectIDs(selection);
-    scheduleSubjectOutputRender(0);
+    editDocument(
+        [&](EditorDocument& d) {
+            d.detectedSubjects.append(*subject);
+            d.selectedSubjectIDs.insert(subject->id);
+        },
+        {.render = EditRender::subjectOutput});
     requestSubjectStickerPersistence({*subject}, workingImage, StickerPersistencePair::manual);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The store fixtures of the app tests: the test access to the store's private setters, subjects
-// made from a mask, and fixtures with a fresh store and with a photo open in the editor.
+// The store fixtures of the app tests: subjects made from a mask, and fixtures with a fresh store and
+// with a photo open in the editor (the store's private parts are reached through StoreTestAccess).
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "app/tessivo_store_test_access.h"
 #include "render/masks/mask_analysis.h"
 
 #include "test_support.h"
@@ -13,22 +14,6 @@
 #include <memory>
 
 namespace tessivo {
-
-// Reaches the store's private field setters so tests can arrange a document directly.
-class StoreTestAccess {
-public:
-    static void setSelectedRegionIDs(TessivoStore& s, const QSet<QUuid>& ids) { s.setSelectedRegionIDs(ids); }
-    static void setSelectedStickerID(TessivoStore& s, QUuid id) { s.setSelectedStickerID(id); }
-    static void setStage(TessivoStore& s, AppStage stage) { s.setStageField(stage); }
-    static void setNubraEnabled(TessivoStore& s, bool on) { s.setIsNubraEnabled(on); }
-    static void setNubraStyle(TessivoStore& s, NubraStyle style) { s.setNubraStyleField(style); }
-    static void setSavedPhotos(TessivoStore& s, const QList<QImage>& images) { s.setSavedPhotos(images); }
-    static void setTransitionImage(TessivoStore& s, const QImage& image) { s.setTransitionImage(image); }
-    static void setSaveAbsorbImage(TessivoStore& s, const QImage& image) { s.setSaveAbsorbImage(image); }
-    static void setIsSaveShrinking(TessivoStore& s, bool on) { s.setIsSaveShrinking(on); }
-    static void setIsIdentifyingEntity(TessivoStore& s, bool on) { s.setIsIdentifyingEntity(on); }
-    static void setSelectedSubjectBounds(TessivoStore& s, const QRectF& bounds) { s.setSelectedSubjectBounds(bounds); }
-};
 
 // A subject whose mask, bounds and hit-test grid come from one grey mask (width a multiple of 4).
 inline DetectedSubject makeSubject(const QImage& mask) {
@@ -68,14 +53,14 @@ protected:
         store->openEditor();
         ASSERT_EQ(store->stage(), AppStage::editor);
         // Automatic recognition starts 150 ms after the editor opens; let it finish first.
-        ASSERT_TRUE(test::waitUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return StoreTestAccess::subjectsSettled(*store); }));
         ASSERT_TRUE(settle());
     }
     // Waits until no preview render is pending and the preview exists.
     bool settle() {
         return test::waitUntil([&] {
-            return !store->pendingEditorPreviewSignature && !store->editorPreviewImage().isNull() &&
-                   !store->subjectOutputRenderTask;
+            return !StoreTestAccess::pendingEditorPreviewSignature(*store) && !store->editorPreviewImage().isNull() &&
+                   !StoreTestAccess::subjectOutputRenderRunning(*store);
         });
     }
     int undoDepth() const { return int(store->editorSnapshots().size()); }

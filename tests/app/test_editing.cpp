@@ -178,10 +178,10 @@ TEST_F(EditorStoreTest, DeletingAnUnselectedStickerKeepsTheSelection) {
     store->selectTool(EditorTool::sticker);
     const QUuid first = store->addSticker(StickerKind::builtIn("a"));
     const QUuid second = store->addSticker(StickerKind::builtIn("b"));
-    const int generation = store->stickerCollectionGeneration;
+    const int generation = store->stickerGeneration();
     store->deleteSticker(first);
     EXPECT_EQ(store->selectedStickerID(), second);
-    EXPECT_EQ(store->stickerCollectionGeneration, generation + 1);
+    EXPECT_EQ(store->stickerGeneration(), generation + 1);
     store->deleteSticker(second);
     EXPECT_FALSE(store->selectedStickerID());
 }
@@ -252,7 +252,7 @@ TEST_F(EditorStoreTest, OutlineWidthChangesBelowATenthOfAPercentAreIgnored) {
     for (const auto& r : store->colorRegions()) EXPECT_DOUBLE_EQ(r.strokeWidth, 1.0);
     EXPECT_DOUBLE_EQ(store->regionStrokeWidth(), 1.0);
     EXPECT_DOUBLE_EQ(store->panelStrokeWidth(), 1.0);
-    EXPECT_FALSE(store->strokeWidthEditingRegionIDs);
+    EXPECT_FALSE(StoreTestAccess::strokeWidthEditingRegionIDs(*store));
 }
 
 TEST_F(EditorStoreTest, OutlineStyleOfSubjectAndRegions) {
@@ -392,7 +392,7 @@ TEST_F(EditorStoreTest, EntityBrushOnlyAddsSubjects) {
     EXPECT_TRUE(store->applyEntityBrush({QPointF(0.76, 0.5)}));
     EXPECT_EQ(store->selectedSubjectIDs(), (QSet<QUuid>{left.id, right.id}));
     EXPECT_EQ(undoDepth(), depth + 1) << "one stroke, one snapshot";
-    ASSERT_TRUE(test::waitUntil([&] { return !store->subjectOutputRenderTask && !store->subjectMask().isNull(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !StoreTestAccess::subjectOutputRenderRunning(*store) && !store->subjectMask().isNull(); }));
 
     StoreTestAccess::setIsIdentifyingEntity(*store, true);
     EXPECT_FALSE(store->applyEntityBrush({QPointF(0.25, 0.5)}));
@@ -412,7 +412,7 @@ TEST_F(EditorStoreTest, OfferedRegionCreationUsesTheRegionSettings) {
     EXPECT_EQ(store->selectedRegionIDs(), QSet<QUuid>{id});
     EXPECT_EQ(undoDepth(), depth + 1);
     ASSERT_TRUE(settle());
-    EXPECT_FALSE(store->renderedEditorPreviewSignature->split('|')[3].isEmpty());
+    EXPECT_FALSE(StoreTestAccess::renderedEditorPreviewSignature(*store)->split('|')[3].isEmpty());
 
     // A second one does not sit exactly on the first; a region gesture writes its result back.
     const QUuid second = store->addColorRegion();
@@ -446,8 +446,8 @@ TEST_F(EditorStoreTest, CompareTogglesTheOriginal) {
     store->toggleShowOriginalImage();
     EXPECT_TRUE(store->showOriginalImage());
     ASSERT_TRUE(settle());
-    EXPECT_EQ(store->renderedEditorPreviewSignature->split('|')[18], "original:1");
+    EXPECT_EQ(StoreTestAccess::renderedEditorPreviewSignature(*store)->split('|')[18], "original:1");
     store->toggleShowOriginalImage();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(store->renderedEditorPreviewSignature->split('|')[18], "original:0");
+    EXPECT_EQ(StoreTestAccess::renderedEditorPreviewSignature(*store)->split('|')[18], "original:0");
 }

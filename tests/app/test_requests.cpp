@@ -14,7 +14,7 @@ using tessivo::test::waitUntil;
 
 namespace {
 QStringList renderedParts(const TessivoStore& store) {
-    return store.renderedEditorPreviewSignature.value_or(QString()).split('|');
+    return StoreTestAccess::renderedEditorPreviewSignature(store).value_or(QString()).split('|');
 }
 }  // namespace
 
@@ -40,7 +40,7 @@ TEST_F(EditorStoreTest, StaleResultIsDropped) {
     const int generation = store->editorPreviewGeneration();
     store->selectFilter(PhotoFilter::mono);
     // The mono render finishes and its result waits in the main thread's queue …
-    store->editorPreviewRenderScheduler->waitForIdle();
+    StoreTestAccess::editorPreviewRenderScheduler(*store).waitForIdle();
     // … when an input changes: the newer request voids it.
     store->setAdjustment(PhotoAdjustmentKind::exposure, 1.0);
     store->requestEditorPreviewRender();
@@ -68,7 +68,7 @@ TEST_F(EditorStoreTest, FinishedPreviewOfALeftPhotoIsDropped) {
         const int generation = store->editorPreviewGeneration();
         store->setAdjustment(PhotoAdjustmentKind::contrast, store->photoAdjustments().contrast + 0.1);
         store->requestEditorPreviewRender();
-        store->editorPreviewRenderScheduler->waitForIdle();
+        StoreTestAccess::editorPreviewRenderScheduler(*store).waitForIdle();
         c.leave(*store);
         // The finished render's result is delivered now (with anything else already queued).
         QCoreApplication::sendPostedEvents();
@@ -150,7 +150,7 @@ TEST_F(EditorStoreTest, FullPreviewsReuseTheFilteredImageAndInteractiveOnesNever
     ASSERT_TRUE(settle());
     EXPECT_EQ(store->editorPreviewImage().width(), 1300);
     EXPECT_NE(store->editorFilteredSourceImage().cacheKey(), filtered);
-    EXPECT_EQ(store->editorFilteredSourceSignature,
+    EXPECT_EQ(StoreTestAccess::editorFilteredSourceSignature(*store),
               filteredSourceSignature(store->previewSourceImage(), PhotoFilter::fade, store->photoAdjustments()));
 }
 
@@ -164,7 +164,7 @@ TEST_F(EditorStoreTest, RenderedOutlinesComeBackIntoTheOutlineCache) {
     store->setStrokeStyle(EditorStrokeStyle::solid);
     ASSERT_TRUE(settle());
     ASSERT_FALSE(store->subjectStrokeOverlay().isNull());
-    EXPECT_EQ(store->subjectStrokeOverlayCacheSignature,
+    EXPECT_EQ(StoreTestAccess::subjectStrokeOverlayCacheSignature(*store),
               subjectStrokeOverlayKey(s.subjectMask, EditorStrokeStyle::solid, store->strokeWidth()));
     const qint64 solid = store->subjectStrokeOverlay().cacheKey();
 
@@ -176,7 +176,7 @@ TEST_F(EditorStoreTest, RenderedOutlinesComeBackIntoTheOutlineCache) {
     EXPECT_EQ(store->cachedSubjectStrokeOverlay().cacheKey(), solid);
     ASSERT_TRUE(settle());
     EXPECT_EQ(store->cachedSubjectStrokeOverlay().cacheKey(), solid);
-    EXPECT_EQ(store->subjectStrokeOverlayImageCache.count(), 2);
+    EXPECT_EQ(StoreTestAccess::subjectStrokeOverlayImageCache(*store).count(), 2);
 }
 
 TEST_F(EditorStoreTest, StrokePreviewBaseIsRenderedOnceAndServedFromItsCache) {
@@ -214,7 +214,7 @@ TEST_F(EditorStoreTest, SubjectOutputIsTheUnionOfTheSelectedSubjects) {
 
     store->toggleSubject(left.id);
     store->toggleSubject(right.id);  // the first output is voided by the second
-    ASSERT_TRUE(waitUntil([&] { return !store->subjectMask().isNull() && !store->subjectOutputRenderTask; }));
+    ASSERT_TRUE(waitUntil([&] { return !store->subjectMask().isNull() && !StoreTestAccess::subjectOutputRenderRunning(*store); }));
     const QImage mask = store->subjectMask().convertToFormat(QImage::Format_Grayscale8);
     EXPECT_EQ(qGray(mask.pixel(40, 60)), 255);
     EXPECT_EQ(qGray(mask.pixel(120, 60)), 255);
@@ -244,17 +244,17 @@ TEST_F(EditorStoreTest, MemoryWarningDropsCachesAndHistoryButKeepsTheDocument) {
     store->undo();
     ASSERT_TRUE(settle());
     ASSERT_TRUE(store->canUndo() || store->canRedo());
-    ASSERT_GT(store->subjectStrokeOverlayImageCache.count(), 0);
+    ASSERT_GT(StoreTestAccess::subjectStrokeOverlayImageCache(*store).count(), 0);
 
     store->handleMemoryWarning();
     EXPECT_FALSE(store->canUndo());
     EXPECT_FALSE(store->canRedo());
     EXPECT_TRUE(store->editorPreviewImage().isNull());
     EXPECT_TRUE(store->editorFilteredSourceImage().isNull());
-    EXPECT_FALSE(store->renderedEditorPreviewSignature);
+    EXPECT_FALSE(StoreTestAccess::renderedEditorPreviewSignature(*store));
     EXPECT_TRUE(store->subjectStrokeOverlay().isNull());
-    EXPECT_EQ(store->subjectStrokeOverlayImageCache.count(), 0);
-    EXPECT_TRUE(store->cachedEntityRecognitionImage.isNull());
+    EXPECT_EQ(StoreTestAccess::subjectStrokeOverlayImageCache(*store).count(), 0);
+    EXPECT_TRUE(StoreTestAccess::cachedEntityRecognitionImage(*store).isNull());
 
     EXPECT_EQ(store->colorRegions().size(), 1);
     EXPECT_EQ(store->stickers().size(), 1);

@@ -75,8 +75,8 @@ protected:
     }
     bool idle() {
         return waitUntil([&] {
-            return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity() && !store->subjectOutputRenderTask &&
-                   !store->pendingEditorPreviewSignature;
+            return StoreTestAccess::subjectsSettled(*store) && !StoreTestAccess::subjectOutputRenderRunning(*store) &&
+                   !StoreTestAccess::pendingEditorPreviewSignature(*store);
         });
     }
     std::shared_ptr<FakeRecognizer> recognizer;
@@ -97,11 +97,11 @@ TEST_F(IdentificationTest, OpeningTheEditorRecognisesSubjectsAndSelectsTheLarges
     EXPECT_EQ(store->selectedSubjectIDs(), QSet<QUuid>{large.id});
     EXPECT_EQ(store->subjectMask().cacheKey(), large.mask.cacheKey());
     EXPECT_EQ(store->editorSnapshots().size(), 1);
-    EXPECT_EQ(store->cachedEntityRecognitionSourceSignature, identificationSourceSignature(store->previewSourceImage()));
+    EXPECT_EQ(StoreTestAccess::cachedEntityRecognitionSourceSignature(*store), identificationSourceSignature(store->previewSourceImage()));
     EXPECT_EQ(store->editorPreviewImage().isNull(), false);
 
     // A later automatic run on the same photo reuses the model-ready image.
-    const qint64 working = store->cachedEntityRecognitionImage.cacheKey();
+    const qint64 working = StoreTestAccess::cachedEntityRecognitionImage(*store).cacheKey();
     store->identifyEntities(true);
     ASSERT_TRUE(idle());
     EXPECT_EQ(recognizer->lastImage().cacheKey(), working);
@@ -122,7 +122,7 @@ TEST_F(IdentificationTest, APromptedSubjectIsAppendedSelectedAndUndoable) {
     ASSERT_EQ(store->detectedSubjects().size(), 2);
     EXPECT_EQ(store->selectedSubjectIDs(), (QSet<QUuid>{small.id, large.id}));
     EXPECT_EQ(store->editorSnapshots().size(), 2);
-    ASSERT_TRUE(waitUntil([&] { return !store->subjectOutputRenderTask; }));
+    ASSERT_TRUE(waitUntil([&] { return !StoreTestAccess::subjectOutputRenderRunning(*store); }));
     const QImage mask = store->subjectMask().convertToFormat(QImage::Format_Grayscale8);
     EXPECT_EQ(qGray(mask.pixel(40, 50)), 255);
     EXPECT_EQ(qGray(mask.pixel(140, 50)), 255);
@@ -138,9 +138,9 @@ TEST_F(IdentificationTest, AVoidedPromptedResultIsDroppedAndAStrokeDuringOneIsIg
     recognizer->gate = &gate;
     recognizer->promptedResult = large;
     store->identifyEntitiesAtPoints({QPointF(0.7, 0.5)});
-    const Token running = store->entityIdentificationToken;
+    const Token running = StoreTestAccess::entityIdentificationToken(*store);
     store->identifyEntitiesAtPoints({QPointF(0.2, 0.5)});  // ignored: one identification at a time
-    EXPECT_EQ(store->entityIdentificationToken, running);
+    EXPECT_EQ(StoreTestAccess::entityIdentificationToken(*store), running);
     ASSERT_TRUE(waitUntil([&] { return recognizer->promptedEntered == 1; }));
     store->cancelRecognitionWork(true);
     EXPECT_FALSE(store->isIdentifyingEntity());
@@ -150,8 +150,8 @@ TEST_F(IdentificationTest, AVoidedPromptedResultIsDroppedAndAStrokeDuringOneIsIg
     EXPECT_EQ(recognizer->promptedCalls, 1);
     EXPECT_TRUE(store->detectedSubjects().isEmpty());
     EXPECT_FALSE(store->canUndo());
-    EXPECT_TRUE(store->cachedEntityRecognitionImage.isNull() ||
-                store->cachedEntityRecognitionImage.width() == 768);
+    EXPECT_TRUE(StoreTestAccess::cachedEntityRecognitionImage(*store).isNull() ||
+                StoreTestAccess::cachedEntityRecognitionImage(*store).width() == 768);
 }
 
 TEST_F(IdentificationTest, WithoutARecogniserNothingIsFound) {

@@ -79,7 +79,7 @@ protected:
     void expectEditorIntact() {
         EXPECT_EQ(store->stage(), AppStage::editor);
         EXPECT_FALSE(store->isSavingImage());
-        EXPECT_FALSE(store->saveStartedAt);
+        EXPECT_FALSE(StoreTestAccess::saveStartedAt(*store));
         EXPECT_TRUE(store->saveAbsorbImage().isNull());
         EXPECT_FALSE(store->sourceImage().isNull());
         EXPECT_EQ(store->stickers().size(), 1);

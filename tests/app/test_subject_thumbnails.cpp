@@ -33,7 +33,7 @@ TEST_F(StoreTest, RecognisedSubjectsGetTheirThumbnailsAfterTheResultIsApplied) {
     store->openEditor();
     ASSERT_TRUE(waitUntil([&] {
         const auto& subjects = store->detectedSubjects();
-        return subjects.size() == 2 && !subjects[0].thumbnail.isNull() && !store->subjectThumbnailTask;
+        return subjects.size() == 2 && !subjects[0].thumbnail.isNull() && !StoreTestAccess::subjectThumbnailRunning(*store);
     }));
     const QImage thumbnail = store->detectedSubjects()[0].thumbnail;
     EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), 160);

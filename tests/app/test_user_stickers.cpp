@@ -158,7 +158,7 @@ protected:
         store->acceptPhoto(photo, false);
         ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
         store->openEditor();
-        ASSERT_TRUE(waitUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); }));
+        ASSERT_TRUE(waitUntil([&] { return StoreTestAccess::subjectsSettled(*store); }));
     }
     // Deletes and waits for the library's answer.
     bool deleteAndWait(const UserStickerAsset& asset) {

@@ -100,7 +100,7 @@ TEST_F(RemoteConfigStoreTest, FetchesOncePerProcessAndShowsThePrompt) {
     EXPECT_FALSE(store->updatePrompt()->isRequired);
     EXPECT_EQ(store->updatePrompt()->title, "New");
     EXPECT_EQ(store->updatePromptView().value("updateURL").toString(), "https://tessivo.example/update");
-    EXPECT_TRUE(store->hasRequestedRemoteConfiguration);
+    EXPECT_TRUE(StoreTestAccess::hasRequestedRemoteConfiguration(*store));
 }
 
 TEST_F(RemoteConfigStoreTest, AnOptionalPromptClosedOnceStaysClosedForThatVersion) {
@@ -175,7 +175,7 @@ TEST_F(RemoteConfigStoreTest, ACancelledFetchAppliesNothing) {
     auto fetcher = std::make_shared<RecordingFetcher>();
     store->setRemoteConfigurationFetcher(fetcher);
     store->requestRemoteConfiguration();
-    cancelTask(store->remoteConfigTask);
+    cancelTask(StoreTestAccess::remoteConfigTask(*store));
     fetcher->pending(AppRemoteConfiguration{makePrompt(true), false});
     EXPECT_FALSE(store->updatePrompt());
     EXPECT_TRUE(store->isNubraEnabled());

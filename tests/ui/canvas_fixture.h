@@ -4,6 +4,7 @@
 // in an offscreen window, driven with real mouse and touch events.
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "app/tessivo_store_test_access.h"
 #include "render/masks/mask_analysis.h"
 #include "test_support.h"
 #include "ui/root_window.h"
@@ -74,7 +75,7 @@ protected:
         store->acceptPhoto(gradientPhoto(1600, 1200), false);
         ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
         store->openEditor();
-        ASSERT_TRUE(waitUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); }));
+        ASSERT_TRUE(waitUntil([&] { return StoreTestAccess::subjectsSettled(*store); }));
     }
 
     // Loads the layer; `layerScale` enlarges it on screen (a design canvas on a large display), so

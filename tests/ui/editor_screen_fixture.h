@@ -5,6 +5,7 @@
 #include "app/photo_library.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
+#include "app/tessivo_store_test_access.h"
 #include "test_support.h"
 #include "ui/root_window.h"
 
@@ -81,12 +82,12 @@ protected:
         store->openEditor();
         ASSERT_EQ(store->stage(), AppStage::editor);
         ASSERT_TRUE(waitUntil([&] { return item("editorScreen") != nullptr; }));
-        ASSERT_TRUE(waitUntil([&] { return store->hasAttemptedEntityRecognition && !store->isIdentifyingEntity(); }));
+        ASSERT_TRUE(waitUntil([&] { return StoreTestAccess::subjectsSettled(*store); }));
         ASSERT_TRUE(settle());
     }
     bool settle() {
         return waitUntil([&] {
-            return !store->pendingEditorPreviewSignature && !store->subjectOutputRenderTask &&
+            return !StoreTestAccess::pendingEditorPreviewSignature(*store) && !StoreTestAccess::subjectOutputRenderRunning(*store) &&
                    (!store->editorPreviewImage().isNull() || !store->previewSourceImage().isNull());
         });
     }

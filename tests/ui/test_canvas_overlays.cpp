@@ -149,7 +149,7 @@ TEST_F(CanvasOverlaysTest, PendingSubjectWidthIsDroppedByUndoOrAToolChange) {
         EXPECT_DOUBLE_EQ(store->strokeWidth(), before) << c.name;
         EXPECT_FALSE(live.isAwaitingSubjectCommit()) << c.name;
         EXPECT_FALSE(live.pendingSubjectWidthCommit) << c.name;
-        EXPECT_FALSE(store->strokeWidthEditingRegionIDs) << c.name;
+        EXPECT_FALSE(StoreTestAccess::strokeWidthEditingRegionIDs(*store)) << c.name;
         TearDown();
     }
 }

@@ -1,5 +1,6 @@
 // The update prompt card in the root view, and the start-up fetch 0.35 s after it appears.
 #include "settings_view_fixture.h"
+#include "app/tessivo_store_test_access.h"
 
 using namespace tessivo;
 using namespace std::chrono_literals;
@@ -24,7 +25,7 @@ protected:
     void show(bool required) {
         load(AppStage::camera);
         // Let the start-up fetch (the defaults: no prompt) pass first.
-        ASSERT_TRUE(test::waitUntil([&] { return store->hasRequestedRemoteConfiguration && !store->remoteConfigTask; }));
+        ASSERT_TRUE(test::waitUntil([&] { return StoreTestAccess::hasRequestedRemoteConfiguration(*store) && !StoreTestAccess::remoteConfigTask(*store); }));
         store->applyRemoteConfiguration({samplePrompt(required), true});
         overlay = item("updatePromptOverlay");
         ASSERT_TRUE(overlay);

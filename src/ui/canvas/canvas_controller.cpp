@@ -255,7 +255,7 @@ bool CanvasController::noteRealChange(Draft& d) {
     if (d.stale) return false;
     if (d.begun) return true;
     tap(d.kind, d.id);
-    d.generation = store_->stickerCollectionGeneration;
+    d.generation = store_->stickerGeneration();
     d.epoch = historyEpoch_;
     d.begun = true;
     return true;
@@ -367,7 +367,7 @@ void CanvasController::finishGesture() {
             if (d.rotationStart) region.rotation = d.rotation;
             store_->beginRegionGesture(region.id);  // the gesture's one snapshot
             store_->commitRegionEdit(region);
-        } else if (d.generation == store_->stickerCollectionGeneration) {
+        } else if (d.generation == store_->stickerGeneration()) {
             PhotoSticker sticker = d.sticker;
             if (moved) sticker.center = d.center;
             if (d.scaleStart && std::abs(d.scale - d.sticker.scale) > stickerScaleThreshold) sticker.scale = d.scale;
