@@ -25,15 +25,16 @@ LoadedModuleEntry loadModuleEntry(const QString& fileName, const char* entrySymb
     const QStringList candidates = moduleCandidates(fileName, builtPath);
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path)) continue;
-        auto* library = new QLibrary(path);
-        library->setLoadHints(QLibrary::PreventUnloadHint);
-        if (!library->load()) {
-            problems << QStringLiteral("cannot load %1: %2").arg(path, library->errorString());
-            delete library;
+        // A loaded library stays in memory when its QLibrary object goes (only unload() would
+        // remove it), so the entry point stays valid for the life of the process.
+        QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load()) {
+            problems << QStringLiteral("cannot load %1: %2").arg(path, library.errorString());
             continue;
         }
         // Qt's own text for a missing symbol of a loaded library is "Unknown error": say it here.
-        const QFunctionPointer entry = library->resolve(entrySymbol);
+        const QFunctionPointer entry = library.resolve(entrySymbol);
         if (!entry) {
             problems << QStringLiteral("%1 has no entry point '%2'").arg(path, QLatin1String(entrySymbol));
             continue;
