@@ -18,7 +18,9 @@ class CanvasControlsTest : public CanvasTest {
 protected:
     void SetUp() override {
         CanvasTest::SetUp();
-        touch = QTest::createTouchDevice();
+        // One touch device per test, deleted with the fixture (Qt leaves its deletion to the test).
+        if (!touchDevice) touchDevice.reset(QTest::createTouchDevice());
+        touch = touchDevice.get();
     }
 
     // A user sticker with a 200 × 200 image (drawn 154.56 points wide on this canvas) placed at
@@ -75,6 +77,7 @@ protected:
         QCoreApplication::sendEvent(window.get(), &event);
     }
 
+    std::unique_ptr<QPointingDevice> touchDevice;
     QPointingDevice* touch = nullptr;
 };
 

@@ -185,7 +185,8 @@ TEST_F(EntityBrushTest, StrokeThroughASubjectSelectsItWithOneUndoStepAndNoMiss) 
 
 TEST_F(EntityBrushTest, TouchStrokeSelectsEverySubjectItCrosses) {
     const int depth = undoDepth();
-    QPointingDevice* touch = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());  // Qt leaves its deletion to us
+    QPointingDevice* touch = device.get();
     const QPointF start = layerPointOf({0.5, 0.5}), end = layerPointOf({0.67, 0.87});
     QTest::touchEvent(window.get(), touch).press(0, at(start), window.get());
     for (int i = 1; i <= 10; ++i) QTest::touchEvent(window.get(), touch).move(0, at(start + (end - start) * (i / 10.0)), window.get());
