@@ -32,21 +32,10 @@ QRectF artworkBox(const QImage& mask) {
     const auto pixels = ImageComposer::maskPixels(mask);
     if (!pixels || pixels->width <= 0 || pixels->height <= 0) return bounds;
     const int w = pixels->width, h = pixels->height;
-    int minX = w, minY = h, maxX = -1, maxY = -1;
-    const auto* data = reinterpret_cast<const uchar*>(pixels->pixels.constData());
-    for (int y = 0; y < h; ++y) {
-        const uchar* row = data + qsizetype(y) * w;
-        for (int x = 0; x < w; ++x) {
-            if (!row[x]) continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0) return bounds;  // nothing shows: the grown mask is empty
-    const QRectF shown(QPointF(double(std::max(minX - 1, 0)) / w, double(std::max(minY - 1, 0)) / h),
-                       QPointF(double(std::min(maxX + 2, w)) / w, double(std::min(maxY + 2, h)) / h));
+    const auto box = maskPixelBox(*pixels, 1);
+    if (!box) return bounds;  // nothing shows: the grown mask is empty
+    const QRectF shown(QPointF(double(std::max(box->left() - 1, 0)) / w, double(std::max(box->top() - 1, 0)) / h),
+                       QPointF(double(std::min(box->right() + 2, w)) / w, double(std::min(box->bottom() + 2, h)) / h));
     return bounds.united(shown);
 }
 

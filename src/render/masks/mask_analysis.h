@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <optional>
 #include <vector>
@@ -17,6 +18,8 @@ namespace tessivo {
 
 // Normalised bounds of the mask's foreground pixels (value ≥ 128); (0, 0, 1, 1) when there are none.
 QRectF maskBounds(const QImage& mask);
+// Pixel box of the values at or above `minimum`; none when no value reaches it.
+std::optional<QRect> maskPixelBox(const ImageComposer::MaskPixels& pixels, int minimum);
 
 // Mask geometry: foreground, growth, connected parts and their smooth outer outlines. A pixel is
 // foreground when its value is at least 128. Every operation is pure, safe on any thread, and
