@@ -75,10 +75,7 @@ void ManualCameraClock::advance(qint64 ms) {
         }
         QObject* context = step.context.data();
         if (!context) continue;
-        if (context->thread() == QThread::currentThread())
-            step.run();
-        else
-            runOnAndWait(context, step.run);
+        runOnAndWait(context, step.run);
     }
     std::lock_guard lock(mutex_);
     now_ = target;

@@ -7,9 +7,9 @@
 
 namespace tessivo {
 
-// Runs job on the thread of `context`, which lives on another thread running an event loop, and
-// returns when it has run: everything before the call happens before the job, and the job before
-// the return.
+// Runs job on the thread of `context` and returns when it has run: everything before the call
+// happens before the job, and the job before the return. On the context's own thread the job runs
+// at once; another thread must be running an event loop.
 void runOnAndWait(QObject* context, std::function<void()> job);
 
 }  // namespace tessivo

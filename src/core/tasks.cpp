@@ -84,6 +84,10 @@ void detail::post(QObject* context, std::function<void()> job) {
 }
 
 void runOnAndWait(QObject* context, std::function<void()> job) {
+    if (context->thread() == QThread::currentThread()) {  // a blocking queued call here would never return
+        job();
+        return;
+    }
     QueuedJob queued(std::move(job));
     TESSIVO_IGNORE_ACCESSES_BEGIN();  // Qt's own copy of the call, published through its atomics
     QMetaObject::invokeMethod(context, [&queued] { queued.run(); }, Qt::BlockingQueuedConnection);

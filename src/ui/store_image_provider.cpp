@@ -6,7 +6,6 @@
 #include "core/blocking_call.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 namespace tessivo {
 
@@ -30,8 +29,7 @@ QImage StoreImageProvider::requestImage(const QString& id, QSize* size, const QS
     // The store belongs to the main thread, which may destroy it at any moment; image requests may
     // come from the scene graph's thread, which therefore never touches the store itself: it asks
     // the application, on the main thread, where the guard is tested.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread())
+    if (QCoreApplication* app = QCoreApplication::instance())
         runOnAndWait(app, read);
     else
         read();

@@ -1,5 +1,6 @@
 // Tests of the threading primitives (serial order, results for a context that is gone,
-// cancellation, detached runs) and of the Chrome trace output.
+// cancellation, detached runs, blocking calls) and of the Chrome trace output.
+#include "core/blocking_call.h"
 #include "core/log.h"
 #include "core/tasks.h"
 #include "test_support.h"
@@ -111,6 +112,30 @@ TEST(Tasks, ResultsPostedFromWorkersArriveWholeOnTheMainThread) {
     EXPECT_TRUE(allOnMain);
     std::sort(received.begin(), received.end());
     for (int i = 0; i < jobs; ++i) EXPECT_EQ(received[i], i);
+}
+
+// A blocking call runs on the context's thread and returns after it: what the job wrote is there
+// when the caller reads it. Called on the context's own thread it runs at once instead of waiting
+// for itself.
+TEST(Tasks, BlockingCallRunsOnTheContextsThreadAndReturnsAfterIt) {
+    QThread thread;
+    QObject remote;
+    remote.moveToThread(&thread);
+    thread.start();
+    const QThread* ranOn = nullptr;
+    std::vector<int> written;
+    runOnAndWait(&remote, [&] {
+        ranOn = QThread::currentThread();
+        written.assign(32, 7);
+    });
+    EXPECT_EQ(ranOn, &thread);
+    EXPECT_EQ(written, std::vector<int>(32, 7));
+
+    QObject local;
+    runOnAndWait(&local, [&] { ranOn = QThread::currentThread(); });
+    EXPECT_EQ(ranOn, QThread::currentThread());
+    thread.quit();
+    thread.wait();
 }
 
 TEST(NamedInterval, WritesChromeTraceEvents) {

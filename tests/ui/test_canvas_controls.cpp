@@ -16,13 +16,6 @@ namespace {
 
 class CanvasControlsTest : public CanvasTest {
 protected:
-    void SetUp() override {
-        CanvasTest::SetUp();
-        // One touch device per test, deleted with the fixture (Qt leaves its deletion to the test).
-        if (!touchDevice) touchDevice.reset(QTest::createTouchDevice());
-        touch = touchDevice.get();
-    }
-
     // A user sticker with a 200 × 200 image (drawn 154.56 points wide on this canvas) placed at
     // `center` (the image's centre unless told), turned by `rotation`, unselected.
     QUuid addCentredSticker(double rotation = 0, QPointF center = {0.5, 0.5}) {
@@ -77,8 +70,9 @@ protected:
         QCoreApplication::sendEvent(window.get(), &event);
     }
 
-    std::unique_ptr<QPointingDevice> touchDevice;
-    QPointingDevice* touch = nullptr;
+    // One touch device per test, deleted with the fixture (Qt leaves its deletion to the test).
+    const std::unique_ptr<QPointingDevice> touchDevice{QTest::createTouchDevice()};
+    QPointingDevice* const touch = touchDevice.get();
 };
 
 // ---- Stickers -------------------------------------------------------------------------------------------
