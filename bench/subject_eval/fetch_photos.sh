@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Fetches the evaluation photos from Debian packages (sample images shipped with OpenCV's
-# documentation and with scikit-image) and lays them out beside their ground-truth masks:
+# documentation and with scikit-image), and OpenCV's alpha matte of the plant photo:
 #   bench/subject_eval/fetch_photos.sh OUTDIR
-# OUTDIR then holds NAME.jpg or NAME.png with NAME.mask.png for subject_eval.
+# OUTDIR then holds NAME.jpg or NAME.png for subject_eval; their truth is outlines.json.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 out="${1:?usage: fetch_photos.sh OUTDIR}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -17,7 +16,6 @@ sk="$work/x/usr/lib/python3/dist-packages/skimage/data"
 while read -r name source; do
   ext="${source##*.}"
   cp "$source" "$out/$name.$ext"
-  cp "$here/masks/$name.mask.png" "$out/$name.mask.png"
 done <<LIST
 robin $cv/hfs/data/000.jpg
 apple $cv/data/apple.jpg
@@ -29,6 +27,8 @@ plant $cv/alphamat/input_images/plant.jpg
 astronaut $sk/astronaut.png
 coffee $sk/coffee.png
 motorcycle $sk/motorcycle_left.png
-cameraman $sk/camera.png
+chelsea $sk/chelsea.png
+rocket $sk/rocket.jpg
 LIST
-echo "$(ls "$out"/*.mask.png | wc -l) photos with masks in $out"
+cp "$cv/alphamat/output_mattes/plant_result.png" "$out/plant.matte.png"
+echo "$(ls "$out"/*.jpg "$out"/*.png | grep -vc matte) photos in $out"

@@ -1,13 +1,20 @@
-// Subject evaluation: runs `tessivo-cli subjects` over a folder of photos with ground-truth masks
-// (NAME.jpg or NAME.png beside NAME.mask.png, see fetch_photos.sh) and prints, per photo and as
-// medians, the IoU of the subject the app would select and of the subject found from a short
-// stroke across the true subject (through its deepest point, over the middle half of the subject's
-// width on that row).
-//   subject_eval [--cli PATH] [--engine auto|classical|model] DIR
+// Subject evaluation: runs `tessivo-cli subjects` with each engine over a folder of photos (NAME.jpg
+// or NAME.png, see fetch_photos.sh) and prints, per photo and engine and as medians per engine, the
+// IoU of the subject the app would select and of the subject found from a short stroke across the
+// true subject (through its deepest point, over the middle half of the subject's width on that row).
+// The truth is drawn by hand (outlines.json beside this file: polygons and ellipses), or an exact
+// alpha matte in the folder; no engine under test made it. --overlays DIR writes each photo with its
+// truth outlined, to check the outlines by eye.
+//   subject_eval [--cli PATH] [--engine ENGINE[,ENGINE...]] [--outlines FILE] [--overlays DIR] DIR
+//   (engines default to classical,learned; outlines to the outlines.json beside this source)
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <opencv2/imgproc.hpp>
@@ -82,6 +89,40 @@ QString strokeAcross(const cv::Mat& truth) {
     return points.join(QLatin1Char(';'));
 }
 
+// The hand-drawn truth of one photo at its pixel size: the union of its polygons and ellipses, or
+// its alpha matte (a file in the photo folder) at 0.5.
+cv::Mat truthOf(const QJsonObject& outline, const QDir& photos, cv::Size size) {
+    if (outline.contains(QLatin1String("matte"))) {
+        const QImage matte(photos.filePath(outline.value(QLatin1String("matte")).toString()));
+        if (matte.isNull() || matte.size() != QSize(size.width, size.height)) return {};
+        return binary(matte);
+    }
+    cv::Mat truth = cv::Mat::zeros(size, CV_8U);
+    for (const QJsonValue& polygon : outline.value(QLatin1String("polygons")).toArray()) {
+        std::vector<cv::Point> points;
+        for (const QJsonValue& p : polygon.toArray())
+            points.emplace_back(int(std::lround(p.toArray().at(0).toDouble() * (size.width - 1))),
+                                int(std::lround(p.toArray().at(1).toDouble() * (size.height - 1))));
+        cv::fillPoly(truth, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(255), cv::LINE_8);
+    }
+    for (const QJsonValue& e : outline.value(QLatin1String("ellipses")).toArray()) {
+        const QJsonArray v = e.toArray();
+        cv::ellipse(truth, cv::Point(int(v.at(0).toDouble() * size.width), int(v.at(1).toDouble() * size.height)),
+                    cv::Size(int(v.at(2).toDouble() * size.width), int(v.at(3).toDouble() * size.height)), 0, 0, 360, cv::Scalar(255),
+                    cv::FILLED);
+    }
+    return truth;
+}
+
+void writeOverlay(const QString& photo, const cv::Mat& truth, const QString& file) {
+    QImage image = QImage(photo).convertToFormat(QImage::Format_RGB32);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(truth.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    cv::Mat view(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    cv::drawContours(view, contours, -1, cv::Scalar(0, 255, 0, 255), std::max(1, image.width() / 300));
+    image.save(file);
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -93,51 +134,86 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString cli = QStringLiteral(TESSIVO_CLI_PATH), engine = QStringLiteral("auto"), dirPath;
+    const char* usage =
+        "usage: subject_eval [--cli PATH] [--engine ENGINE[,ENGINE...]] [--outlines FILE] [--overlays DIR] DIR\n"
+        "       (engines: auto, learned, classical, model)\n";
+    QString cli = QStringLiteral(TESSIVO_CLI_PATH), engineList = QStringLiteral("classical,learned"), dirPath,
+            outlinesPath = QStringLiteral(TESSIVO_SUBJECT_OUTLINES), overlays;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
-        if ((args[i] == QLatin1String("--cli") || args[i] == QLatin1String("--engine")) && i + 1 < args.size())
-            (args[i] == QLatin1String("--cli") ? cli : engine) = args[++i];
-        else if (!args[i].startsWith(QLatin1Char('-')) && dirPath.isEmpty())
-            dirPath = args[i];
+        const QString& a = args[i];
+        if ((a == QLatin1String("--cli") || a == QLatin1String("--engine") || a == QLatin1String("--outlines") ||
+             a == QLatin1String("--overlays")) &&
+            i + 1 < args.size())
+            (a == QLatin1String("--cli") ? cli : a == QLatin1String("--engine") ? engineList : a == QLatin1String("--outlines") ? outlinesPath : overlays) =
+                args[++i];
+        else if (!a.startsWith(QLatin1Char('-')) && dirPath.isEmpty())
+            dirPath = a;
         else {
-            std::fprintf(stderr, "usage: subject_eval [--cli PATH] [--engine auto|classical|model] DIR\n");
+            std::fprintf(stderr, "%s", usage);
             return 2;
         }
     }
-    if (dirPath.isEmpty()) {
-        std::fprintf(stderr, "usage: subject_eval [--cli PATH] [--engine auto|classical|model] DIR\n");
+    const QStringList engines = engineList.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (dirPath.isEmpty() || engines.isEmpty()) {
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
-    const QDir dir(dirPath);
-    const QStringList masks = dir.entryList({QStringLiteral("*.mask.png")}, QDir::Files, QDir::Name);
-    if (masks.isEmpty()) {
-        std::fprintf(stderr, "subject_eval: no NAME.mask.png in %s (see fetch_photos.sh)\n", qPrintable(dirPath));
+    QFile outlinesFile(outlinesPath);
+    if (!outlinesFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "subject_eval: cannot read %s\n", qPrintable(outlinesPath));
         return 1;
     }
+    const QJsonObject outlines = QJsonDocument::fromJson(outlinesFile.readAll()).object();
+    const QDir dir(dirPath);
+    if (!overlays.isEmpty()) QDir().mkpath(overlays);
     QTemporaryDir scratch;
-    std::vector<double> selectedScores, strokeScores;
-    std::printf("%-12s %9s %9s %10s %10s\n", "photo", "selected", "stroke", "auto ms", "stroke ms");
-    for (const QString& maskName : masks) {
-        const QString name = maskName.chopped(int(qstrlen(".mask.png")));
+    struct Scores {
+        std::vector<double> selected, stroke, autoMs, strokeMs;
+    };
+    std::vector<Scores> scores(size_t(engines.size()));
+    std::printf("%-12s %-10s %9s %9s %10s %10s\n", "photo", "engine", "selected", "stroke", "auto ms", "stroke ms");
+    for (auto it = outlines.constBegin(); it != outlines.constEnd(); ++it) {
+        const QString name = it.key();
+        if (name.startsWith(QLatin1Char('_'))) continue;
         QString photo;
         for (const char* ext : {".jpg", ".png", ".jpeg"})
             if (dir.exists(name + QLatin1String(ext))) photo = dir.filePath(name + QLatin1String(ext));
-        if (photo.isEmpty()) continue;
-        const cv::Mat truth = binary(QImage(dir.filePath(maskName)));
-        const QString engineArgs[] = {QStringLiteral("--engine"), engine};
-        const Run automatic = runCli(cli, {photo, engineArgs[0], engineArgs[1]}, scratch.filePath(name + QLatin1String("/auto")));
-        const Run stroked = runCli(cli, {photo, engineArgs[0], engineArgs[1], QStringLiteral("--stroke"), strokeAcross(truth)},
-                                   scratch.filePath(name + QLatin1String("/stroke")));
-        const double a = automatic.ok ? iou(truth, automatic.selectedFile) : 0;
-        const double s = stroked.ok ? iou(truth, stroked.selectedFile) : 0;
-        selectedScores.push_back(a);
-        strokeScores.push_back(s);
-        std::printf("%-12s %9.3f %9.3f %10.0f %10.0f%s%s\n", qPrintable(name), a, s, automatic.milliseconds, stroked.milliseconds,
-                    automatic.ok ? "" : qPrintable(QStringLiteral("  auto: ") + automatic.error),
-                    stroked.ok ? "" : qPrintable(QStringLiteral("  stroke: ") + stroked.error));
+        if (photo.isEmpty()) {
+            std::printf("%-12s missing from %s (see fetch_photos.sh)\n", qPrintable(name), qPrintable(dirPath));
+            continue;
+        }
+        const QImage image(photo);
+        const cv::Mat truth = truthOf(it.value().toObject(), dir, cv::Size(image.width(), image.height()));
+        if (truth.empty() || cv::countNonZero(truth) == 0) {
+            std::printf("%-12s has no usable truth\n", qPrintable(name));
+            continue;
+        }
+        if (!overlays.isEmpty()) writeOverlay(photo, truth, QDir(overlays).filePath(name + QLatin1String(".png")));
+        for (qsizetype e = 0; e < engines.size(); ++e) {
+            const QString& engine = engines[e];
+            const QString out = scratch.filePath(name + QLatin1Char('/') + engine);
+            const Run automatic = runCli(cli, {photo, QStringLiteral("--engine"), engine}, out + QLatin1String("/auto"));
+            const Run stroked = runCli(cli, {photo, QStringLiteral("--engine"), engine, QStringLiteral("--stroke"), strokeAcross(truth)},
+                                       out + QLatin1String("/stroke"));
+            const double a = automatic.ok ? iou(truth, automatic.selectedFile) : 0;
+            const double s = stroked.ok ? iou(truth, stroked.selectedFile) : 0;
+            Scores& sc = scores[size_t(e)];
+            sc.selected.push_back(a);
+            sc.stroke.push_back(s);
+            sc.autoMs.push_back(automatic.milliseconds);
+            sc.strokeMs.push_back(stroked.milliseconds);
+            std::printf("%-12s %-10s %9.3f %9.3f %10.0f %10.0f%s%s\n", qPrintable(name), qPrintable(engine), a, s, automatic.milliseconds,
+                        stroked.milliseconds, automatic.ok ? "" : qPrintable(QStringLiteral("  auto: ") + automatic.error),
+                        stroked.ok ? "" : qPrintable(QStringLiteral("  stroke: ") + stroked.error));
+            std::fflush(stdout);
+        }
     }
-    std::printf("%-12s %9.3f %9.3f   (%zu photos; times include the CLI's start)\n", "median", median(selectedScores),
-                median(strokeScores), selectedScores.size());
+    for (qsizetype e = 0; e < engines.size(); ++e) {
+        const Scores& sc = scores[size_t(e)];
+        std::printf("%-12s %-10s %9.3f %9.3f %10.0f %10.0f   (%zu photos; times include the CLI's start and the model's load)\n",
+                    "median", qPrintable(engines[e]), median(sc.selected), median(sc.stroke), median(sc.autoMs), median(sc.strokeMs),
+                    sc.selected.size());
+    }
     return 0;
 }

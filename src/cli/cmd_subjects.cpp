@@ -4,6 +4,7 @@
 #include "cli.h"
 #include "render/composition/image_composer.h"
 #include "render/io/photo_decoding.h"
+#include "segmentation/salient_model.h"
 #include "segmentation/segmora/model_refs.h"
 #include "segmentation/subject_recognition.h"
 #include "segmentation/subject_recognizer.h"
@@ -46,7 +47,7 @@ QImage maskAtPhotoSize(const QImage& mask, QSize size) {
 }
 
 int runSubjects(const QStringList& args) {
-    const QString usage = QStringLiteral("usage: subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|classical|model]");
+    const QString usage = QStringLiteral("usage: subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|learned|classical|model]");
     QString photoPath, outputDir, strokeText;
     SubjectEngineKind engineKind = SubjectEngineKind::automatic;
     bool hasStroke = false;
@@ -62,7 +63,7 @@ int runSubjects(const QStringList& args) {
                 hasStroke = true;
             } else {
                 const auto kind = subjectEngineKindFromName(v);
-                if (!kind) return fail(QStringLiteral("unknown engine '%1' (auto, classical or model)").arg(v), 2);
+                if (!kind) return fail(QStringLiteral("unknown engine '%1' (auto, learned, classical or model)").arg(v), 2);
                 engineKind = *kind;
             }
         } else if (a.startsWith(QLatin1Char('-'))) {
@@ -89,6 +90,13 @@ int runSubjects(const QStringList& args) {
         engine = makeModelForegroundEngine();
         if (!engine) return fail(QStringLiteral("the model engine needs FastSAM-s.pt (or .torchscript) in one of: %1")
                                      .arg(segmora::defaultModelDirectories().join(QStringLiteral(", "))));
+    } else if (engineKind == SubjectEngineKind::learned) {
+        engine = makeLearnedForegroundEngine();
+        if (!engine)
+            return fail(QStringLiteral("the learned engine needs its model (tools/subject_model/install.sh puts it at %1)%2")
+                            .arg(defaultSalientModelPath(),
+                                 qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1") ? QStringLiteral("; TESSIVO_NO_MODELS=1 is set")
+                                                                                                 : QString()));
     } else {
         engine = makeForegroundInstanceEngine(engineKind);
     }
@@ -131,18 +139,19 @@ int runSubjects(const QStringList& args) {
 }
 
 QString help() {
-    return QStringLiteral("usage: tessivo-cli subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|classical|model]\n\n"
+    return QStringLiteral("usage: tessivo-cli subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|learned|classical|model]\n\n"
                           "Finds the subjects of a photo as the editor does and writes one 8-bit mask per subject\n"
                           "(subject-1.png, subject-2.png, ... at the photo's size), one line per subject with its bounds.\n\n") +
            optionLines({{QStringLiteral("-o DIR"), QStringLiteral("folder for the masks (created when missing)")},
                         {QStringLiteral("--stroke POINTS"),
                          QStringLiteral("a brushed stroke in photo pixels, \"x,y;x,y;...\": only the subject under it is found")},
                         {QStringLiteral("--engine ENGINE"),
-                         QStringLiteral("auto (default: the model when its file is installed), classical or model")}});
+                         QStringLiteral("auto (default: learned when its model is installed, else model when FastSAM is, else classical), "
+                                        "learned, classical or model")}});
 }
 
 Registration reg({QStringLiteral("subjects"),
-                  QStringLiteral("subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|classical|model]   (subject masks)"),
+                  QStringLiteral("subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|learned|classical|model]   (subject masks)"),
                   runSubjects, help});
 
 }  // namespace

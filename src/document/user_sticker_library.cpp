@@ -237,6 +237,9 @@ QList<UserStickerAsset> UserStickerLibrary::addEncodedStickers(const QList<Encod
     for (const auto& sticker : stickers) {
         if (cancelled()) return abandon();
         if (sticker.imagePng.isEmpty() || sticker.thumbnailPng.isEmpty()) continue;
+        // The same cut-out (the same photo under the same mask, as when a photo is opened again) is
+        // kept once.
+        if (std::any_of(all.begin(), all.end(), [&](const UserStickerAsset& a) { return holdsImage(a, sticker); })) continue;
         QUuid id;
         do {
             id = QUuid::createUuid();
@@ -266,6 +269,13 @@ QList<UserStickerAsset> UserStickerLibrary::addEncodedStickers(const QList<Encod
     if (index.exists && !index.complete && !keepDamagedIndex()) return abandon();
     if (!writeIndex(all)) return abandon();
     return created;
+}
+
+bool UserStickerLibrary::holdsImage(const UserStickerAsset& asset, const EncodedUserSticker& sticker) const {
+    if (asset.pixelWidth != sticker.pixelSize.width() || asset.pixelHeight != sticker.pixelSize.height()) return false;
+    QFile file(path(asset.imageFileName));
+    if (file.size() != sticker.imagePng.size() || !file.open(QIODevice::ReadOnly)) return false;
+    return file.readAll() == sticker.imagePng;
 }
 
 bool UserStickerLibrary::removeUserSticker(const UserStickerAsset& asset) const {

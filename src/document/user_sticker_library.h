@@ -54,7 +54,8 @@ public:
 
     // Writes each sticker's two files and then the index with the new entries added; returns the new
     // assets in creation order (later ones have later `createdAt`). Stickers with an empty encoding are
-    // skipped. `isCancelled` is polled before and between the file writes; on a failure or cancellation
+    // skipped, and so are stickers whose cut-out the library already holds (the same encoded image
+    // at the same size). `isCancelled` is polled before and between the file writes; on a failure or cancellation
     // part-way every file this run wrote is removed again and the result is empty. An index that was not
     // read completely is first copied aside (see `keptIndexFileNamePrefix`), so no entry of it is lost.
     using CancelCheck = std::function<bool()>;
@@ -88,6 +89,8 @@ private:
     DecodedStickerIndex readIndex() const;
     bool keepDamagedIndex() const;
     bool writeIndex(const QList<UserStickerAsset>& assets) const;
+    // Whether the stored asset's image file holds exactly the sticker's encoded cut-out.
+    bool holdsImage(const UserStickerAsset& asset, const EncodedUserSticker& sticker) const;
     QString path(const QString& name) const;
 
     QString directory_;

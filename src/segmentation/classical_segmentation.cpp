@@ -339,7 +339,7 @@ void fillHoles(cv::Mat& mask, double maxShare) {
 }
 
 // Components of a binary mask that are large enough to be subjects, largest first.
-std::vector<cv::Mat> splitInstances(const cv::Mat& mask) {
+std::vector<cv::Mat> largeComponents(const cv::Mat& mask) {
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
     std::vector<std::pair<int, int>> parts;
@@ -466,7 +466,7 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
         // A "foreground" covering nearly the whole frame is the background itself.
         const int count = cv::countNonZero(mask);
         if (count == 0 || count > 0.92 * mask.total()) continue;
-        const std::vector<cv::Mat> parts = splitInstances(mask);
+        const std::vector<cv::Mat> parts = largeComponents(mask);
         if (parts.empty()) continue;
         const float separation = separationScore(w.bgr, parts.front());
         if (separation > bestSeparation) {
@@ -475,7 +475,7 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
         }
     }
     if (best.empty()) return {};
-    return splitInstances(best);
+    return largeComponents(best);
 }
 
 std::optional<cv::Mat> regionInstance(const cv::Mat& bgr, const QRectF& region, QPointF focus, const CancellationToken& cancel) {
@@ -511,6 +511,44 @@ std::optional<cv::Mat> regionInstance(const cv::Mat& bgr, const QRectF& region, 
     cv::Mat full;
     cv::resize(mask, full, bgr.size(), 0, 0, cv::INTER_LINEAR);
     return cv::Mat(full >= 128);
+}
+
+std::vector<cv::Mat> splitInstances(const cv::Mat& mask) { return largeComponents(mask); }
+
+cv::Mat settledForeground(const cv::Mat& bgr, const cv::Mat& probability, const CancellationToken& cancel) {
+    CV_Assert(bgr.size() == probability.size() && probability.type() == CV_32F);
+    const cv::Mat likely = probability >= 0.5f;
+    // Unsure: the probability's middle range, and a thin band along its 0.5 edge, where a map made
+    // at a lower resolution than the photo is blurred.
+    cv::Mat unsure = (probability > 0.1f) & (probability < 0.9f);
+    const int band = std::max(1, std::max(bgr.cols, bgr.rows) / 160);
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1));
+    cv::Mat grown, shrunk;
+    cv::dilate(likely, grown, kernel);
+    cv::erode(likely, shrunk, kernel);
+    unsure |= grown & ~shrunk;
+    const int undecided = cv::countNonZero(unsure);
+    const int foreground = cv::countNonZero(likely);
+    // Nothing unsure, or no sure foreground and background to learn colours from: the map decides.
+    if (undecided == 0 || cancel.isCancelled() || cv::countNonZero(likely & ~unsure) == 0 || foreground == int(likely.total()))
+        return likely;
+    cv::Mat trimap(bgr.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    trimap.setTo(cv::GC_FGD, likely);
+    trimap.setTo(cv::GC_PR_BGD, unsure & ~likely);
+    trimap.setTo(cv::GC_PR_FGD, unsure & likely);
+    cv::Mat settled = tidy(runGrabCut(bgr, trimap, 1));
+    // GrabCut may only decide the unsure pixels.
+    settled.setTo(255, likely & ~unsure);
+    settled.setTo(0, ~likely & ~unsure);
+    return settled;
+}
+
+StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr, const cv::Mat& prior) : full_(bgr) {
+    if (bgr.empty() || prior.empty()) return;
+    const Working w = reduced(bgr, kWorkingSide);
+    small_ = w.bgr;
+    scale_ = w.scale;
+    cv::resize(prior, prior_, small_.size(), 0, 0, cv::INTER_AREA);
 }
 
 StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr) : full_(bgr) {

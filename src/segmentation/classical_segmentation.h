@@ -44,6 +44,9 @@ class StrokeSegmentation {
 public:
     // Reduces the photo and computes its prior once for any number of queries.
     explicit StrokeSegmentation(const cv::Mat& bgr);
+    // With a foreground likelihood from elsewhere (CV_32F, 0…1, any size; stretched over the photo)
+    // instead of the superpixel prior.
+    StrokeSegmentation(const cv::Mat& bgr, const cv::Mat& prior);
     // Stroke points are normalised. Without a box, the whole photo is open and the prior sets the
     // likely region; with a box (photo pixels), everything outside it is background.
     std::vector<StrokeCandidate> candidates(const QList<QPointF>& points, const std::optional<QRectF>& box,
@@ -56,6 +59,15 @@ private:
     cv::Mat full_, small_, prior_;
     double scale_ = 1;
 };
+
+// Components of a binary mask (CV_8U 0/255) large enough to be subjects, largest first, at most four,
+// small holes filled.
+std::vector<cv::Mat> splitInstances(const cv::Mat& mask);
+
+// A binary foreground (CV_8U 0/255 at the size of `bgr`) from a foreground probability of the same
+// size: pixels the probability is sure about (below 0.1 or above 0.9, away from its 0.5 edge) keep
+// its answer, the unsure ones are decided by GrabCut against the photo's colours.
+cv::Mat settledForeground(const cv::Mat& bgr, const cv::Mat& probability, const CancellationToken& cancel);
 
 // Soft 8-bit masks at the photo's size from binary masks at any size: each is stretched over the
 // photo and its edge pulled to the photo's edges by a guided filter.

@@ -1,4 +1,4 @@
-// The two foreground-instance engines (classical and FastSAM) and the choice between them.
+// The classical and FastSAM foreground-instance engines and the choice between the engines.
 #include "foreground_instance_engine.h"
 
 #include "classical_segmentation.h"
@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <mutex>
 
 namespace tessivo {
 
@@ -17,6 +18,7 @@ std::optional<SubjectEngineKind> subjectEngineKindFromName(const QString& name) 
     if (n == QLatin1String("auto") || n == QLatin1String("automatic")) return SubjectEngineKind::automatic;
     if (n == QLatin1String("classical")) return SubjectEngineKind::classical;
     if (n == QLatin1String("model")) return SubjectEngineKind::model;
+    if (n == QLatin1String("learned")) return SubjectEngineKind::learned;
     return std::nullopt;
 }
 
@@ -25,6 +27,7 @@ QString subjectEngineKindName(SubjectEngineKind kind) {
     case SubjectEngineKind::automatic: return QStringLiteral("auto");
     case SubjectEngineKind::classical: return QStringLiteral("classical");
     case SubjectEngineKind::model: return QStringLiteral("model");
+    case SubjectEngineKind::learned: return QStringLiteral("learned");
     }
     return {};
 }
@@ -164,9 +167,20 @@ std::unique_ptr<ForegroundInstanceEngine> makeForegroundInstanceEngine(SubjectEn
         if (const auto fromEnvironment = subjectEngineKindFromName(qEnvironmentVariable("TESSIVO_SUBJECT_ENGINE")))
             requested = *fromEnvironment;
     }
-    if (requested != SubjectEngineKind::classical)
-        if (auto model = makeModelForegroundEngine()) return model;
-    return makeClassicalForegroundEngine();
+    std::unique_ptr<ForegroundInstanceEngine> engine;
+    if (requested == SubjectEngineKind::automatic || requested == SubjectEngineKind::learned) engine = makeLearnedForegroundEngine();
+    if (!engine && requested != SubjectEngineKind::classical) engine = makeModelForegroundEngine();
+    if (!engine) engine = makeClassicalForegroundEngine();
+    // Which engine finds subjects is said once per process, plainly.
+    static std::once_flag said;
+    std::call_once(said, [&] {
+        const QString why = engine->kind() != SubjectEngineKind::classical ? QString()
+                            : qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")
+                                ? QStringLiteral(" (TESSIVO_NO_MODELS=1)")
+                                : requested == SubjectEngineKind::classical ? QString() : QStringLiteral(" (no subject model is installed)");
+        qInfo("Subjects are found by the %s engine%s", qPrintable(subjectEngineKindName(engine->kind())), qPrintable(why));
+    });
+    return engine;
 }
 
 }  // namespace tessivo

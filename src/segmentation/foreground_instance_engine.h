@@ -1,8 +1,10 @@
 #pragma once
 // The foreground-instance engines behind subject recognition: each returns one soft 8-bit mask per
 // foreground instance of a photo, at the photo's size, optionally restricted to a region of interest.
-// Two engines exist: the model engine (FastSAM, when its detector file is installed) and the classical
-// engine (saliency prior, GrabCut, guided-filter edges), which needs no model file at all.
+// Three engines exist: the learned engine (a salient-object network's probability map split into
+// instances, refined where the map is unsure; when its model is installed), the model engine (FastSAM,
+// when its detector file is installed) and the classical engine (saliency prior, GrabCut,
+// guided-filter edges), which needs no model file at all.
 #include "core/tasks.h"
 
 #include <QImage>
@@ -16,9 +18,9 @@
 
 namespace tessivo {
 
-enum class SubjectEngineKind { automatic, classical, model };
+enum class SubjectEngineKind { automatic, classical, model, learned };
 
-// "auto", "classical", "model" (any case); none for anything else.
+// "auto", "classical", "model", "learned" (any case); none for anything else.
 std::optional<SubjectEngineKind> subjectEngineKindFromName(const QString& name);
 QString subjectEngineKindName(SubjectEngineKind kind);
 
@@ -51,6 +53,15 @@ public:
     // engine are serialised by the caller or safe to run concurrently (both engines lock themselves).
     virtual QList<QImage> instanceMasks(const QImage& image, const std::optional<InstanceRegion>& region,
                                         const CancellationToken& cancel) = 0;
+    // The subject under a brushed stroke (normalised points) as a mask at the image's size (grey, or
+    // RGBA whose alpha is the mask); none when this engine has no answer of its own for strokes (the caller
+    // then asks the interactive segmenter).
+    virtual std::optional<QImage> strokeMask(const QImage& image, const QList<QPointF>& points, const CancellationToken& cancel) {
+        Q_UNUSED(image);
+        Q_UNUSED(points);
+        Q_UNUSED(cancel);
+        return std::nullopt;
+    }
 };
 
 // The classical engine; always available.
@@ -58,9 +69,16 @@ std::unique_ptr<ForegroundInstanceEngine> makeClassicalForegroundEngine();
 // The FastSAM engine, or none when no detector file is installed or it does not load.
 std::unique_ptr<ForegroundInstanceEngine> makeModelForegroundEngine();
 
+// The learned engine over the model file at `path` (installedSalientModelPath() when empty), or none
+// when no model is installed. The network is read on first use, on the caller's thread; a file that
+// cannot be read is said once and the classical engine answers in its place.
+std::unique_ptr<ForegroundInstanceEngine> makeLearnedForegroundEngine(const QString& path = {});
+
 // The engine to use: `requested`, where automatic means the environment variable
-// TESSIVO_SUBJECT_ENGINE ("classical" or "model") when set, else the model engine when its file is
-// installed, else the classical one. A requested model engine that cannot load gives the classical one.
+// TESSIVO_SUBJECT_ENGINE ("classical", "model" or "learned") when set, else the learned engine when
+// its model is installed, else the model engine when its file is installed, else the classical one.
+// A requested engine that is not installed gives the next one of that order. Says once per process
+// which engine serves.
 std::unique_ptr<ForegroundInstanceEngine> makeForegroundInstanceEngine(SubjectEngineKind requested = SubjectEngineKind::automatic);
 
 }  // namespace tessivo

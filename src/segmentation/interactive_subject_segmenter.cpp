@@ -282,6 +282,11 @@ std::optional<QImage> InteractiveSubjectSegmenter::runModel(const QImage& bitmap
 std::optional<QImage> InteractiveSubjectSegmenter::runModelFree(const QImage& bitmap, const QList<QPointF>& points,
                                                                 const CancellationToken& cancel) {
     const ClassicalSegmentation::StrokeSegmentation segmentation(ClassicalSegmentation::bgrFromImage(bitmap));
+    return strokeMask(segmentation, bitmap.width(), bitmap.height(), points, cancel);
+}
+
+std::optional<QImage> InteractiveSubjectSegmenter::strokeMask(const ClassicalSegmentation::StrokeSegmentation& segmentation, int width,
+                                                              int height, const QList<QPointF>& points, const CancellationToken& cancel) {
     auto toSamMasks = [](const std::vector<ClassicalSegmentation::StrokeCandidate>& candidates, std::vector<cv::Mat>& raw,
                          std::vector<segmora::SamMask>& masks) {
         for (const auto& c : candidates) {
@@ -295,7 +300,7 @@ std::optional<QImage> InteractiveSubjectSegmenter::runModelFree(const QImage& bi
     std::optional<size_t> best = bestMask(masks, points);
     const auto coverage = [&](size_t i) { return hitFraction(masks[i].alpha, masks[i].width, masks[i].height, points); };
     if (!best || coverage(*best) < kRetryCoverageThreshold) {
-        if (const auto box = strokeBox(points, bitmap.width(), bitmap.height())) {
+        if (const auto box = strokeBox(points, width, height)) {
             const QRectF rect(QPointF(box->x0, box->y0), QPointF(box->x1, box->y1));
             toSamMasks(segmentation.candidates(points, rect, cancel), raw, masks);
             best = bestMask(masks, points);

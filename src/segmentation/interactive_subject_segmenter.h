@@ -16,6 +16,10 @@
 
 namespace tessivo {
 
+namespace ClassicalSegmentation {
+class StrokeSegmentation;
+}
+
 class InteractiveSubjectSegmenter {
 public:
     static constexpr int kMaxModelPoints = 12;
@@ -71,6 +75,12 @@ public:
     static double areaFraction(const std::vector<uint8_t>& alpha, int width, int height);
     // Index of the best mask for the stroke, none for an empty list.
     static std::optional<size_t> bestMask(const std::vector<segmora::SamMask>& masks, const QList<QPointF>& points);
+
+    // The model-free answer to a stroke from a prepared segmentation of the photo (`width` × `height`
+    // pixels): its candidates ranked like the model's masks, with a boxed second try when the best
+    // covers too little of the stroke, refined to a soft mask. An RGBA image whose alpha is the mask.
+    static std::optional<QImage> strokeMask(const ClassicalSegmentation::StrokeSegmentation& segmentation, int width, int height,
+                                            const QList<QPointF>& points, const CancellationToken& cancel);
 
     // For tests: how many times an image was encoded and whether a session is loaded.
     int encodeCount() const;

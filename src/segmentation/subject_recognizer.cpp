@@ -36,9 +36,13 @@ std::optional<DetectedSubject> EngineSubjectRecognizer::identifySubjectAtPoints(
                                                                                 const CancellationToken& cancel) {
     if (image.isNull() || points.isEmpty() || cancel.isCancelled()) return std::nullopt;
     std::optional<DetectedSubject> subject;
+    // An engine with an answer of its own for strokes (the learned engine's map) goes first.
+    if (const auto mask = engine().strokeMask(image, points, cancel))
+        subject = subjectFromMask(cleanMask(*mask, mask->hasAlphaChannel(), image.width(), image.height(), false));
     // The segmenter's answer is an RGBA image whose alpha is the mask.
-    if (const auto mask = segmenter().maskImage(image, points, cancel))
-        subject = subjectFromMask(cleanMask(*mask, true, image.width(), image.height(), false));
+    if (!subject && !cancel.isCancelled())
+        if (const auto mask = segmenter().maskImage(image, points, cancel))
+            subject = subjectFromMask(cleanMask(*mask, true, image.width(), image.height(), false));
     if (!subject && !cancel.isCancelled()) {
         // The fallback asks about the stroke's middle point.
         const QPointF middle = points[points.size() / 2];

@@ -1,7 +1,7 @@
 #pragma once
 // The store's subject recogniser: automatic recognition through a foreground-instance engine, and
-// the subject under a brushed stroke through the interactive segmenter with the engine's point
-// identification as the fallback.
+// the subject under a brushed stroke from the engine's own stroke answer (the learned engine's map),
+// else the interactive segmenter, with the engine's point identification as the fallback.
 #include "app/tessivo_store.h"
 #include "foreground_instance_engine.h"
 #include "interactive_subject_segmenter.h"

@@ -104,9 +104,21 @@ TEST_F(UserStickerStoreTest, ASubjectIsHandedOverOncePerPhoto) {
     ASSERT_EQ(persist({small, third}).size(), 1);
     EXPECT_EQ(index().size(), 2);
 
-    // A new photo: the same picture under a new subject id is a new sticker.
+    // The photo opened again, also by a new store (the next start): its subjects come with new ids
+    // but are the same cut-outs, which the library already holds.
     store->acceptPhoto(photo, false);
     DetectedSubject again = small;
+    again.id = QUuid::createUuid();
+    EXPECT_EQ(persist({again}).size(), 0);
+    makeStore();
+    store->acceptPhoto(photo, false);
+    again.id = QUuid::createUuid();
+    EXPECT_EQ(persist({again}).size(), 0);
+    EXPECT_EQ(index().size(), 2);
+
+    // Another photo under the same mask is a new sticker.
+    photo = gradientPhoto(800, 400).mirrored(true, false);
+    store->acceptPhoto(photo, false);
     again.id = QUuid::createUuid();
     EXPECT_EQ(persist({again}).size(), 1);
     EXPECT_EQ(index().size(), 3);

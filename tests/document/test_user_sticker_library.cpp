@@ -30,8 +30,12 @@ QByteArray pngBytes(int w, int h, QRgb colour) {
     return bytes;
 }
 
+// A sticker whose cut-out differs from every other one made here (the library keeps one copy of a
+// cut-out it already holds).
 EncodedUserSticker encodedSticker(int w, int h) {
-    return {pngBytes(w, h, 0xff336699), pngBytes(std::max(1, w / 4), std::max(1, h / 4), 0xff336699), QSize(w, h)};
+    static std::atomic<QRgb> colour{0xff000001};
+    const QRgb c = colour++;
+    return {pngBytes(w, h, c), pngBytes(std::max(1, w / 4), std::max(1, h / 4), c), QSize(w, h)};
 }
 
 QJsonObject entry(const QString& image, const QString& thumbnail, double createdAt, int w = 10, int h = 20) {
@@ -243,6 +247,22 @@ TEST_F(UserStickerLibraryTest, AStickerWithoutEncodingIsSkipped) {
     EXPECT_EQ(added[0].pixelWidth, 12);
     EXPECT_EQ(files().size(), 2);
     EXPECT_TRUE(library.addEncodedStickers({broken}).isEmpty());
+}
+
+TEST_F(UserStickerLibraryTest, ACutOutTheLibraryAlreadyHoldsIsNotStoredAgain) {
+    // The same photo opened again gives the same cut-outs: they are stored once, within one run and
+    // across runs; a different cut-out of the same size still is.
+    const EncodedUserSticker sticker = encodedSticker(30, 20), other = encodedSticker(30, 20);
+    ASSERT_EQ(library.addEncodedStickers({sticker, sticker}).size(), 1);
+    EXPECT_TRUE(library.addEncodedStickers({sticker}).isEmpty());
+    EXPECT_TRUE(UserStickerLibrary(folder).addEncodedStickers({sticker}).isEmpty());
+    ASSERT_EQ(library.addEncodedStickers({sticker, other}).size(), 1);
+    EXPECT_EQ(library.loadUserStickers().size(), 2);
+    EXPECT_EQ(files().size(), 4);
+    // Once removed, the cut-out can be stored again.
+    const QList<UserStickerAsset> stored = library.loadUserStickers();
+    for (const auto& asset : stored) ASSERT_TRUE(library.removeUserSticker(asset));
+    EXPECT_EQ(library.addEncodedStickers({sticker}).size(), 1);
 }
 
 TEST_F(UserStickerLibraryTest, ASecondAppHoldingTheFolderBlocksWritesButNotReading) {

@@ -1,0 +1,44 @@
+#pragma once
+// The learned engine's use of a salient-object probability map, apart from the network that makes
+// it: instances (connected parts of the map, their unsure edges decided against the photo), the
+// instance under a point, and the parts of the map a brushed stroke lies on.
+#include "core/tasks.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <vector>
+
+namespace tessivo::LearnedSegmentation {
+
+// Longest side of the working copy the map is decided on.
+inline constexpr int kWorkingSide = 320;
+// Photos with a shorter side than this have no subject for the learned engine (too few pixels for
+// the network's input to mean anything).
+inline constexpr int kMinimumPhotoSide = 16;
+// A stroke lies on the map's foreground when at least this share of its points does.
+inline constexpr double kStrokeOnMapShare = 0.5;
+// A part of the map belongs to the stroke's answer when it holds at least this share of the points.
+inline constexpr double kStrokePartShare = 0.15;
+
+// The working copy of the photo (longest side kWorkingSide at most) and the map stretched over it.
+struct Working {
+    cv::Mat bgr;          // CV_8UC3
+    cv::Mat probability;  // CV_32F 0…1, same size
+};
+Working working(const cv::Mat& bgr, const cv::Mat& probability);
+
+// Binary instances (CV_8U 0/255 at the working size), largest first; empty when the map holds none.
+std::vector<cv::Mat> instances(const Working& w, const CancellationToken& cancel);
+
+// The instance under `focus` (normalised), else the one with most of its area inside `region`
+// (normalised); none when the region holds none.
+std::optional<cv::Mat> instanceAt(const Working& w, const QRectF& region, QPointF focus, const CancellationToken& cancel);
+
+// The parts of the map (probability ≥ 0.5) the stroke (normalised points) lies on, as one binary mask
+// at the working size; none when the stroke lies mostly where the map sees nothing.
+std::optional<cv::Mat> strokeParts(const Working& w, const QList<QPointF>& points);
+
+}  // namespace tessivo::LearnedSegmentation

@@ -1,0 +1,93 @@
+// Finds the installed salient-object model, loads the DNN module on first use and runs the network.
+#include "salient_model.h"
+
+#include "segmentation/segmora/module_loader.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+namespace tessivo {
+
+namespace {
+
+const SalientModelInterface& salientModelModule() {
+    static std::once_flag once;
+    static const SalientModelInterface* module = nullptr;
+    static std::string error;
+    std::call_once(once, [] {
+#ifdef TESSIVO_SALIENT_MODEL_MODULE_PATH
+        const QString builtPath = QStringLiteral(TESSIVO_SALIENT_MODEL_MODULE_PATH);
+#else
+        const QString builtPath;
+#endif
+        using Entry = const SalientModelInterface* (*)();
+        const auto loaded = segmora::loadModuleEntry(QStringLiteral("libtessivo_salient_model.so"), kSalientModelEntry, builtPath,
+                                                     [](QFunctionPointer entry) {
+                                                         const SalientModelInterface* interface = reinterpret_cast<Entry>(entry)();
+                                                         if (!interface || interface->version != SalientModelInterface::kVersion) return false;
+                                                         module = interface;
+                                                         return true;
+                                                     });
+        if (!loaded.entry) error = "OpenCV's DNN module could not be loaded: " + loaded.error.toStdString();
+    });
+    if (!module) throw SalientModelError(error);
+    return *module;
+}
+
+}  // namespace
+
+QString defaultSalientModelPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Tessivo/models/salient_isnet_fp32.onnx");
+}
+
+std::optional<QString> installedSalientModelPath() {
+    if (qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")) return std::nullopt;
+    const QString overridden = qEnvironmentVariable("TESSIVO_SUBJECT_MODEL");
+    const QString path = overridden.isEmpty() ? defaultSalientModelPath() : overridden;
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    return path;
+}
+
+SalientObjectModel::SalientObjectModel(QString path) : path_(std::move(path)) {}
+
+SalientObjectModel::~SalientObjectModel() {
+    if (network_) salientModelModule().release(network_);
+}
+
+void SalientObjectModel::load() {
+    std::lock_guard lock(mutex_);
+    if (network_) return;
+    if (loadError_) throw SalientModelError(*loadError_);
+    std::string error;
+    try {
+        const SalientModelInterface& module = salientModelModule();
+        network_ = module.load(path_.toStdString(), error);
+        if (network_) {
+            // A file that parses but is not this network fails here, once, rather than on every photo.
+            cv::Mat probe(64, 64, CV_8UC3, cv::Scalar(128, 128, 128)), probability;
+            if (!module.run(network_, probe, cv::Size(64, 64), probability, error)) {
+                module.release(network_);
+                network_ = nullptr;
+            }
+        }
+    } catch (const SalientModelError& e) {
+        error = e.what();
+    }
+    if (!network_) {
+        loadError_ = "the subject model " + path_.toStdString() + " cannot be used: " + error;
+        throw SalientModelError(*loadError_);
+    }
+}
+
+cv::Mat SalientObjectModel::probability(const cv::Mat& bgr) {
+    load();
+    std::lock_guard lock(mutex_);
+    cv::Mat out;
+    std::string error;
+    if (!salientModelModule().run(network_, bgr, cv::Size(kInputSide, kInputSide), out, error))
+        throw SalientModelError("the subject model failed: " + error);
+    return out;
+}
+
+}  // namespace tessivo

@@ -1,0 +1,70 @@
+#pragma once
+// The salient-object network behind the learned subject engine: an ONNX graph (converted once by
+// tools/subject_model/) run by OpenCV's DNN module. The DNN module lives in a module loaded on first
+// use (salient_model/), like the extended image processing: it brings in protobuf, LAPACK and more,
+// which programs that never find subjects should not load at start.
+#include <opencv2/core.hpp>
+
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tessivo {
+
+// The module's interface: plain functions over OpenCV matrices.
+struct SalientModelInterface {
+    static constexpr int kVersion = 1;
+    int version = kVersion;
+    // Reads the network from an ONNX file; null with the reason in `error` when it cannot.
+    void* (*load)(const std::string& path, std::string& error) = nullptr;
+    // Runs the network on a BGR photo scaled to `input` (each side a multiple of 64) and writes the
+    // foreground probability (CV_32F, 0…1) at the input size; false with the reason otherwise.
+    bool (*run)(void* network, const cv::Mat& bgr, cv::Size input, cv::Mat& probability, std::string& error) = nullptr;
+    void (*release)(void* network) = nullptr;
+};
+
+inline constexpr const char* kSalientModelEntry = "tessivo_salient_model_module";
+
+class SalientModelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The model file the learned engine uses: TESSIVO_SUBJECT_MODEL when set, else the converted model in
+// the user's cache folder ("<cache>/Tessivo/models/salient_isnet_fp32.onnx"). None when the file is
+// missing or TESSIVO_NO_MODELS=1.
+std::optional<QString> installedSalientModelPath();
+// Where tools/subject_model/install.sh puts the model.
+QString defaultSalientModelPath();
+
+// One loaded network. Loading and running are serialised; a failed load is remembered and said once.
+class SalientObjectModel {
+public:
+    // Side of the square input the network runs at: a multiple of 64 (the network halves its input
+    // six times), small enough for about a second on two cores.
+    static constexpr int kInputSide = 512;
+
+    explicit SalientObjectModel(QString path);
+    ~SalientObjectModel();
+    SalientObjectModel(const SalientObjectModel&) = delete;
+    SalientObjectModel& operator=(const SalientObjectModel&) = delete;
+
+    const QString& path() const { return path_; }
+    // Loads the network now if it is not loaded; throws SalientModelError when it cannot be (the
+    // same error on every later call, without trying again).
+    void load();
+    // Foreground probability of the photo (CV_32F, 0…1) at kInputSide × kInputSide; loads first.
+    // Throws SalientModelError.
+    cv::Mat probability(const cv::Mat& bgr);
+
+private:
+    QString path_;
+    std::mutex mutex_;
+    void* network_ = nullptr;
+    std::optional<std::string> loadError_;
+};
+
+}  // namespace tessivo

@@ -1,0 +1,342 @@
+// The learned engine: the model conversion (a small fp16 graph made here converts and answers like its
+// fp32 twin, at sizes other than the traced one), the chunk check, the choice of engine, a bad or
+// truncated model file, the map's instances and strokes; and, when the real model is installed, the
+// cup of the classical engine's fixture.
+#include "segmentation/classical_segmentation.h"
+#include "segmentation/foreground_instance_engine.h"
+#include "segmentation/learned_segmentation.h"
+#include "segmentation/salient_model.h"
+#include "segmentation/subject_recognition.h"
+#include "segmentation/subject_recognizer.h"
+#include "test_support.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+using namespace tessivo;
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+QString sourcePath(const char* relative) { return QStringLiteral(TESSIVO_SOURCE_TREE "/") + QLatin1String(relative); }
+QString fixture(const char* name) { return QStringLiteral(TESSIVO_SEGMENTATION_FIXTURES "/") + QLatin1String(name); }
+
+struct ScriptRun {
+    int exitCode = -1;
+    QString err;
+};
+ScriptRun python(const QStringList& args) {
+    QProcess process;
+    process.start(kPython, args);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardError())};
+}
+
+bool pythonHasOnnx() { return python({QStringLiteral("-c"), QStringLiteral("import onnx, numpy")}).exitCode == 0; }
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        if (value.isNull()) qunsetenv(name);
+        else qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+double iou(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_Grayscale8).scaled(b.size());
+    const QImage y = b.convertToFormat(QImage::Format_Grayscale8);
+    qint64 both = 0, either = 0;
+    for (int r = 0; r < y.height(); ++r)
+        for (int c = 0; c < y.width(); ++c) {
+            const bool p = x.constScanLine(r)[c] >= 128, q = y.constScanLine(r)[c] >= 128;
+            both += p && q;
+            either += p || q;
+        }
+    return either ? double(both) / double(either) : 0;
+}
+
+// A grey photo with a red disc (left) and a blue square (right), and the disc's mask.
+QImage discAndSquare(int width = 320, int height = 240) {
+    QImage photo(width, height, QImage::Format_RGB32);
+    photo.fill(QColor(128, 128, 128));
+    QPainter p(&photo);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 20, 20));
+    p.drawEllipse(QPointF(width * 0.3, height * 0.5), width * 0.15, width * 0.15);
+    p.setBrush(QColor(20, 20, 230));
+    p.drawRect(QRectF(width * 0.62, height * 0.3, width * 0.25, height * 0.4));
+    return photo;
+}
+QImage discMask(int width = 320, int height = 240) {
+    QImage mask(width, height, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter p(&mask);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(width * 0.3, height * 0.5), width * 0.15, width * 0.15);
+    return mask;
+}
+
+// The small red-marking network of make_half_graph.py, converted, in a folder of its own.
+class ConvertedGraph : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pythonHasOnnx()) GTEST_SKIP() << "Debian's python3-onnx and python3-numpy are not installed; conversion tests skipped";
+        ASSERT_TRUE(dir.isValid());
+        const ScriptRun made = python({sourcePath("tests/segmentation/make_half_graph.py"), dir.path()});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const ScriptRun converted = python({sourcePath("tools/subject_model/convert.py"), QStringLiteral("convert"), path("half.onnx"),
+                                      path("converted.onnx"), QStringLiteral("--output"), QStringLiteral("output")});
+        ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+    }
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(ConvertedGraph, answersLikeItsSinglePrecisionTwinAtAnySize) {
+    SalientObjectModel converted(path("converted.onnx")), twin(path("twin.onnx"));
+    for (const QSize size : {QSize(64, 64), QSize(320, 240), QSize(97, 203)}) {
+        const cv::Mat bgr = ClassicalSegmentation::bgrFromImage(discAndSquare(size.width(), size.height()));
+        const cv::Mat a = converted.probability(bgr), b = twin.probability(bgr);
+        ASSERT_EQ(a.size(), cv::Size(SalientObjectModel::kInputSide, SalientObjectModel::kInputSide));
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4) << size.width() << "x" << size.height();
+        // The network marks red: high on the disc, low on the grey and the blue.
+        EXPECT_GT(a.at<float>(a.rows / 2, int(a.cols * 0.3)), 0.9f);
+        EXPECT_LT(a.at<float>(4, 4), 0.1f);
+        EXPECT_LT(a.at<float>(a.rows / 2, int(a.cols * 0.75)), 0.1f);
+    }
+    // The published form itself cannot run at another size than the traced one: that is what the
+    // conversion is for. The twin proves the converted graph computes the same thing.
+}
+
+TEST_F(ConvertedGraph, theLearnedEngineFindsWhatTheMapMarks) {
+    auto engine = makeLearnedForegroundEngine(path("converted.onnx"));
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->kind(), SubjectEngineKind::learned);
+    const QImage photo = discAndSquare();
+    const QList<DetectedSubject> subjects = recognizeSubjects(*engine, photo);
+    ASSERT_EQ(subjects.size(), 1);
+    EXPECT_GE(iou(subjects.first().mask, discMask()), 0.9);
+
+    // A stroke over the disc selects the disc; a stroke over the square (where the map sees nothing)
+    // is answered by the stroke segmentation, which never gives the disc.
+    const std::shared_ptr<ForegroundInstanceEngine> shared(std::move(engine));
+    EngineSubjectRecognizer recognizer(shared, std::make_unique<InteractiveSubjectSegmenter>(InteractiveSubjectSegmenter::SessionFactory{}));
+    QList<QPointF> overDisc, overSquare;
+    for (int i = 0; i < 10; ++i) {
+        overDisc << QPointF(0.24 + 0.012 * i, 0.5);
+        overSquare << QPointF(0.68 + 0.012 * i, 0.5);
+    }
+    const auto disc = recognizer.identifySubjectAtPoints(photo, overDisc, CancellationToken::none());
+    ASSERT_TRUE(disc);
+    EXPECT_GE(iou(disc->mask, discMask()), 0.9);
+    if (const auto square = recognizer.identifySubjectAtPoints(photo, overSquare, CancellationToken::none())) {
+        EXPECT_LT(iou(square->mask, discMask()), 0.1);
+    }
+}
+
+TEST(SubjectModelChunks, areCheckedAgainstTheirNamesBeforeAssembly) {
+    if (!pythonHasOnnx()) GTEST_SKIP() << "Debian's python3-onnx and python3-numpy are not installed; chunk tests skipped";
+    QTemporaryDir dir;
+    const QByteArray first("first part;"), second("second part");
+    auto name = [](const QByteArray& data) { return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()); };
+    auto write = [&](const QString& file, const QByteArray& data) {
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    const QString wrongName = name("something else");
+    write(name(first), first);
+    write(name(second), second);
+    write(wrongName, second);
+    write(QStringLiteral("resources.json"),
+          QStringLiteral(R"({"/models/good": {"chunks": [{"hash": "%1"}, {"hash": "%2"}], "size": %3},
+                             "/models/bad": {"chunks": [{"hash": "%1"}, {"hash": "%4"}]}})")
+              .arg(name(first), name(second))
+              .arg(first.size() + second.size())
+              .arg(wrongName)
+              .toUtf8());
+    const QString script = sourcePath("tools/subject_model/convert.py"), resources = dir.filePath(QStringLiteral("resources.json"));
+    const ScriptRun good = python({script, QStringLiteral("assemble"), resources, dir.path(), QStringLiteral("/models/good"), dir.filePath("good.onnx")});
+    ASSERT_EQ(good.exitCode, 0) << good.err.toStdString();
+    QFile assembled(dir.filePath("good.onnx"));
+    ASSERT_TRUE(assembled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(assembled.readAll(), first + second);
+
+    const ScriptRun bad = python({script, QStringLiteral("assemble"), resources, dir.path(), QStringLiteral("/models/bad"), dir.filePath("bad.onnx")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("does not match its hash"))) << bad.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("bad.onnx")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("bad.onnx.part")));
+}
+
+TEST(LearnedEngineChoice, followsTheRequestTheEnvironmentAndWhatIsInstalled) {
+    QTemporaryDir dir;
+    const QString model = dir.filePath("model.onnx");
+    {
+        QFile f(model);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not read until first use");
+    }
+    const ScopedEnv noFastSam("TESSIVO_MODELS_DIR", QByteArray("/nonexistent"));
+    const ScopedEnv noRequest("TESSIVO_SUBJECT_ENGINE", QByteArray());
+    const ScopedEnv noSwitch("TESSIVO_NO_MODELS", QByteArray());
+    EXPECT_EQ(subjectEngineKindFromName("Learned"), SubjectEngineKind::learned);
+    EXPECT_EQ(subjectEngineKindName(SubjectEngineKind::learned), "learned");
+    struct Case {
+        const char* model;  // TESSIVO_SUBJECT_MODEL
+        const char* noModels;
+        const char* environment;  // TESSIVO_SUBJECT_ENGINE
+        SubjectEngineKind requested;
+        SubjectEngineKind expected;
+    };
+    const QByteArray installed = model.toUtf8();
+    const Case cases[] = {
+        {installed.constData(), nullptr, nullptr, SubjectEngineKind::automatic, SubjectEngineKind::learned},
+        {installed.constData(), nullptr, nullptr, SubjectEngineKind::learned, SubjectEngineKind::learned},
+        {installed.constData(), nullptr, "learned", SubjectEngineKind::automatic, SubjectEngineKind::learned},
+        {installed.constData(), nullptr, "classical", SubjectEngineKind::automatic, SubjectEngineKind::classical},
+        {installed.constData(), nullptr, nullptr, SubjectEngineKind::classical, SubjectEngineKind::classical},
+        {installed.constData(), "1", nullptr, SubjectEngineKind::automatic, SubjectEngineKind::classical},
+        {installed.constData(), "1", "learned", SubjectEngineKind::automatic, SubjectEngineKind::classical},
+        {"/nonexistent/model.onnx", nullptr, nullptr, SubjectEngineKind::automatic, SubjectEngineKind::classical},
+        {"/nonexistent/model.onnx", nullptr, nullptr, SubjectEngineKind::learned, SubjectEngineKind::classical},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv path("TESSIVO_SUBJECT_MODEL", QByteArray(c.model));
+        const ScopedEnv off("TESSIVO_NO_MODELS", c.noModels ? QByteArray(c.noModels) : QByteArray());
+        const ScopedEnv request("TESSIVO_SUBJECT_ENGINE", c.environment ? QByteArray(c.environment) : QByteArray());
+        EXPECT_EQ(makeForegroundInstanceEngine(c.requested)->kind(), c.expected)
+            << c.model << " " << (c.noModels ? c.noModels : "-") << " " << (c.environment ? c.environment : "-") << " "
+            << subjectEngineKindName(c.requested).toStdString();
+    }
+}
+
+TEST_F(ConvertedGraph, aBadOrTruncatedModelFileSaysSoAndTheClassicalEngineAnswers) {
+    QFile whole(path("converted.onnx"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const struct {
+        const char* name;
+        QByteArray content;
+    } files[] = {{"truncated.onnx", bytes.left(bytes.size() / 2)}, {"garbage.onnx", QByteArray(4096, '\x7f')}, {"empty.onnx", QByteArray()}};
+    const QImage photo = discAndSquare();
+    const QList<QImage> classical = foregroundInstanceMasks(*makeClassicalForegroundEngine(), photo);
+    for (const auto& file : files) {
+        QFile f(path(file.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file.content);
+        f.close();
+        SalientObjectModel model(path(file.name));
+        try {
+            model.load();
+            ADD_FAILURE() << file.name << " loaded";
+        } catch (const SalientModelError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path(file.name) + QStringLiteral(" cannot be used"))) << e.what();
+        }
+        // The engine made over the file answers as the classical engine does, and keeps doing so.
+        auto engine = makeLearnedForegroundEngine(path(file.name));
+        ASSERT_TRUE(engine);
+        for (int round = 0; round < 2; ++round) {
+            const QList<QImage> masks = foregroundInstanceMasks(*engine, photo);
+            ASSERT_EQ(masks.size(), classical.size()) << file.name;
+            for (qsizetype i = 0; i < masks.size(); ++i) EXPECT_EQ(masks[i], classical[i]) << file.name;
+        }
+        EXPECT_FALSE(engine->strokeMask(photo, {QPointF(0.3, 0.5)}, CancellationToken::none())) << file.name;
+    }
+}
+
+TEST(LearnedSegmentation, splitsTheMapIntoPartsAndAnswersStrokesFromIt) {
+    // A map with two parts, a large and a small one, over a photo that shows them.
+    cv::Mat bgr(200, 300, CV_8UC3, cv::Scalar(128, 128, 128));
+    cv::Mat map = cv::Mat::zeros(200, 300, CV_32F);
+    cv::circle(bgr, {90, 100}, 50, cv::Scalar(20, 20, 230), cv::FILLED);
+    cv::circle(map, {90, 100}, 50, cv::Scalar(1), cv::FILLED);
+    cv::rectangle(bgr, cv::Rect(200, 60, 50, 70), cv::Scalar(230, 20, 20), cv::FILLED);
+    cv::rectangle(map, cv::Rect(200, 60, 50, 70), cv::Scalar(1), cv::FILLED);
+    cv::GaussianBlur(map, map, cv::Size(0, 0), 2);
+    const LearnedSegmentation::Working w = LearnedSegmentation::working(bgr, map);
+    const std::vector<cv::Mat> parts = LearnedSegmentation::instances(w, CancellationToken::none());
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_NEAR(cv::countNonZero(parts[0]), CV_PI * 50 * 50, 0.1 * CV_PI * 50 * 50);
+    EXPECT_NEAR(cv::countNonZero(parts[1]), 50 * 70, 0.15 * 50 * 70);
+    EXPECT_EQ(parts[1].at<uchar>(95, 225), 255);
+
+    const auto onSquare = LearnedSegmentation::strokeParts(w, {QPointF(0.7, 0.45), QPointF(0.75, 0.48), QPointF(0.8, 0.5)});
+    ASSERT_TRUE(onSquare);
+    EXPECT_EQ(onSquare->at<uchar>(95, 225), 255);
+    EXPECT_EQ(onSquare->at<uchar>(100, 90), 0);
+    // A stroke across both parts takes both; one mostly over the background none.
+    const auto across = LearnedSegmentation::strokeParts(w, {QPointF(0.3, 0.5), QPointF(0.32, 0.5), QPointF(0.75, 0.5), QPointF(0.77, 0.5)});
+    ASSERT_TRUE(across);
+    EXPECT_EQ(across->at<uchar>(100, 90), 255);
+    EXPECT_EQ(across->at<uchar>(95, 225), 255);
+    EXPECT_FALSE(LearnedSegmentation::strokeParts(w, {QPointF(0.3, 0.5), QPointF(0.5, 0.1), QPointF(0.55, 0.1), QPointF(0.6, 0.1)}));
+
+    // A point query: the part under the point, else the one inside the region.
+    const auto under = LearnedSegmentation::instanceAt(w, QRectF(0, 0, 1, 1), QPointF(0.3, 0.5), CancellationToken::none());
+    ASSERT_TRUE(under);
+    EXPECT_EQ(under->at<uchar>(100, 90), 255);
+    EXPECT_EQ(under->at<uchar>(95, 225), 0);
+    const auto near = LearnedSegmentation::instanceAt(w, QRectF(0.6, 0.2, 0.3, 0.5), QPointF(0.62, 0.22), CancellationToken::none());
+    ASSERT_TRUE(near);
+    EXPECT_EQ(near->at<uchar>(95, 225), 255);
+    EXPECT_FALSE(LearnedSegmentation::instanceAt(w, QRectF(0.0, 0.0, 0.1, 0.1), QPointF(0.05, 0.05), CancellationToken::none()));
+    // An empty map holds no subject.
+    EXPECT_TRUE(LearnedSegmentation::instances(LearnedSegmentation::working(bgr, cv::Mat::zeros(200, 300, CV_32F)), CancellationToken::none())
+                    .empty());
+}
+
+// The real model, when tools/subject_model/install.sh has installed it.
+class LearnedEngineOnAPhoto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1"))
+            GTEST_SKIP() << "TESSIVO_NO_MODELS=1: tests of the real subject model skipped";
+        // The tests run with Qt's test folders; the model is where the set-up put it for the user.
+        const QString cache = qEnvironmentVariableIsSet("XDG_CACHE_HOME") ? qEnvironmentVariable("XDG_CACHE_HOME")
+                                                                          : QDir::homePath() + QStringLiteral("/.cache");
+        const QString model = qEnvironmentVariableIsSet("TESSIVO_SUBJECT_MODEL") ? qEnvironmentVariable("TESSIVO_SUBJECT_MODEL")
+                                                                                  : cache + QStringLiteral("/Tessivo/models/salient_isnet_fp32.onnx");
+        if (!QFile::exists(model)) GTEST_SKIP() << "the subject model is not installed (" << model.toStdString() << "); skipped";
+        engine = makeLearnedForegroundEngine(model);
+        photo = QImage(fixture("coffee.jpg")).convertToFormat(QImage::Format_RGB32);
+        truth = QImage(fixture("coffee_mask.png"));
+        ASSERT_FALSE(photo.isNull());
+    }
+    std::shared_ptr<ForegroundInstanceEngine> engine;
+    QImage photo, truth;
+};
+
+TEST_F(LearnedEngineOnAPhoto, findsTheCupAndTheSubjectUnderAStroke) {
+    const QList<DetectedSubject> subjects = recognizeSubjects(*engine, photo);
+    ASSERT_FALSE(subjects.isEmpty());
+    EXPECT_GE(iou(subjects[*largestSubjectIndex(subjects)].mask, truth), 0.85);
+    EngineSubjectRecognizer recognizer(engine, std::make_unique<InteractiveSubjectSegmenter>(InteractiveSubjectSegmenter::SessionFactory{}));
+    QList<QPointF> stroke;
+    for (int i = 0; i < 15; ++i) stroke << QPointF(0.3 + 0.02 * i, 0.55);
+    // The stroke is asked about the photo at a larger size, as the editor does: the map is reused.
+    const QImage larger = photo.scaled(photo.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto subject = recognizer.identifySubjectAtPoints(larger, stroke, CancellationToken::none());
+    ASSERT_TRUE(subject);
+    EXPECT_GE(iou(subject->mask, truth), 0.85);
+}
