@@ -1,8 +1,12 @@
 // Subject benchmarks with the classical engine (no model files): automatic recognition of a 768-pixel
 // photo, a stroke identification at 1024 pixels (segmenter, cleaning, thumbnail) and cleanMask of a
-// 768 × 576 mask. The photo is the espresso cup of the segmentation tests, enlarged.
+// 768 × 576 mask. With the learned engine's model installed, also its recognition of a 12 MP photo as
+// the editor asks for it (reduced to 768 pixels, the network run included, its load not) and a stroke
+// after recognition (the map reused). The photo is the espresso cup of the segmentation tests, enlarged.
 //   ninja -C build bench_subjects && ./build/bench/bench_subjects --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "core/memory.h"
+#include "render/composition/image_composer.h"
+#include "segmentation/salient_model.h"
 #include "segmentation/classical_segmentation.h"
 #include "segmentation/subject_recognition.h"
 #include "segmentation/subject_recognizer.h"
@@ -62,6 +66,51 @@ void BM_StrokeSegmentation1024(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StrokeSegmentation1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The learned engine over the installed model, loaded before timing starts; none when not installed.
+std::shared_ptr<ForegroundInstanceEngine> loadedLearnedEngine(const QImage& warmUp) {
+    std::shared_ptr<ForegroundInstanceEngine> engine = makeLearnedForegroundEngine();
+    if (engine) recognizeSubjects(*engine, warmUp);
+    return engine;
+}
+
+void BM_LearnedRecognition12MP(benchmark::State& state) {
+    // Two photos taken in turn, so that every round runs the network (the engine keeps the map of the
+    // photo it saw last).
+    const QImage photos[] = {photoWithLongestSide(4000), photoWithLongestSide(4000).mirrored(true, false)};
+    const auto engine = loadedLearnedEngine(photoWithLongestSide(300));
+    if (!engine) {
+        state.SkipWithError("the subject model is not installed (tools/subject_model/install.sh)");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        const QImage working = ImageComposer::downscaled(768, photos[round++ % 2]);
+        const auto subjects = recognizeSubjects(*engine, working);
+        if (subjects.isEmpty()) state.SkipWithError("nothing recognised");
+        benchmark::DoNotOptimize(subjects);
+    }
+}
+BENCHMARK(BM_LearnedRecognition12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
+void BM_LearnedStrokeAfterRecognition(benchmark::State& state) {
+    const QImage photo = photoWithLongestSide(4000);
+    const auto engine = loadedLearnedEngine(ImageComposer::downscaled(768, photo));
+    if (!engine) {
+        state.SkipWithError("the subject model is not installed (tools/subject_model/install.sh)");
+        return;
+    }
+    EngineSubjectRecognizer recognizer(engine, std::make_unique<InteractiveSubjectSegmenter>(InteractiveSubjectSegmenter::SessionFactory{}));
+    const QImage working = ImageComposer::downscaled(1024, photo);
+    QList<QPointF> stroke;
+    for (int i = 0; i < 30; ++i) stroke << QPointF(0.3 + 0.01 * i, 0.55);
+    for (auto _ : state) {
+        const auto subject = recognizer.identifySubjectAtPoints(working, stroke, CancellationToken::none());
+        if (!subject) state.SkipWithError("nothing identified");
+        benchmark::DoNotOptimize(subject);
+    }
+}
+BENCHMARK(BM_LearnedStrokeAfterRecognition)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CleanMask768x576(benchmark::State& state) {
     // A subject with ragged edges, pinholes and specks, as an engine's mask looks.

@@ -548,7 +548,11 @@ StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr, const cv::Mat& prior)
     const Working w = reduced(bgr, kWorkingSide);
     small_ = w.bgr;
     scale_ = w.scale;
-    cv::resize(prior, prior_, small_.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat given;
+    cv::resize(prior, given, small_.size(), 0, 0, cv::INTER_AREA);
+    // The given likelihood adds to the superpixel prior rather than replacing it: a stroke is asked
+    // about where the given one sees nothing, and there the superpixel prior still does.
+    prior_ = cv::max(foregroundPrior(small_), given);
 }
 
 StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr) : full_(bgr) {

@@ -45,7 +45,7 @@ public:
     // Reduces the photo and computes its prior once for any number of queries.
     explicit StrokeSegmentation(const cv::Mat& bgr);
     // With a foreground likelihood from elsewhere (CV_32F, 0…1, any size; stretched over the photo)
-    // instead of the superpixel prior.
+    // added to the superpixel prior (the larger of the two per pixel).
     StrokeSegmentation(const cv::Mat& bgr, const cv::Mat& prior);
     // Stroke points are normalised. Without a box, the whole photo is open and the prior sets the
     // likely region; with a box (photo pixels), everything outside it is background.

@@ -63,7 +63,11 @@ public:
         } else {
             binary = LearnedSegmentation::instances(w, cancel);
         }
-        if (binary.empty() || cancel.isCancelled()) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
+        if (cancel.isCancelled()) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
+        // A photo whose map holds nothing (no salient object: a landscape, a texture) is the classical
+        // engine's to judge; it answers "no subject" itself when nothing stands out.
+        if (binary.empty() && !region) return classical_->instanceMasks(image, region, cancel);
+        if (binary.empty()) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
         QList<QImage> out;
         for (const cv::Mat& m : ClassicalSegmentation::refineMasks(bgr, binary))
             if (!m.empty()) out << ClassicalSegmentation::greyImage(m);

@@ -63,14 +63,6 @@ void SalientObjectModel::load() {
     try {
         const SalientModelInterface& module = salientModelModule();
         network_ = module.load(path_.toStdString(), error);
-        if (network_) {
-            // A file that parses but is not this network fails here, once, rather than on every photo.
-            cv::Mat probe(64, 64, CV_8UC3, cv::Scalar(128, 128, 128)), probability;
-            if (!module.run(network_, probe, cv::Size(64, 64), probability, error)) {
-                module.release(network_);
-                network_ = nullptr;
-            }
-        }
     } catch (const SalientModelError& e) {
         error = e.what();
     }
@@ -83,10 +75,14 @@ void SalientObjectModel::load() {
 cv::Mat SalientObjectModel::probability(const cv::Mat& bgr) {
     load();
     std::lock_guard lock(mutex_);
+    if (loadError_) throw SalientModelError(*loadError_);
     cv::Mat out;
     std::string error;
-    if (!salientModelModule().run(network_, bgr, cv::Size(kInputSide, kInputSide), out, error))
-        throw SalientModelError("the subject model failed: " + error);
+    if (!salientModelModule().run(network_, bgr, cv::Size(kInputSide, kInputSide), out, error)) {
+        // A file that reads but is not this network fails on its first photo: it is not used again.
+        loadError_ = "the subject model " + path_.toStdString() + " cannot be used: " + error;
+        throw SalientModelError(*loadError_);
+    }
     return out;
 }
 

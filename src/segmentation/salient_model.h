@@ -57,7 +57,7 @@ public:
     // same error on every later call, without trying again).
     void load();
     // Foreground probability of the photo (CV_32F, 0…1) at kInputSide × kInputSide; loads first.
-    // Throws SalientModelError.
+    // Throws SalientModelError; a network that fails to run is not used again (the same error).
     cv::Mat probability(const cv::Mat& bgr);
 
 private:
