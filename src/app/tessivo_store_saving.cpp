@@ -46,7 +46,10 @@ std::shared_ptr<PhotoLibrary> TessivoStore::photoLibrary() {
 QImage TessivoStore::saveAbsorbBackdropImage() const { return absorbBackdrop(m_saveAbsorbImage); }
 
 EditorCompositionInput TessivoStore::saveCompositionInput() const {
-    return documentCompositionInput(m_sourceImage.isNull() ? samplePhoto() : m_sourceImage);
+    EditorCompositionInput in = documentCompositionInput(m_sourceImage.isNull() ? samplePhoto() : m_sourceImage);
+    // Compare only shows the photo before the edit; what is saved is always the edit.
+    in.showOriginalImage = false;
+    return in;
 }
 
 EditorCompositionInput TessivoStore::documentCompositionInput(const QImage& source) const {
