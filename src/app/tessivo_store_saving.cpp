@@ -85,6 +85,7 @@ EditorCompositionInput TessivoStore::documentCompositionInput(const QImage& sour
 
 void TessivoStore::saveEditedImage() {
     if (m_isSavingImage) return;
+    qCDebug(pipelineLog) << "save: started";
     saveStartedAt = QDateTime::currentDateTimeUtc();
     saveToken = freshToken();
     const Token token = saveToken;
@@ -202,6 +203,7 @@ void TessivoStore::completeSave(Token token, bool saved, const QImage& copy) {
         setIsSavingImage(false);
         // The screens animate the change with an ease-in-out curve of 0.18 s.
         setStageField(AppStage::camera);
+        qCDebug(pipelineLog) << "save: back on the camera, absorb animation started";
         saveStartedAt.reset();
         emit saveFinished(true);
     };
@@ -226,6 +228,7 @@ void TessivoStore::finishSaveShrink() {
     setIsSaveShrinking(false);
     setSaveAbsorbImage({});
     setShouldAnimateSavedPreviewField(true);
+    qCDebug(pipelineLog) << "save: absorb animation ended";
 }
 
 void TessivoStore::releaseDocumentAfterSave() {
