@@ -55,6 +55,22 @@
         <source>Reset</source>
         <translation>Reset</translation>
     </message>
+    <message id="draft.prompt.continue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="draft.prompt.discard">
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message id="draft.prompt.message">
+        <source>Your last photo was still open in the editor when Tessivo closed.</source>
+        <translation>Your last photo was still open in the editor when Tessivo closed.</translation>
+    </message>
+    <message id="draft.prompt.title">
+        <source>Continue editing?</source>
+        <translation>Continue editing?</translation>
+    </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>
         <translation>Retake</translation>

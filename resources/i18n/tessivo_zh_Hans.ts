@@ -55,6 +55,22 @@
         <source>Reset</source>
         <translation>重置</translation>
     </message>
+    <message id="draft.prompt.continue">
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+    <message id="draft.prompt.discard">
+        <source>Discard</source>
+        <translation>放弃</translation>
+    </message>
+    <message id="draft.prompt.message">
+        <source>Your last photo was still open in the editor when Tessivo closed.</source>
+        <translation>上次关闭 Tessivo 时，编辑器里还有一张照片。</translation>
+    </message>
+    <message id="draft.prompt.title">
+        <source>Continue editing?</source>
+        <translation>继续编辑？</translation>
+    </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>
         <translation>重新拍摄</translation>

@@ -55,6 +55,22 @@
         <source>Reset</source>
         <translation>重設</translation>
     </message>
+    <message id="draft.prompt.continue">
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+    <message id="draft.prompt.discard">
+        <source>Discard</source>
+        <translation>放棄</translation>
+    </message>
+    <message id="draft.prompt.message">
+        <source>Your last photo was still open in the editor when Tessivo closed.</source>
+        <translation>上次關閉 Tessivo 時，編輯器裡還有一張照片。</translation>
+    </message>
+    <message id="draft.prompt.title">
+        <source>Continue editing?</source>
+        <translation>繼續編輯？</translation>
+    </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>
         <translation>重新拍攝</translation>

@@ -155,6 +155,9 @@ public:
     QUuid beginCaptureAndDevelop(const QImage& transitionImage, bool waitsForCapturedPhoto);
     std::optional<QUuid> beginDeveloping(const QImage& transitionImage);
     void acceptPhoto(const QImage& image, bool fromCamera);
+    // Continues a kept edit: the photo develops as an imported one, then the document takes the
+    // draft's parts (subjects included; automatic recognition does not replace them).
+    void restoreDraft(const QImage& photo, const EditorDocument& document);
     void captureFailed(std::optional<QUuid> token = std::nullopt);
     void captureTimedOut(std::optional<QUuid> token = std::nullopt);
     Q_INVOKABLE void ensureTransitionImage();

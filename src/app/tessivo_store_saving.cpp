@@ -46,7 +46,10 @@ std::shared_ptr<PhotoLibrary> TessivoStore::photoLibrary() {
 QImage TessivoStore::saveAbsorbBackdropImage() const { return absorbBackdrop(m_saveAbsorbImage); }
 
 EditorCompositionInput TessivoStore::saveCompositionInput() const {
-    return documentCompositionInput(m_sourceImage.isNull() ? samplePhoto() : m_sourceImage);
+    EditorCompositionInput in = documentCompositionInput(m_sourceImage.isNull() ? samplePhoto() : m_sourceImage);
+    // Compare only shows the photo before the edit; what is saved is always the edit.
+    in.showOriginalImage = false;
+    return in;
 }
 
 EditorCompositionInput TessivoStore::documentCompositionInput(const QImage& source) const {
@@ -82,6 +85,7 @@ EditorCompositionInput TessivoStore::documentCompositionInput(const QImage& sour
 
 void TessivoStore::saveEditedImage() {
     if (m_isSavingImage) return;
+    qCDebug(pipelineLog) << "save: started";
     saveStartedAt = QDateTime::currentDateTimeUtc();
     saveToken = freshToken();
     const Token token = saveToken;
@@ -199,6 +203,7 @@ void TessivoStore::completeSave(Token token, bool saved, const QImage& copy) {
         setIsSavingImage(false);
         // The screens animate the change with an ease-in-out curve of 0.18 s.
         setStageField(AppStage::camera);
+        qCDebug(pipelineLog) << "save: back on the camera, absorb animation started";
         saveStartedAt.reset();
         emit saveFinished(true);
     };
@@ -223,6 +228,7 @@ void TessivoStore::finishSaveShrink() {
     setIsSaveShrinking(false);
     setSaveAbsorbImage({});
     setShouldAnimateSavedPreviewField(true);
+    qCDebug(pipelineLog) << "save: absorb animation ended";
 }
 
 void TessivoStore::releaseDocumentAfterSave() {

@@ -145,6 +145,18 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     startDevelopingPreparation(image, filter, token, replaceTransition);
 }
 
+void TessivoStore::restoreDraft(const QImage& photo, const EditorDocument& document) {
+    if (photo.isNull()) return;
+    // The developing picture is drawn with the draft's filter.
+    setSelectedFilter(document.selectedFilter);
+    acceptPhoto(photo, false);
+    writeDocumentParts(document);
+    // The draft's subjects and regions are the user's; recognition would replace them.
+    hasAttemptedEntityRecognition = true;
+    if (!document.selectedSubjectIDs.isEmpty()) scheduleSubjectOutputRender(0);
+    if (!document.detectedSubjects.isEmpty()) requestSubjectThumbnails(photo);
+}
+
 void TessivoStore::startDevelopingPreparation(const QImage& image, PhotoFilter filter, Token token, bool replaceTransition) {
     QPointer<TessivoStore> weak(this);
     runDetached(TaskPriority::userInitiated, [weak, image, filter, token, replaceTransition] {

@@ -45,7 +45,7 @@ std::optional<int> pixelField(const QJsonObject& o, const char* key) {
     return int(d);
 }
 
-std::optional<UserStickerAsset> decodeAsset(const QJsonValue& value) {
+std::optional<UserStickerAsset> decodeAssetValue(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
     const auto id = stringField(o, "id");
@@ -71,7 +71,7 @@ std::optional<UserStickerAsset> decodeAsset(const QJsonValue& value) {
     return asset;
 }
 
-QJsonObject encodeAsset(const UserStickerAsset& asset) {
+QJsonObject encodeAssetObject(const UserStickerAsset& asset) {
     QJsonObject o;
     o.insert(QStringLiteral("id"), asset.id.toString(QUuid::WithoutBraces).toUpper());
     o.insert(QStringLiteral("imageFileName"), asset.imageFileName);
@@ -94,6 +94,9 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes) {
 }
 
 }  // namespace
+
+QJsonObject UserStickerLibrary::encodeAsset(const UserStickerAsset& asset) { return encodeAssetObject(asset); }
+std::optional<UserStickerAsset> UserStickerLibrary::decodeAsset(const QJsonValue& value) { return decodeAssetValue(value); }
 
 bool isValidUserStickerFileName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&

@@ -7,6 +7,7 @@
 #include "document/types.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -76,6 +77,9 @@ public:
     // The index codec. Decoding never fails as a whole: unusable elements are dropped and counted.
     static DecodedStickerIndex decodeIndex(const QByteArray& json);
     static QByteArray encodeIndex(QList<UserStickerAsset> assets);
+    // One index element: the asset as an object, and back (none when any field is missing or wrong).
+    static QJsonObject encodeAsset(const UserStickerAsset& asset);
+    static std::optional<UserStickerAsset> decodeAsset(const QJsonValue& value);
     // Newest first; equal times keep their order.
     static void sortNewestFirst(QList<UserStickerAsset>& assets);
     // Equality as stored: `createdAt` at millisecond precision.

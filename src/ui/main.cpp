@@ -2,6 +2,7 @@
 // source, screenshot), the store, camera controller and remote configuration wired together, and
 // the root window loaded. Refuses to start without a display and says how to run offscreen.
 #include "app/analytics_client.h"
+#include "app/draft_keeper.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "camera/camera_controller.h"
@@ -196,8 +197,13 @@ int main(int argc, char** argv) {
     store.setRemoteConfigurationFetcher(std::make_shared<RemoteConfigService>(remoteConfigClient.get()));
     // ---- end of remote configuration ----
 
+    // ---- The edit in progress, kept across runs (not for pictures of screens) ----
+    std::unique_ptr<DraftKeeper> draft;
+    if (!parser.isSet(screenshot) && !parser.isSet(stage))
+        draft = std::make_unique<DraftKeeper>(&store, std::make_shared<DraftFolder>(DraftFolder::defaultDirectory()));
+
     QQmlApplicationEngine engine;
-    if (!loadRootWindow(engine, store, &camera)) return 1;
+    if (!loadRootWindow(engine, store, &camera, draft.get())) return 1;
     if (parser.isSet(show) && !showForPicture(engine, store, parser.value(show))) return 2;
     // Leaving the active state drops the editor's caches; the document stays. A desktop window goes
     // inactive whenever it loses focus, which is no reason to drop work: only hidden or suspended counts.
@@ -206,7 +212,11 @@ int main(int argc, char** argv) {
     });
     startWarmUp(app);
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
+    else if (draft) draft->lookForDraft();
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
     if (parser.isSet(closeAfter)) scheduleClose(engine, parser.value(closeAfter).toInt());
-    return app.exec();
+    const int code = app.exec();
+    // The window is closed: an edit still open is kept for the next start.
+    if (draft) draft->writeNow();
+    return code;
 }

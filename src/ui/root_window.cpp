@@ -2,6 +2,7 @@
 // with its required properties.
 #include "root_window.h"
 
+#include "app/draft_keeper.h"
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
 #include "camera/camera_preview_item.h"
@@ -27,6 +28,7 @@ void registerQmlTypes() {
         qmlRegisterSingletonType<ImageKeys>("Tessivo.Types", 1, 0, "ImageKeys",
                                             [](QQmlEngine*, QJSEngine*) -> QObject* { return new ImageKeys; });
         qmlRegisterUncreatableType<TessivoStore>("Tessivo.Types", 1, 0, "TessivoStore", "the app has one store");
+        qmlRegisterUncreatableType<DraftKeeper>("Tessivo.Types", 1, 0, "DraftKeeper", "the app keeps one draft");
         qmlRegisterType<StrokeWidthInteraction>("Tessivo.Types", 1, 0, "StrokeWidthInteraction");
         qmlRegisterType<NubraTextScaleInteraction>("Tessivo.Types", 1, 0, "NubraTextScaleInteraction");
         qmlRegisterType<NubraTextColorInteraction>("Tessivo.Types", 1, 0, "NubraTextColorInteraction");
@@ -45,7 +47,7 @@ void registerQmlTypes() {
     Q_UNUSED(registered);
 }
 
-bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera) {
+bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera, DraftKeeper* draft) {
     registerQmlTypes();
     // The app's QML module lives in the resources; Qt 6.4 does not search there by default.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -56,7 +58,9 @@ bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraCo
         control->noDevice = true;
         camera = new CameraController([control] { return std::make_unique<FileCaptureDevice>(FileCameraOptions{}, control); }, {}, &engine);
     }
-    engine.setInitialProperties({{"store", QVariant::fromValue(&store)}, {"camera", QVariant::fromValue(camera)}});
+    QVariantMap properties{{"store", QVariant::fromValue(&store)}, {"camera", QVariant::fromValue(camera)}};
+    if (draft) properties.insert("draft", QVariant::fromValue(static_cast<QObject*>(draft)));
+    engine.setInitialProperties(properties);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tessivo/qml/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }

@@ -7,6 +7,7 @@ namespace tessivo {
 
 class TessivoStore;
 class CameraController;
+class DraftKeeper;
 
 // Registers the C++ types the screens use with QML ("Tessivo.Types"); safe to call more than once.
 void registerQmlTypes();
@@ -14,7 +15,8 @@ void registerQmlTypes();
 // Registers the C++ types the screens use, installs the image providers and loads the root
 // window over the store and the camera controller. Without a controller the window gets one
 // whose camera is unavailable (tests of screens that do not need a camera). False when the window
-// could not be created.
-bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera = nullptr);
+// could not be created. `draft` (a DraftKeeper) offers the edit kept from the last run; none: no offer.
+bool loadRootWindow(QQmlApplicationEngine& engine, TessivoStore& store, CameraController* camera = nullptr,
+                    DraftKeeper* draft = nullptr);
 
 }  // namespace tessivo

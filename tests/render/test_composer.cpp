@@ -60,8 +60,8 @@ TEST(ComposerColourKeep, smallerMaskIsStretchedOverTheCanvas) {
     EXPECT_TRUE(isRed(out.pixel(5, 195)));
 }
 
-// The selected subjects' masks form the subject mask; masks of another size than the first
-// selected one do not contribute.
+// The selected subjects' masks form the subject mask; a mask of another size than the others (a
+// brushed subject beside a recognised one) is scaled to theirs and counts where it lies.
 TEST(ComposerColourKeep, selectedSubjectsFormTheMask) {
     EditorCompositionInput input = redPhoto();
     const DetectedSubject left = subjectWith(leftHalfMask(200, 100));
@@ -69,13 +69,15 @@ TEST(ComposerColourKeep, selectedSubjectsFormTheMask) {
     rightMask.fill(0);
     for (int y = 0; y < 100; ++y) std::memset(rightMask.scanLine(y) + 150, 255, 50);
     const DetectedSubject right = subjectWith(rightMask);
-    const DetectedSubject otherSize = subjectWith(test::discMask(50, 50, 25, 25, 25));
+    // A small disc a quarter of the way in from the right, at a quarter of the photo's width.
+    const DetectedSubject otherSize = subjectWith(test::discMask(50, 50, 37, 25, 6));
     input.detectedSubjects = {left, right, otherSize};
     input.selectedSubjectIDs = {left.id, otherSize.id};
     QImage out = ImageComposer::composeEditedImage(input);
     EXPECT_TRUE(isRed(out.pixel(20, 50)));
+    EXPECT_TRUE(isRed(out.pixel(148, 50)));   // the odd-sized disc, scaled over the photo
     EXPECT_TRUE(isGrey(out.pixel(180, 50)));  // right not selected
-    EXPECT_TRUE(isGrey(out.pixel(120, 50)));  // the odd-sized disc does not count
+    EXPECT_TRUE(isGrey(out.pixel(115, 50)));  // beside the disc
     input.selectedSubjectIDs = {left.id, right.id};
     out = ImageComposer::composeEditedImage(input);
     EXPECT_TRUE(isRed(out.pixel(180, 50)));
@@ -179,13 +181,30 @@ TEST(ComposerOperations, unionMaskTakesTheMaximumOfSameSizedMasks) {
     a.fill(0), b.fill(0);
     a.scanLine(0)[0] = 200, b.scanLine(0)[0] = 100, b.scanLine(1)[3] = 255;
     a.setDevicePixelRatio(2);
-    const QImage u = ImageComposer::unionMask({a, b, QImage(3, 3, QImage::Format_Grayscale8)});
+    const QImage u = ImageComposer::unionMask({a, b});
     ASSERT_EQ(u.size(), QSize(4, 2));
     EXPECT_EQ(u.format(), QImage::Format_Grayscale8);
     EXPECT_EQ(u.devicePixelRatio(), 2);
     EXPECT_EQ(u.constScanLine(0)[0], 200);
     EXPECT_EQ(u.constScanLine(1)[3], 255);
     EXPECT_EQ(u.constScanLine(1)[0], 0);
+}
+
+// Masks of different sizes meet at the largest one's size, whichever of them comes first.
+TEST(ComposerOperations, unionMaskScalesMasksToTheLargest) {
+    QImage small(4, 2, QImage::Format_Grayscale8), large(40, 20, QImage::Format_Grayscale8);
+    small.fill(0), large.fill(0);
+    small.scanLine(0)[0] = 255, small.scanLine(1)[0] = 255;  // the left quarter
+    for (int y = 0; y < 20; ++y) std::memset(large.scanLine(y) + 30, 180, 10);  // the right quarter
+    large.setDevicePixelRatio(3);
+    for (const QList<QImage>& masks : {QList<QImage>{small, large}, QList<QImage>{large, small}}) {
+        const QImage u = ImageComposer::unionMask(masks);
+        ASSERT_EQ(u.size(), QSize(40, 20));
+        EXPECT_EQ(u.devicePixelRatio(), 3);
+        EXPECT_EQ(u.constScanLine(10)[2], 255);   // from the small mask, scaled up
+        EXPECT_EQ(u.constScanLine(10)[35], 180);  // from the large mask
+        EXPECT_EQ(u.constScanLine(10)[20], 0);
+    }
 }
 
 TEST(ComposerOperations, maskPixelsReadAnyFormatAsGreyOverBlack) {

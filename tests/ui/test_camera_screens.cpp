@@ -1,9 +1,10 @@
 // The camera and developing screens in the root window, driven through the file camera on a
-// manual clock: the live filtered preview, the filter tray, and a shutter press that ends in the
-// editor with the camera's photo.
+// manual clock: the live filtered preview, the filter tray, a shutter press that ends in the
+// editor with the camera's photo, a double click on Start, and the library tile's file dialog.
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "camera/camera_rig.h"
+#include "ui/camera/photo_picker_support.h"
 #include "ui/root_window.h"
 
 #include <QQmlApplicationEngine>
@@ -21,9 +22,9 @@ namespace {
 class CameraScreensTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
-    void load() {
+    void load(bool completedFirstCapture = true) {
         preferences = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
-        preferences->setBool(Preferences::completedFirstCaptureKey, true);
+        preferences->setBool(Preferences::completedFirstCaptureKey, completedFirstCapture);
         store = std::make_unique<TessivoStore>(TessivoStore::Dependencies{preferences.get(), nullptr});
         camera = std::make_unique<CameraController>(rig.factory(), rig.clock);
         engine = std::make_unique<QQmlApplicationEngine>();
@@ -44,6 +45,31 @@ protected:
         if (!folder.isEmpty()) window->grabWindow().save(folder + "/" + name + ".png");
     }
     QColor pixelAt(QPointF designPoint) { return window->grabWindow().pixelColor(designPoint.toPoint()); }
+    QQuickItem* item(const QString& name) const { return find(window->contentItem(), name); }
+    static QQuickItem* find(QQuickItem* root, const QString& name) {
+        if (root->objectName() == name) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* hit = find(child, name)) return hit;
+        return nullptr;
+    }
+    // An object that is no item (the file dialog), found among the children of the visual tree.
+    QObject* object(const QString& name) const { return findObject(window->contentItem(), name); }
+    static QObject* findObject(QQuickItem* root, const QString& name) {
+        if (QObject* hit = root->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return hit;
+        for (QQuickItem* child : root->childItems())
+            if (QObject* hit = findObject(child, name)) return hit;
+        return nullptr;
+    }
+    // The first visible item whose text is `text` (the dialog's buttons).
+    static QQuickItem* findText(QQuickItem* root, const QString& text) {
+        if (root->isVisible() && root->property("text").toString() == text && root->inherits("QQuickAbstractButton")) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* hit = findText(child, text)) return hit;
+        return nullptr;
+    }
+    void clickItem(QQuickItem* it) {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, it->mapToScene({it->width() / 2, it->height() / 2}).toPoint());
+    }
 
     QTemporaryDir dir;
     CameraRig rig;
@@ -93,6 +119,79 @@ TEST_F(CameraScreensTest, ShutterPressEndsInTheEditorWithTheCamerasPhoto) {
     advance(1000);
     EXPECT_EQ(store->stage(), AppStage::editor);
     EXPECT_EQ(store->sourceImage().size(), QSize(1600, 1200));
+}
+
+// A double click on Start: the first click starts the camera, the second lands where the shutter
+// appears and does nothing; once the screen has settled the shutter takes photos again.
+TEST_F(CameraScreensTest, DoubleClickOnStartTakesNoPhoto) {
+    load(false);
+    ASSERT_EQ(store->stage(), AppStage::launch);
+    store->setFlashMode(FlashMode::off);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(196, 731));
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(196, 731));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(196, 731));
+    QTest::qWait(100);
+    advance(300);
+    EXPECT_EQ(store->stage(), AppStage::camera);
+    EXPECT_FALSE(store->isCaptureProcessing());
+    QTest::qWait(600);  // the start button's morph ends
+    advance(300);
+    ASSERT_TRUE(camera->isReady());
+    EXPECT_EQ(store->stage(), AppStage::camera);
+    tapAt({196.5, 731.5});
+    EXPECT_EQ(store->stage(), AppStage::developing);
+}
+
+// The library tile opens the real file dialog; the photo picked there develops.
+TEST_F(CameraScreensTest, LibraryTileOpensTheFileDialogAndImportsThePickedPhoto) {
+    QTemporaryDir photos;
+    ASSERT_TRUE(gradientPhoto(900, 600).save(photos.filePath("picked.png")));
+    load();
+    advance(300);
+    QObject* picker = object("photoPicker");
+    ASSERT_TRUE(picker);
+    picker->setProperty("currentFolder", QUrl::fromLocalFile(photos.path()));
+    tapAt({65.5, 731});
+    ASSERT_TRUE(waitUntil([&] { return picker->property("visible").toBool(); }));
+    // The dialog lists the folder; pick the photo and press Open.
+    QQuickItem* entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        entry = item("fileDialogDelegate0");
+        return entry && entry->isVisible() && entry->property("fileName").toString() == "picked.png";
+    }));
+    QTest::qWait(300);  // the dialog's opening transition
+    keepScreenshot("library_file_dialog");
+    clickItem(entry);
+    QTest::qWait(100);
+    if (picker->property("visible").toBool()) {
+        QQuickItem* open = findText(window->contentItem(), "Open");
+        ASSERT_TRUE(open);
+        clickItem(open);
+    }
+    ASSERT_TRUE(waitUntil([&] { return store->stage() == AppStage::developing; }));
+    ASSERT_TRUE(waitUntil([&] { return !store->sourceImage().isNull(); }));
+    EXPECT_EQ(store->sourceImage().size(), QSize(900, 600));
+}
+
+// A dialog whose implementation cannot load ends in the import failure toast with the camera running.
+TEST_F(CameraScreensTest, LibraryTileWithADialogThatCannotLoadShowsTheImportToast) {
+    PhotoPickerSupport::setImplementationModule("Tessivo.NoSuchDialogs");
+    load();
+    advance(300);
+    tapAt({65.5, 731});
+    QTest::qWait(50);
+    PhotoPickerSupport::setImplementationModule("QtQuick.Dialogs.quickimpl");
+    EXPECT_TRUE(store->toastVisible());
+    EXPECT_EQ(store->toastMessageKey(), "media.import.failed");
+    ASSERT_TRUE(object("photoPicker"));
+    EXPECT_FALSE(object("photoPicker")->property("visible").toBool());
+    EXPECT_EQ(store->stage(), AppStage::camera);
+    EXPECT_TRUE(camera->isReady());
+    keepScreenshot("library_dialog_unavailable");
+    // The camera still takes photos.
+    store->setFlashMode(FlashMode::off);
+    tapAt({196.5, 731.5});
+    EXPECT_EQ(store->stage(), AppStage::developing);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The editor screen driven with mouse events: tool tabs, history and compare controls, the saving
 // trace, caption editing sessions, the Nubra help screen's language and the photo on the paper.
+#include "app/draft_keeper.h"
 #include "app/store_fixture.h"
 #include "editor_screen_fixture.h"
 
@@ -11,7 +12,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ScreenTest : public EditorScreenTest {};
+class ScreenTest : public EditorScreenTest {
+protected:
+    // Writes the window for a look when TESSIVO_SCREENSHOTS names a folder.
+    void keepScreenshot(const QString& name) {
+        const QString folder = qEnvironmentVariable("TESSIVO_SCREENSHOTS");
+        if (!folder.isEmpty()) window->grabWindow().save(folder + "/" + name + ".png");
+    }
+};
 
 }  // namespace
 
@@ -113,6 +121,121 @@ TEST_F(ScreenTest, SavingTraceCompletesAndTheSaveLandsInTheLibrary) {
         EXPECT_DOUBLE_EQ(screen()->property("saveProgress").toDouble(), 0);
     }
     EXPECT_EQ(QDir(dir.filePath("library")).entryList(QDir::Files).size(), 1);
+}
+
+// Answers a brushed stroke with a subject whose mask comes at another size than the automatic
+// subjects' (64 × 48), as the two models give them.
+class BrushRecognizer : public SubjectRecognizer {
+public:
+    QList<DetectedSubject> recognizeSubjects(const QImage&, const CancellationToken&) override { return {}; }
+    std::optional<DetectedSubject> identifySubjectAtPoints(const QImage&, const QList<QPointF>&, const CancellationToken&) override {
+        DetectedSubject brushed;
+        brushed.mask = discMask(400, 300, 300, 150, 50);  // right of the middle
+        brushed.bounds = QRectF(0.625, 0.333, 0.25, 0.333);
+        brushed.thumbnail = solidImage(32, 32, Qt::blue);
+        return brushed;
+    }
+};
+
+// A subject added with the brush beside the automatic one is in colour with it, on the paper and in
+// the saved photo.
+TEST_F(ScreenTest, BrushedSubjectBesideTheAutomaticOneIsInColour) {
+    // The automatic subject on the left, then a stroke on the right part of the photo.
+    openEditor({discSubject(16, 24, 8)});
+    store->setSubjectRecognizer(std::make_shared<BrushRecognizer>());
+    ASSERT_TRUE(waitUntil([&] { return store->selectedSubjectIDs().size() == 1 && store->hasSubjectMask(); }));
+    ASSERT_TRUE(settle());
+    QQuickItem* photo = item("editorPhoto");
+    ASSERT_TRUE(photo);
+    const QPointF from = photo->mapToScene({photo->width() * 0.72, photo->height() * 0.45});
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    for (int i = 1; i <= 6; ++i) QTest::mouseMove(window, (from + QPointF(i * 3, i * 3)).toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, (from + QPointF(18, 18)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return store->selectedSubjectIDs().size() == 2; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !StoreTestAccess::subjectOutputRenderRunning(*store); }));
+    ASSERT_TRUE(settle());
+    keepScreenshot("brushed_subject_in_colour");
+    // Both subjects are in the union: the automatic disc on the left, the brushed one on the right.
+    const QImage mask = store->subjectMask();
+    ASSERT_FALSE(mask.isNull());
+    EXPECT_GT(qGray(mask.pixel(mask.width() * 16 / 64, mask.height() / 2)), 128);
+    EXPECT_GT(qGray(mask.pixel(mask.width() * 3 / 4, mask.height() / 2)), 128);
+    const QImage preview = store->editorPreviewImage();
+    EXPECT_GT(preview.pixelColor(preview.width() * 3 / 4, preview.height() / 2).hsvSaturation(), 80);
+    EXPECT_LT(preview.pixelColor(preview.width() / 2, preview.height() / 10).hsvSaturation(), 20);
+}
+
+// Compare only shows the photo before the edit: a save made while it is on saves the edit.
+TEST_F(ScreenTest, SavingWhileComparingSavesTheEdit) {
+    openEditor({discSubject(32, 24, 10)});
+    ASSERT_TRUE(waitUntil([&] { return store->hasSubjectMask(); }));
+    ASSERT_TRUE(settle());
+    click("compareButton");
+    ASSERT_TRUE(store->showOriginalImage());
+    click("saveButton");
+    ASSERT_TRUE(waitUntil([&] { return !store->isSavingImage(); }, 20s));
+    const QStringList files = QDir(dir.filePath("library")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QImage saved(QDir(dir.filePath("library")).filePath(files.first()));
+    ASSERT_FALSE(saved.isNull());
+    // Colour keep: the subject in the middle in colour, the corner grey.
+    const QColor centre = saved.pixelColor(saved.width() / 2, saved.height() / 2);
+    const QColor corner = saved.pixelColor(saved.width() / 20, saved.height() / 20);
+    EXPECT_GT(centre.hsvSaturation(), 80);
+    EXPECT_LT(corner.hsvSaturation(), 20);
+}
+
+// Closing the window mid-edit keeps the edit; the next start offers it, and Continue opens it in
+// the editor as it was.
+TEST_F(ScreenTest, ClosingMidEditKeepsTheEditForTheNextStart) {
+    const auto folder = std::make_shared<DraftFolder>(dir.filePath("Draft"));
+    auto keeper = std::make_unique<DraftKeeper>(store.get(), folder);
+    openEditor();
+    selectTool(EditorTool::frame);
+    store->selectFrame(PhotoFrameStyle::frame2);
+    store->selectNubraStyle(NubraStyle::style3);
+    ASSERT_TRUE(keeper->writeNow());  // the window closes
+
+    // The next start: the prompt is over the camera screen until it is answered.
+    engine.reset();
+    keeper.reset();
+    makeStore();
+    keeper = std::make_unique<DraftKeeper>(store.get(), folder);
+    engine = std::make_unique<QQmlApplicationEngine>();
+    ASSERT_TRUE(loadRootWindow(*engine, *store, nullptr, keeper.get()));
+    window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    keeper->lookForDraft();
+    ASSERT_TRUE(waitUntil([&] { return item("draftPrompt") != nullptr; }));
+    spin(50ms);
+    keepScreenshot("draft_prompt");
+    click("draftContinue");
+    EXPECT_EQ(item("draftPrompt"), nullptr);
+    EXPECT_EQ(store->stage(), AppStage::developing);
+    ASSERT_TRUE(waitUntil([&] { return store->stage() == AppStage::editor; }, 10s));
+    EXPECT_EQ(store->sourceImage().size(), QSize(1600, 1200));
+    EXPECT_EQ(store->selectedFrameStyle(), PhotoFrameStyle::frame2);
+    EXPECT_EQ(store->nubraStyle(), NubraStyle::style3);
+    ASSERT_TRUE(settle());
+    keepScreenshot("draft_continued");
+
+    // Discard at a later start drops it.
+    keeper->writeNow();
+    engine.reset();
+    keeper.reset();
+    makeStore();
+    keeper = std::make_unique<DraftKeeper>(store.get(), folder);
+    engine = std::make_unique<QQmlApplicationEngine>();
+    ASSERT_TRUE(loadRootWindow(*engine, *store, nullptr, keeper.get()));
+    window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    keeper->lookForDraft();
+    ASSERT_TRUE(waitUntil([&] { return item("draftPrompt") != nullptr; }));
+    click("draftDiscard");
+    EXPECT_EQ(item("draftPrompt"), nullptr);
+    EXPECT_EQ(store->stage(), AppStage::camera);
+    keeper->waitForIdle();
+    EXPECT_EQ(folder->read().state, DraftFolder::State::none);
 }
 
 TEST_F(ScreenTest, CaptionEditingEndsOnceAndKeepsAChosenFont) {

@@ -88,19 +88,26 @@ QImage greyMask(const QImage& mask) {
 
 QImage unionMask(const QList<QImage>& masks) {
     if (masks.isEmpty()) return {};
-    const QImage& first = masks.first();
-    if (first.isNull()) return {};
-    QImage result = greyPixelsOf(first).copy();
-    for (qsizetype i = 1; i < masks.size(); ++i) {
-        if (masks[i].size() != first.size()) continue;  // masks of another size do not contribute
-        const QImage grey = greyPixelsOf(masks[i]);
+    if (masks.first().isNull()) return {};
+    // Masks come at the sizes of the models that made them (a brushed subject and a recognised one
+    // differ): the union is drawn at the largest of them, the first one winning a tie, and every
+    // other mask is scaled to that size before it contributes.
+    const QImage* target = &masks.first();
+    for (const QImage& mask : masks)
+        if (!mask.isNull() && qint64(mask.width()) * mask.height() > qint64(target->width()) * target->height())
+            target = &mask;
+    const QSize size = target->size();
+    QImage result = greyPixelsOf(*target).copy();
+    for (const QImage& mask : masks) {
+        if (&mask == target || mask.isNull() || mask.width() <= 0 || mask.height() <= 0) continue;
+        const QImage grey = resizedArea(greyPixelsOf(mask), size);
         for (int y = 0; y < result.height(); ++y) {
             uchar* out = result.scanLine(y);
             const uchar* in = grey.constScanLine(y);
             for (int x = 0; x < result.width(); ++x) out[x] = std::max(out[x], in[x]);
         }
     }
-    result.setDevicePixelRatio(first.devicePixelRatio());
+    result.setDevicePixelRatio(target->devicePixelRatio());
     return result;
 }
 

@@ -1,5 +1,6 @@
 // The live camera picture item, the C++ image item of the camera screens and their registration.
 #include "camera_preview_item.h"
+#include "photo_picker_support.h"
 
 #include "camera/camera_hand_over.h"
 #include "camera/capture_sequence.h"
@@ -185,6 +186,8 @@ void registerCameraTypes() {
     qmlRegisterType<FilterThumbnails>("Tessivo.Types", 1, 0, "FilterThumbnails");
     qmlRegisterType<CameraPreviewItem>("Tessivo.Types", 1, 0, "CameraPreview");
     qmlRegisterType<CameraImageItem>("Tessivo.Types", 1, 0, "CameraImage");
+    qmlRegisterSingletonType<PhotoPickerSupport>("Tessivo.Types", 1, 0, "PhotoPickerSupport",
+                                                 [](QQmlEngine* engine, QJSEngine*) -> QObject* { return new PhotoPickerSupport(engine); });
 }
 
 }  // namespace tessivo

@@ -16,6 +16,8 @@ DesignCanvas {
     property real launchButtonMorphProgress: 0
     property bool defersLaunchCameraStart: false
     property bool showRetakeConfirmation: false
+    // The kept edit of the last run (DraftKeeper), or null when the app keeps none.
+    property QtObject draft: null
 
     // Starts the camera at the end of the launch transition.
     signal startCameraRequested()
@@ -118,6 +120,7 @@ DesignCanvas {
             camera: root.camera
             sequence: captureSequence
             defersCameraStart: root.defersLaunchCameraStart
+            settled: !root.launchButtonMorphVisible
         }
     }
     Component { id: settingsScreen; SettingsScreen { store: root.store } }
@@ -146,6 +149,8 @@ DesignCanvas {
         progress: root.launchButtonMorphProgress
         x: 196.5 - width / 2
         y: 731.5 - height / 2
+        // Taps on the morphing button (a double click on Start) end here.
+        MouseArea { anchors.fill: parent; enabled: parent.visible }
     }
     Loader {
         active: ImageKeys.key(root.store.saveAbsorbImage).length > 0
@@ -193,6 +198,18 @@ DesignCanvas {
         onOpenUpdate: AppLinks.openUpdatePage(prompt.updateURL)
     }
     // ---- end of remote configuration ----
+
+    // The edit kept from the last run, offered on the first screens until it is answered.
+    Loader {
+        z: 100
+        width: 393; height: 852
+        active: root.draft !== null && root.draft.offered
+                && (root.store.stage === T.AppStage.launch || root.store.stage === T.AppStage.camera)
+        sourceComponent: DraftPrompt {
+            onContinueEditing: root.draft.continueDraft()
+            onDiscard: root.draft.discardDraft()
+        }
+    }
 
     Toast {
         x: (393 - width) / 2

@@ -7,6 +7,7 @@ Window {
     id: window
     required property TessivoStore store
     required property CameraController camera
+    property QtObject draft: null
     width: 393
     height: 852
     minimumWidth: 240
@@ -19,5 +20,6 @@ Window {
         anchors.fill: parent
         store: window.store
         camera: window.camera
+        draft: window.draft
     }
 }

@@ -45,32 +45,46 @@ Item {
         progress: root.p
     }
 
-    // The print's shadow, in screen space: black at 0.24 × (1 − p), radius 18, offset (0, 8),
-    // cast by the scaled, rotated and faded print.
-    Canvas {
+    // The print's shadow: black at 0.24 × (1 − p), radius 18, offset (0, 8), cast by the scaled,
+    // rotated and faded print. The soft edge is a stack of rounded rectangles, each a little larger
+    // and fainter, moved with the print: nothing is painted on the main thread while it flies (a
+    // blurred canvas shadow took 1.5 s to paint its first frame, and the flight was never seen).
+    Item {
         id: shadow
-        anchors.fill: parent
-        renderTarget: Canvas.Image
-        readonly property var inputs: [root.printCenter, root.printScale, root.printRotation,
-                                       root.printOpacity, root.shadowOpacity]
-        onInputsChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d");
-            ctx.reset();
-            const alpha = root.shadowOpacity * root.printOpacity;
-            if (alpha <= 0.001)
-                return;
-            // The card itself is drawn far off the canvas; only its shadow lands in place.
-            const away = 10000;
-            ctx.shadowColor = Qt.rgba(0, 0, 0, alpha);
-            ctx.shadowBlur = 18;
-            ctx.shadowOffsetX = away;
-            ctx.shadowOffsetY = 8;
-            ctx.translate(root.printCenter.x - away, root.printCenter.y);
-            ctx.rotate(root.printRotation * Math.PI / 180);
-            ctx.scale(root.printScale, root.printScale);
-            ctx.fillStyle = "black";
-            ctx.fillRect(-337 / 2, -499 / 2, 337, 499);
+        objectName: "absorbShadow"
+        readonly property int layers: 6
+        // The stacked layers reach 1 − (1 − 1/layers)^layers at the centre; scaled back to 1.
+        readonly property real coverage: 1 - Math.pow(1 - 1 / layers, layers)
+        width: 337
+        height: 499
+        x: root.printCenter.x - width / 2
+        y: root.printCenter.y - height / 2 + 8
+        opacity: root.shadowOpacity * root.printOpacity / coverage
+        visible: opacity > 0.001
+        transform: [
+            Scale {
+                origin.x: shadow.width / 2
+                origin.y: shadow.height / 2
+                xScale: root.printScale
+                yScale: root.printScale
+            },
+            Rotation {
+                origin.x: shadow.width / 2
+                origin.y: shadow.height / 2
+                angle: root.printRotation
+            }
+        ]
+        Repeater {
+            model: shadow.layers
+            Rectangle {
+                readonly property real spread: 18 * (index + 1) / shadow.layers - 9
+                x: -spread
+                y: -spread
+                width: shadow.width + 2 * spread
+                height: shadow.height + 2 * spread
+                radius: Math.max(0, spread + 9)
+                color: Qt.rgba(0, 0, 0, 1 / shadow.layers)
+            }
         }
     }
 

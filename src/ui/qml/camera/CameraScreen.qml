@@ -12,9 +12,12 @@ Item {
     required property CameraController camera
     required property CaptureSequence sequence
     property bool defersCameraStart: false
+    // False while the screen is still arriving (the start button morphing into the shutter): a tap
+    // meant for the button it replaces must not reach the controls under it.
+    property bool settled: true
     property real savedPreviewScale: 1
     property real savedPreviewOpacity: 1
-    readonly property bool controlsEnabled: !store.isCaptureProcessing && !sequence.isPreparingScreenFlash && !sequence.isImporting
+    readonly property bool controlsEnabled: settled && !store.isCaptureProcessing && !sequence.isPreparingScreenFlash && !sequence.isImporting
     width: 393
     height: 852
 
@@ -114,7 +117,7 @@ Item {
             x: 65.5 - 26.5; y: 731 - 32
             scale: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewScale : 1
             opacity: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewOpacity : 1
-            MouseArea { anchors.fill: parent; onClicked: photoPicker.open() }
+            MouseArea { anchors.fill: parent; onClicked: screen.openPhotoPicker() }
         }
         CaptureButton {
             id: shutter
@@ -154,8 +157,18 @@ Item {
         onCloseRequested: screen.store.setShowFilterTray(false)
     }
 
+    // The library tile's file dialog; one that cannot load answers like a photo that cannot be read,
+    // and the camera keeps running.
+    function openPhotoPicker() {
+        if (!PhotoPickerSupport.canOpenFileDialog()) {
+            screen.store.showToast("media.import.failed")
+            return
+        }
+        photoPicker.open()
+    }
     FileDialog {
         id: photoPicker
+        objectName: "photoPicker"
         nameFilters: ["Images (*.jpg *.jpeg *.png *.heic *.heif *.webp *.bmp *.gif *.tif *.tiff)"]
         onAccepted: screen.sequence.importPhoto(selectedFile)
     }

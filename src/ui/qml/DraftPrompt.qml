@@ -1,0 +1,76 @@
+import QtQuick
+
+// Offers the edit that was open when the app last closed: a dark card over a dimmed screen with
+// the two choices. Taps beside the card do nothing; one of the choices must be made.
+Item {
+    id: prompt
+    objectName: "draftPrompt"
+    signal continueEditing()
+    signal discard()
+    width: 393
+    height: 852
+
+    Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.55) }
+    MouseArea { anchors.fill: parent }  // keeps taps off the screen below
+
+    Rectangle {
+        id: card
+        width: 313
+        height: column.implicitHeight + 44
+        anchors.centerIn: parent
+        radius: 22
+        color: Qt.rgba(24 / 255, 30 / 255, 62 / 255, 1)
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+        Column {
+            id: column
+            x: 22; y: 22
+            width: card.width - 44
+            spacing: 10
+            Text {
+                width: parent.width
+                text: qsTrId("draft.prompt.title")
+                color: "white"
+                font.pixelSize: 19
+                font.weight: Font.DemiBold
+                wrapMode: Text.WordWrap
+            }
+            Text {
+                width: parent.width
+                text: qsTrId("draft.prompt.message")
+                color: Qt.rgba(1, 1, 1, 0.72)
+                font.pixelSize: 14
+                wrapMode: Text.WordWrap
+            }
+            Item { width: 1; height: 6 }
+            Row {
+                spacing: 12
+                anchors.right: parent.right
+                Rectangle {
+                    objectName: "draftDiscard"
+                    width: 112; height: 44; radius: 22
+                    color: Qt.rgba(1, 1, 1, 0.1)
+                    Text {
+                        anchors.centerIn: parent
+                        text: qsTrId("draft.prompt.discard")
+                        color: "white"
+                        font.pixelSize: 15
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: prompt.discard() }
+                }
+                Rectangle {
+                    objectName: "draftContinue"
+                    width: 112; height: 44; radius: 22
+                    color: Qt.rgba(1, 177 / 255, 60 / 255, 1)
+                    Text {
+                        anchors.centerIn: parent
+                        text: qsTrId("draft.prompt.continue")
+                        color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1)
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: prompt.continueEditing() }
+                }
+            }
+        }
+    }
+}
