@@ -2,15 +2,18 @@ import QtQuick
 import QtQuick.Window
 import Tessivo.Types
 
-// The one window of the app; always dark.
+// The one window of the app; always dark, never smaller than the size at which every control
+// can still be used.
 Window {
     id: window
     required property TessivoStore store
     required property CameraController camera
     width: 393
     height: 852
-    minimumWidth: 240
-    minimumHeight: 420
+    // The design space scaled to 0.8: the smallest controls (the 24-point handles and delete
+    // buttons) stay about 20 pixels, large enough to hit.
+    minimumWidth: 315
+    minimumHeight: 682
     visible: true
     color: "black"
     title: "Tessivo"

@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The camera switch: the "switch" track with the "ic_dot" knob on the side of the active camera.
@@ -24,10 +25,11 @@ Item {
         sourceSize: Qt.size(96, 64)
         Behavior on x { NumberAnimation { duration: Motion.springDuration(0.24, 0.84); easing.type: Easing.OutCubic } }
     }
-    MouseArea {
+    PressArea {
         anchors.fill: parent
         enabled: control.usable
-        onClicked: {
+        ringRadius: 19
+        onActivated: {
             if (!control.camera.isReady || control.camera.isSwitchingCamera) return
             control.camera.isSwitchingCamera = true
             control.camera.switchCamera()
