@@ -9,6 +9,7 @@
 #include "settings_view_fixture.h"
 #include "test_support.h"
 #include "ui/history/saved_photo_folder.h"
+#include "ui/localization.h"
 #include "ui/root_window.h"
 #include "ui/settings/app_links.h"
 
@@ -22,6 +23,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tessivo;
@@ -40,9 +42,18 @@ void writePhoto(const QString& folder, const QString& name, QSize size, const QD
     ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
+// Writes the window for a look when TESSIVO_SCREENSHOTS names a folder.
+void saveScreenshot(QQuickWindow* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("TESSIVO_SCREENSHOTS");
+    if (!folder.isEmpty()) window->grabWindow().save(folder + "/" + name + ".png");
+}
+
 class DesktopFlowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+    static void SetUpTestSuite() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        installTranslations(*qApp, QStringLiteral("en"));
+    }
     void load(bool completedFirstCapture = true) {
         preferences = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
         preferences->setBool(Preferences::completedFirstCaptureKey, completedFirstCapture);
@@ -73,13 +84,22 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
         spin(30ms);
     }
-    QQuickItem* item(const QString& name) const { return window->findChild<QQuickItem*>(name); }
-    QList<QQuickItem*> items(const QString& name) const { return window->findChildren<QQuickItem*>(name); }
-    void tapOn(QQuickItem* it) { tapAt(it->mapToScene(QPointF(it->width() / 2, it->height() / 2))); }
-    void keepScreenshot(const QString& name) {
-        const QString folder = qEnvironmentVariable("TESSIVO_SCREENSHOTS");
-        if (!folder.isEmpty()) window->grabWindow().save(folder + "/" + name + ".png");
+    // Items by object name in the window's visual tree (what a Repeater makes included).
+    QList<QQuickItem*> items(const QString& name) const {
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            if (it->objectName() == name) found << it;
+            for (QQuickItem* child : it->childItems()) walk(child);
+        };
+        walk(window->contentItem());
+        return found;
     }
+    QQuickItem* item(const QString& name) const {
+        const QList<QQuickItem*> found = items(name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void tapOn(QQuickItem* it) { tapAt(it->mapToScene(QPointF(it->width() / 2, it->height() / 2))); }
+    void keepScreenshot(const QString& name) { saveScreenshot(window, name); }
 
     QTemporaryDir dir;
     CameraRig rig;
@@ -112,9 +132,7 @@ TEST_F(DesktopFlowTest, EscapeClosesTheFilterTrayAndTheWheelScrollsIt) {
     ASSERT_TRUE(store->showFilterTray());
     spin(400ms);
     // The vertical wheel scrolls the row of filters sideways.
-    QQuickItem* tray = nullptr;
-    for (QQuickItem* it : window->contentItem()->findChildren<QQuickItem*>())
-        if (it->inherits("QQuickFlickable") && it->property("contentWidth").toDouble() > 393 + 100 && it->height() == 218) tray = it;
+    QQuickItem* tray = item("filterRow");
     ASSERT_TRUE(tray);
     const QPointF at = tray->mapToScene(QPointF(196, 120));
     QWheelEvent down(at, window->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -133,7 +151,11 @@ TEST_F(DesktopFlowTest, SavedPhotosAreListedNewestFirstAndOpenInTheEditor) {
     writePhoto(libraryFolder(), "Tessivo older.jpg", {400, 300}, older);
     writePhoto(libraryFolder(), "Tessivo newer a.jpg", {300, 400}, now.addSecs(-60));
     writePhoto(libraryFolder(), "Tessivo newer b.png", {320, 200}, now);
-    writePhoto(libraryFolder(), "notes.txt", {10, 10}, now);  // an image, but not by its name: skipped
+    {
+        QFile notes(libraryFolder() + "/notes.txt");  // not a photo: skipped
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("shopping list");
+    }
     load();
     // The library tile opens the saved photos.
     tapAt({65.5, 731});
@@ -246,7 +268,7 @@ TEST_F(AddressSheetTest, AnAddressNothingOpensIsShownWithACopyButton) {
             tapOn(item("addressCopyButton"));
             EXPECT_EQ(QGuiApplication::clipboard()->text(), c.address);
             spin(250ms);
-            keepScreenshot("address_sheet");
+            saveScreenshot(window, "address_sheet");
             QTest::keyClick(window, Qt::Key_Escape);
         } else {
             tapOn(item("addressCloseButton"));

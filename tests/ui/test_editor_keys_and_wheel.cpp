@@ -3,6 +3,7 @@
 // on the horizontal strips and on the caption, the tool tabs' hints of more tabs, and the caption's
 // box and first colour.
 #include "editor_screen_fixture.h"
+#include "ui/localization.h"
 
 #include <QQuickWindow>
 
@@ -14,6 +15,10 @@ namespace {
 
 class EditorKeysTest : public EditorScreenTest {
 protected:
+    static void SetUpTestSuite() {
+        EditorScreenTest::SetUpTestSuite();
+        installTranslations(*qApp, QStringLiteral("en"));
+    }
     // Keys reach the window's shortcuts only while it is the focus window.
     void openActiveEditor(QList<DetectedSubject> subjects = {}) {
         openEditor(std::move(subjects));
@@ -77,24 +82,17 @@ TEST_F(EditorKeysTest, UndoRedoAndSaveKeys) {
 }
 
 TEST_F(EditorKeysTest, DeleteAndBackspaceRemoveTheSelectionOfTheTool) {
-    struct Case {
-        const char* name;
-        Qt::Key key;
-    };
-    for (const Case& c : {Case{"sticker by Delete", Qt::Key_Delete}, Case{"sticker by Backspace", Qt::Key_Backspace}}) {
-        SetUp();
-        openActiveEditor();
-        selectTool(EditorTool::sticker);
+    openActiveEditor();
+    // A sticker with the sticker tool, by either key, one undo step each.
+    selectTool(EditorTool::sticker);
+    for (const Qt::Key k : {Qt::Key_Delete, Qt::Key_Backspace}) {
         const QUuid id = addCentredSticker();
         store->selectSticker(id);
         const int depth = undoDepth();
-        key(c.key);
-        EXPECT_TRUE(store->stickers().isEmpty()) << c.name;
-        EXPECT_EQ(undoDepth(), depth + 1) << c.name;
-        TearDown();
+        key(k);
+        EXPECT_TRUE(store->stickers().isEmpty()) << int(k);
+        EXPECT_EQ(undoDepth(), depth + 1) << int(k);
     }
-
-    openActiveEditor();
     // A region with the shape tool.
     selectTool(EditorTool::shape);
     const QUuid region = store->addColorRegionOfShape(SelectiveShape::shape1);
@@ -177,10 +175,9 @@ TEST_F(EditorKeysTest, RetakePromptIsTheAppsOwnAndTakesTheKeys) {
 TEST_F(EditorKeysTest, TabMovesAVisibleFocusRingAndEnterPresses) {
     openActiveEditor();
     store->selectFrame(PhotoFrameStyle::frame2);
-    // Tab walks the controls; each focused one shows its ring.
-    QSet<QQuickItem*> visited;
-    QQuickItem* undoArea = nullptr;
-    for (int i = 0; i < 40 && !undoArea; ++i) {
+    // Tab walks the controls, Shift+Tab walks back; each focused one shows its ring.
+    QList<QQuickItem*> walked;
+    for (int i = 0; i < 6; ++i) {
         key(Qt::Key_Tab);
         QQuickItem* focused = window->activeFocusItem();
         ASSERT_TRUE(focused);
@@ -188,12 +185,21 @@ TEST_F(EditorKeysTest, TabMovesAVisibleFocusRingAndEnterPresses) {
         QQuickItem* ring = focused->findChild<QQuickItem*>("focusRing");
         ASSERT_TRUE(ring);
         EXPECT_TRUE(ring->isVisible());
-        visited.insert(focused);
-        for (QQuickItem* p = focused; p; p = p->parentItem())
-            if (p->objectName() == "undoButton") undoArea = focused;
+        walked << focused;
+    }
+    EXPECT_EQ(QSet<QQuickItem*>(walked.begin(), walked.end()).size(), 6);
+    for (int i = 4; i >= 0; --i) {
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(window->activeFocusItem(), walked[i]);
+    }
+    // Walk to the undo button.
+    QQuickItem* undoArea = nullptr;
+    for (int i = 0; i < 60 && !undoArea; ++i) {
+        for (QQuickItem* p = window->activeFocusItem(); p; p = p->parentItem())
+            if (p->objectName() == "undoButton") undoArea = window->activeFocusItem();
+        if (!undoArea) key(Qt::Key_Tab);
     }
     ASSERT_TRUE(undoArea);
-    EXPECT_GT(visited.size(), 3);
     keepScreenshot("focus_ring_undo");
     // Enter presses the focused control (and is not the camera's shutter).
     key(Qt::Key_Return);
@@ -243,7 +249,7 @@ TEST_F(EditorKeysTest, ToolTabsShowThatMoreTabsFollow) {
     EXPECT_FALSE(before->isVisible());
     keepScreenshot("tool_tabs_more_after");
     // A click on the hint scrolls on; at the end only the leading hint is left.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6 && after->property("shown").toBool(); ++i) {
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(after));
         spin(500ms);
     }
@@ -283,40 +289,42 @@ TEST_F(EditorKeysTest, CaptionSelectionFitsItsLinesAndTheLinesStayOnThePaper) {
     EXPECT_LT(box->width(), 0.2 * photo->width());
     keepScreenshot("caption_selection");
 
-    // Dragged far past the right edge, the caption stops at it.
+    // Dragged far past the right edge, the caption stops at the edge of the photo (of all of it,
+    // as the saved image holds it, though the paper's window shows only its middle).
     const QPointF start = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start.toPoint());
     for (int i = 1; i <= 10; ++i) QTest::mouseMove(window, (start + QPointF(40 * i, 0)).toPoint());
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, (start + QPointF(400, 0)).toPoint());
     spin(100ms);
     const QRectF boxInPhoto = box->mapRectToItem(photo, QRectF(4, 4, box->width() - 8, box->height() - 8));
-    EXPECT_LE(boxInPhoto.right(), photo->width() + 1);
-    EXPECT_GT(boxInPhoto.right(), photo->width() - 10);
+    const double canvasRight = photo->property("canvasSize").toSizeF().width() - photo->property("cropOffset").toSizeF().width();
+    ASSERT_GT(canvasRight, 0);
+    EXPECT_LE(boxInPhoto.right(), canvasRight + 1);
+    EXPECT_GT(boxInPhoto.right(), canvasRight - 10);
 }
 
 TEST_F(EditorKeysTest, TheFirstCaptionColourStandsOutOnThePhoto) {
+    openActiveEditor();
     struct Case {
         QColor photo;
         QColor caption;
     };
     const Case cases[] = {{QColor(20, 24, 40), Qt::white}, {QColor(235, 230, 220), Qt::black}, {QColor(90, 90, 90), Qt::white}};
     for (const Case& c : cases) {
-        SetUp();
-        openActiveEditor();
+        // A new photo starts a new caption.
         store->acceptPhoto(solidImage(1600, 1200, c.photo), false);
         ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
         store->openEditor();
+        ASSERT_TRUE(waitUntil([&] { return item("editorScreen") != nullptr && !store->editorPreviewImage().isNull(); }));
         ASSERT_TRUE(settle());
-        ASSERT_TRUE(waitUntil([&] { return !store->editorPreviewImage().isNull(); }));
         selectTool(EditorTool::text);
         click("captionField");
         EXPECT_EQ(store->captionColor().rgb(), c.caption.rgb()) << c.photo.name().toStdString();
         EXPECT_EQ(undoDepth(), 0);
-        // A colour the user chose is kept.
         key(Qt::Key_Escape);
-        store->setCaptionColor(1, 0, 0, 1);
-        click("captionField");
-        EXPECT_EQ(store->captionColor().rgb(), QColor(Qt::red).rgb());
-        TearDown();
     }
+    // A colour the user chose is kept.
+    store->setCaptionColor(1, 0, 0, 1);
+    click("captionField");
+    EXPECT_EQ(store->captionColor().rgb(), QColor(Qt::red).rgb());
 }

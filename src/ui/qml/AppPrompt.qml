@@ -45,6 +45,8 @@ Item {
     }
 
     visible: opacity > 0
+    // While it fades out, clicks go to what is under it.
+    enabled: shown
     opacity: shown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
 

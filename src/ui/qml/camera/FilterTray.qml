@@ -50,6 +50,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "filterRow"
         x: 0; y: 0; width: 393; height: 218
         contentWidth: row.width + 52
         contentHeight: height
