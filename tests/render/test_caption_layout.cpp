@@ -153,8 +153,8 @@ TEST(CaptionLayout, LinesBreakBetweenWordsElseAtAnyCharacter) {
     const QString han = QString::fromUtf8("晴朗的湖边午后");  // seven characters, no spaces
     const double threeHan = alone(han.left(3));
     const Case cases[] = {
-        // Words: "sunny lake" breaks between the words, never inside "sunny".
-        {"sunny lake", std::max(sunny, lake) + 2, 2, std::max(sunny, lake)},
+        // Words: "sunny lake" breaks between the words though "sunny la" would fit the line.
+        {"sunny lake", alone("sunny la") + 1, 2, std::max(sunny, lake)},
         // A script without spaces breaks between characters.
         {han, threeHan + 1, 3, threeHan},
         // A word longer than the line breaks where it must.
