@@ -285,3 +285,27 @@ TEST_F(AddressSheetTest, AnAddressNothingOpensIsShownWithACopyButton) {
     EXPECT_EQ(item("addressText")->property("text").toString(), AppLinks::feedbackMailbox());
 }
 
+
+TEST(NoCameraTest, TheViewportSaysSoAndOffersAPhoto) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    installTranslations(*qApp, QStringLiteral("en"));
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath("prefs.ini"));
+    preferences.setBool(Preferences::completedFirstCaptureKey, true);
+    TessivoStore store(TessivoStore::Dependencies{&preferences, nullptr});
+    store.setPhotoLibrary(std::make_shared<PhotoLibrary>(dir.filePath("library")));
+    QQmlApplicationEngine engine;
+    // Without a camera controller the window gets one whose camera is missing.
+    ASSERT_TRUE(loadRootWindow(engine, store));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    QQuickItem* message = window->findChild<QQuickItem*>("noCameraMessage");
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(waitUntil([&] { return message->isVisible(); }));
+    EXPECT_TRUE(window->findChild<QQuickItem*>("noCameraOpenPhoto")->isVisible());
+    // Plain words on the dark page, no artwork that passes for a live picture: the middle of the
+    // viewport is dark.
+    const QImage shot = window->grabWindow();
+    saveScreenshot(window, "no_camera");
+    EXPECT_LT(qGray(shot.pixel(196, 140)), 60);
+}
