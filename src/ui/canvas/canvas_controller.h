@@ -33,8 +33,9 @@ class CanvasController : public QObject {
                    setCaptionColorInteraction NOTIFY captionChanged)
     Q_PROPERTY(tessivo::CanvasObjectModel* regions READ regions CONSTANT)
     Q_PROPERTY(tessivo::CanvasObjectModel* stickers READ stickers CONSTANT)
-    // The caption: shown at all (text and visible), its box in layer coordinates including the
-    // live move, and the live move alone (the drawn caption is shifted by it while dragged).
+    // The caption: shown at all (text and visible), the box of its drawn lines in layer
+    // coordinates including the live move, and the live move alone (the drawn caption is shifted
+    // by it while dragged).
     Q_PROPERTY(bool hasCaption READ hasCaption NOTIFY captionChanged)
     Q_PROPERTY(QRectF captionBox READ captionBox NOTIFY captionChanged)
     Q_PROPERTY(QPointF captionDragOffset READ captionDragOffset NOTIFY captionChanged)
