@@ -51,6 +51,10 @@
         <source>No camera found</source>
         <translation>No camera found</translation>
     </message>
+    <message id="camera.switch">
+        <source>Switch camera</source>
+        <translation>Switch camera</translation>
+    </message>
     <message id="camera.switch.single">
         <source>Only one camera</source>
         <translation>Only one camera</translation>

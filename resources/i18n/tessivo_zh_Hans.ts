@@ -51,6 +51,10 @@
         <source>No camera found</source>
         <translation>未找到相机</translation>
     </message>
+    <message id="camera.switch">
+        <source>Switch camera</source>
+        <translation>切换相机</translation>
+    </message>
     <message id="camera.switch.single">
         <source>Only one camera</source>
         <translation>只有一个相机</translation>

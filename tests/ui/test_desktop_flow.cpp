@@ -309,3 +309,19 @@ TEST(NoCameraTest, TheViewportSaysSoAndOffersAPhoto) {
     saveScreenshot(window, "no_camera");
     EXPECT_LT(qGray(shot.pixel(196, 140)), 60);
 }
+
+TEST_F(DesktopFlowTest, TheCameraSwitchIsInertWithOneCamera) {
+    for (const int cameras : {1, 2}) {
+        rig.options.cameraCount = cameras;
+        load();
+        advance(300);
+        ASSERT_TRUE(camera->isReady());
+        QQuickItem* control = item("cameraSwitch");
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->property("usable").toBool(), cameras > 1) << cameras;
+        EXPECT_LT(control->opacity(), cameras > 1 ? 1.01 : 0.6) << cameras;
+        tapOn(control);
+        EXPECT_EQ(camera->isSwitchingCamera(), cameras > 1) << cameras;
+        TearDown();
+    }
+}

@@ -2,11 +2,16 @@ import QtQuick
 import Tessivo
 import Tessivo.Types
 
-// The camera switch: the "switch" track with the "ic_dot" knob on the side of the active camera.
+// The camera switch: the "switch" track with the "ic_dot" knob on the side of the active camera;
+// dimmed and inert while there is only one camera (or none).
 Item {
     id: control
     required property CameraController camera
-    readonly property bool usable: camera.isReady && !camera.isSwitchingCamera
+    objectName: "cameraSwitch"
+    readonly property bool usable: camera.isReady && !camera.isSwitchingCamera && camera.canSwitchCamera
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTrId("camera.switch")
+    Accessible.description: usable ? "" : qsTrId("camera.switch.single")
     width: 82
     height: 38
     opacity: enabled && usable ? 1 : 0.55
