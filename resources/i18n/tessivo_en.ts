@@ -43,9 +43,33 @@
         <source>Couldn't take the photo. Please try again.</source>
         <translation>Couldn't take the photo. Please try again.</translation>
     </message>
+    <message id="camera.none.message">
+        <source>Open a photo from your computer instead.</source>
+        <translation>Open a photo from your computer instead.</translation>
+    </message>
+    <message id="camera.none.title">
+        <source>No camera found</source>
+        <translation>No camera found</translation>
+    </message>
+    <message id="camera.switch">
+        <source>Switch camera</source>
+        <translation>Switch camera</translation>
+    </message>
+    <message id="camera.switch.single">
+        <source>Only one camera</source>
+        <translation>Only one camera</translation>
+    </message>
+    <message id="common.back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
     <message id="common.cancel">
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message id="common.close">
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
     <message id="common.confirm">
         <source>Done</source>
@@ -187,9 +211,41 @@
         <source>Tonal</source>
         <translation>Tonal</translation>
     </message>
+    <message id="history.choosePhoto">
+        <source>Open a photo from files…</source>
+        <translation>Open a photo from files…</translation>
+    </message>
+    <message id="history.empty">
+        <source>No saved photos yet. Photos you save appear here.</source>
+        <translation>No saved photos yet. Photos you save appear here.</translation>
+    </message>
+    <message id="history.openFolder">
+        <source>Show folder</source>
+        <translation>Show folder</translation>
+    </message>
+    <message id="history.openPhoto">
+        <source>Open in the editor</source>
+        <translation>Open in the editor</translation>
+    </message>
     <message id="history.takePhoto">
         <source>Take a photo</source>
         <translation>Take a photo</translation>
+    </message>
+    <message id="history.title">
+        <source>Saved photos</source>
+        <translation>Saved photos</translation>
+    </message>
+    <message id="links.copied">
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message id="links.copy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="links.noHandler.message">
+        <source>Nothing on this computer can open this address. Copy it and open it yourself:</source>
+        <translation>Nothing on this computer can open this address. Copy it and open it yourself:</translation>
     </message>
     <message id="media.import.failed">
         <source>Couldn't open that photo</source>
@@ -234,6 +290,14 @@
     <message id="save.toast.saved">
         <source>Saved to your photos</source>
         <translation>Saved to your photos</translation>
+    </message>
+    <message id="save.toast.savedTo">
+        <source>Saved to %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message id="save.toast.showFolder">
+        <source>Show</source>
+        <translation>Show</translation>
     </message>
     <message id="settings.contact.prompt">
         <source>Tell us what you like, what's broken, or what you'd love to see next.</source>

@@ -43,9 +43,33 @@
         <source>Couldn't take the photo. Please try again.</source>
         <translation>拍摄失败，请再试一次</translation>
     </message>
+    <message id="camera.none.message">
+        <source>Open a photo from your computer instead.</source>
+        <translation>可以从电脑中打开一张照片。</translation>
+    </message>
+    <message id="camera.none.title">
+        <source>No camera found</source>
+        <translation>未找到相机</translation>
+    </message>
+    <message id="camera.switch">
+        <source>Switch camera</source>
+        <translation>切换相机</translation>
+    </message>
+    <message id="camera.switch.single">
+        <source>Only one camera</source>
+        <translation>只有一个相机</translation>
+    </message>
+    <message id="common.back">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
     <message id="common.cancel">
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message id="common.close">
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message id="common.confirm">
         <source>Done</source>
@@ -187,9 +211,41 @@
         <source>Tonal</source>
         <translation>影调</translation>
     </message>
+    <message id="history.choosePhoto">
+        <source>Open a photo from files…</source>
+        <translation>从文件中打开照片…</translation>
+    </message>
+    <message id="history.empty">
+        <source>No saved photos yet. Photos you save appear here.</source>
+        <translation>还没有保存的照片。保存的照片会显示在这里。</translation>
+    </message>
+    <message id="history.openFolder">
+        <source>Show folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message id="history.openPhoto">
+        <source>Open in the editor</source>
+        <translation>在编辑器中打开</translation>
+    </message>
     <message id="history.takePhoto">
         <source>Take a photo</source>
         <translation>去拍照</translation>
+    </message>
+    <message id="history.title">
+        <source>Saved photos</source>
+        <translation>已保存的照片</translation>
+    </message>
+    <message id="links.copied">
+        <source>Copied</source>
+        <translation>已复制</translation>
+    </message>
+    <message id="links.copy">
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message id="links.noHandler.message">
+        <source>Nothing on this computer can open this address. Copy it and open it yourself:</source>
+        <translation>这台电脑上没有可以打开此地址的程序。请复制后自行打开：</translation>
     </message>
     <message id="media.import.failed">
         <source>Couldn't open that photo</source>
@@ -234,6 +290,14 @@
     <message id="save.toast.saved">
         <source>Saved to your photos</source>
         <translation>已保存到相册</translation>
+    </message>
+    <message id="save.toast.savedTo">
+        <source>Saved to %1</source>
+        <translation>已保存到 %1</translation>
+    </message>
+    <message id="save.toast.showFolder">
+        <source>Show</source>
+        <translation>查看</translation>
     </message>
     <message id="settings.contact.prompt">
         <source>Tell us what you like, what's broken, or what you'd love to see next.</source>

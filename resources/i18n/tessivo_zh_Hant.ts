@@ -43,9 +43,33 @@
         <source>Couldn't take the photo. Please try again.</source>
         <translation>拍攝失敗，請再試一次</translation>
     </message>
+    <message id="camera.none.message">
+        <source>Open a photo from your computer instead.</source>
+        <translation>可以從電腦中打開一張照片。</translation>
+    </message>
+    <message id="camera.none.title">
+        <source>No camera found</source>
+        <translation>未找到相機</translation>
+    </message>
+    <message id="camera.switch">
+        <source>Switch camera</source>
+        <translation>切換相機</translation>
+    </message>
+    <message id="camera.switch.single">
+        <source>Only one camera</source>
+        <translation>只有一個相機</translation>
+    </message>
+    <message id="common.back">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
     <message id="common.cancel">
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message id="common.close">
+        <source>Close</source>
+        <translation>關閉</translation>
     </message>
     <message id="common.confirm">
         <source>Done</source>
@@ -187,9 +211,41 @@
         <source>Tonal</source>
         <translation>影調</translation>
     </message>
+    <message id="history.choosePhoto">
+        <source>Open a photo from files…</source>
+        <translation>從檔案中打開照片…</translation>
+    </message>
+    <message id="history.empty">
+        <source>No saved photos yet. Photos you save appear here.</source>
+        <translation>還沒有儲存的照片。儲存的照片會顯示在這裡。</translation>
+    </message>
+    <message id="history.openFolder">
+        <source>Show folder</source>
+        <translation>打開資料夾</translation>
+    </message>
+    <message id="history.openPhoto">
+        <source>Open in the editor</source>
+        <translation>在編輯器中打開</translation>
+    </message>
     <message id="history.takePhoto">
         <source>Take a photo</source>
         <translation>去拍照</translation>
+    </message>
+    <message id="history.title">
+        <source>Saved photos</source>
+        <translation>已儲存的照片</translation>
+    </message>
+    <message id="links.copied">
+        <source>Copied</source>
+        <translation>已複製</translation>
+    </message>
+    <message id="links.copy">
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message id="links.noHandler.message">
+        <source>Nothing on this computer can open this address. Copy it and open it yourself:</source>
+        <translation>這台電腦上沒有可以打開此地址的程式。請複製後自行打開：</translation>
     </message>
     <message id="media.import.failed">
         <source>Couldn't open that photo</source>
@@ -234,6 +290,14 @@
     <message id="save.toast.saved">
         <source>Saved to your photos</source>
         <translation>已儲存到相簿</translation>
+    </message>
+    <message id="save.toast.savedTo">
+        <source>Saved to %1</source>
+        <translation>已儲存到 %1</translation>
+    </message>
+    <message id="save.toast.showFolder">
+        <source>Show</source>
+        <translation>查看</translation>
     </message>
     <message id="settings.contact.prompt">
         <source>Tell us what you like, what's broken, or what you'd love to see next.</source>

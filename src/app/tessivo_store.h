@@ -455,8 +455,8 @@ public:
     Q_INVOKABLE void commitCaptionScale(double scale);
     // The colour may be a QML color or a colour name.
     Q_INVOKABLE void commitCaptionColor(const QVariant& color);
-    // Before the caption editor opens: a caption that has never had text (empty, font never
-    // chosen) takes the first offered font. An empty caption draws nothing, so no undo step.
+    // Before the caption editor opens: an empty caption takes the first offered font and a colour
+    // that stands out on the photo under it, each unless chosen. It draws nothing: no undo step.
     Q_INVOKABLE void applyOfferedCaptionFontIfFresh();
     // Subjects by their id text.
     Q_INVOKABLE void toggleSubjectByID(const QString& id) { toggleSubject(QUuid::fromString(id)); }

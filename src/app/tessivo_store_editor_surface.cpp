@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tessivo {
 
@@ -152,12 +153,55 @@ void TessivoStore::commitCaptionColor(const QVariant& value) {
     nubraTextColorHasPushedSnapshot = false;
 }
 
+namespace {
+
+// sRGB channel (0…255) to linear light.
+double linearChannel(int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// Mean relative luminance (0…1) of the image inside a normalised rectangle, measured on a small
+// copy; none when the rectangle holds no pixel of it.
+std::optional<double> meanLuminance(const QImage& image, const QRectF& normalized) {
+    if (image.isNull()) return std::nullopt;
+    const QImage small = image.scaled(96, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QRect area = QRectF(normalized.x() * small.width(), normalized.y() * small.height(), normalized.width() * small.width(),
+                              normalized.height() * small.height())
+                           .toAlignedRect()
+                           .intersected(small.rect());
+    if (area.isEmpty()) return std::nullopt;
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(small.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            sum += 0.2126 * linearChannel(qRed(row[x])) + 0.7152 * linearChannel(qGreen(row[x])) + 0.0722 * linearChannel(qBlue(row[x]));
+    }
+    return sum / (double(area.width()) * area.height());
+}
+
+}  // namespace
+
 void TessivoStore::applyOfferedCaptionFontIfFresh() {
-    const QList<NubraTextFont> offered = fontPickerOrder(localeInfo());
-    if (offered.isEmpty() || !m_document.caption.content.isEmpty()) return;
-    if (m_document.caption.font != TextOverlay{}.font || offered.first() == m_document.caption.font) return;
+    if (!m_document.caption.content.isEmpty()) return;
     TextOverlay caption = m_document.caption;
-    caption.font = offered.first();
+    // A font the user chose is kept.
+    const QList<NubraTextFont> offered = fontPickerOrder(localeInfo());
+    if (!offered.isEmpty() && caption.font == TextOverlay{}.font) caption.font = offered.first();
+    // A colour the user chose is kept; the default black becomes white over a dark photo: of black
+    // and white, the one with the higher contrast against the mean luminance under the caption's
+    // box (the two contrast ratios are equal at a luminance of 0.179).
+    if (caption.color == TextOverlayColor::defaultColor()) {
+        const QPointF centre = caption.position ? *caption.position
+                               : m_selectedSubjectBounds ? m_selectedSubjectBounds->center()
+                                                         : QPointF(0.5, 0.5);
+        const double width = std::clamp(caption.layoutWidth, TextOverlay::minimumLayoutWidth, TextOverlay::maximumLayoutWidth);
+        const double height = std::clamp(caption.scale, TextOverlay::minimumScale, TextOverlay::maximumScale) * 0.24;
+        const QImage& photo = m_editorPreviewImage.isNull() ? m_previewSourceImage : m_editorPreviewImage;
+        const auto luminance = meanLuminance(photo, QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height));
+        if (luminance && *luminance < 0.179) caption.color = TextOverlayColor{1, 1, 1, 1};
+    }
+    if (caption == m_document.caption) return;
     setTextOverlay(caption);
 }
 

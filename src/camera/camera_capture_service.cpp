@@ -130,6 +130,7 @@ void CameraCaptureService::configureAndStartNow() {
         return;
     }
     reportState(true, false);
+    if (callbacks_.onCameraCountChange) callbacks_.onCameraCountChange(int(device_->cameras().size()));
     if (callbacks_.onCameraPositionChange) callbacks_.onCameraPositionChange(activePosition_);
     reportReadiness(device_->isReadyForCapture());
 }

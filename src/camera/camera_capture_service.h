@@ -34,6 +34,8 @@ public:
     struct Callbacks {
         std::function<void(bool isReady, bool isUnavailable)> onStateChange;
         std::function<void(CameraPosition)> onCameraPositionChange;
+        // How many cameras the device offers, reported when the camera starts.
+        std::function<void(int)> onCameraCountChange;
         std::function<void(double displayZoom)> onZoomChange;
         std::function<void(bool)> onSwitchingChange;
         std::function<void(bool)> onCaptureReadinessChange;

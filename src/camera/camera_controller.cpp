@@ -44,6 +44,13 @@ void CameraController::wireCallbacks() {
     callbacks.onCameraPositionChange = [this](CameraPosition position) {
         applyOn(this, [this, position] { assign(this, cameraPosition_, position, &CameraController::cameraPositionChanged); });
     };
+    callbacks.onCameraCountChange = [this](int count) {
+        applyOn(this, [this, count] {
+            const bool couldSwitch = canSwitchCamera();
+            cameraCount_ = count;
+            if (canSwitchCamera() != couldSwitch) emit canSwitchCameraChanged();
+        });
+    };
     callbacks.onZoomChange = [this](double zoom) {
         applyOn(this, [this, zoom] {
             if (std::abs(zoom - zoomFactor_) <= 0.01 + 1e-9) return;  // 0.01 itself, despite rounding

@@ -21,6 +21,8 @@ class CameraController : public QObject, public ImportCameraControl {
     Q_PROPERTY(bool isSwitchingCamera READ isSwitchingCamera WRITE setIsSwitchingCamera NOTIFY isSwitchingCameraChanged)
     Q_PROPERTY(bool isCaptureReady READ isCaptureReady NOTIFY isCaptureReadyChanged)
     Q_PROPERTY(bool isFrontCamera READ isFrontCamera NOTIFY cameraPositionChanged)
+    // More than one camera to switch between (known once a camera has started).
+    Q_PROPERTY(bool canSwitchCamera READ canSwitchCamera NOTIFY canSwitchCameraChanged)
     Q_PROPERTY(double zoomFactor READ zoomFactor NOTIFY zoomFactorChanged)
     Q_PROPERTY(QImage capturedImage READ capturedImage NOTIFY capturedImageChanged)
     Q_PROPERTY(QString photoDidCaptureToken READ photoDidCaptureTokenText NOTIFY photoDidCaptureTokenChanged)
@@ -38,6 +40,7 @@ public:
     bool isCaptureReady() const { return isCaptureReady_; }
     CameraPosition cameraPosition() const { return cameraPosition_; }
     bool isFrontCamera() const { return cameraPosition_ == CameraPosition::front; }
+    bool canSwitchCamera() const { return cameraCount_ > 1; }
     double zoomFactor() const { return zoomFactor_; }
     const QImage& capturedImage() const { return capturedImage_; }
     std::optional<QUuid> photoDidCaptureToken() const { return photoDidCaptureToken_; }
@@ -85,6 +88,7 @@ signals:
     void isSwitchingCameraChanged();
     void isCaptureReadyChanged();
     void cameraPositionChanged();
+    void canSwitchCameraChanged();
     void zoomFactorChanged();
     void capturedImageChanged();
     void photoDidCaptureTokenChanged();
@@ -106,6 +110,7 @@ private:
     bool isSwitchingCamera_ = false;
     bool isCaptureReady_ = false;
     CameraPosition cameraPosition_ = CameraPosition::back;
+    int cameraCount_ = 0;
     double zoomFactor_ = 1.0;
     QImage capturedImage_;
     std::optional<QUuid> photoDidCaptureToken_;

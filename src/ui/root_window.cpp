@@ -12,6 +12,7 @@
 #include "editor/editor_catalog.h"
 #include "editor/editor_photo_item.h"
 #include "editor/live_interactions.h"
+#include "history/saved_photo_folder.h"
 #include "motion.h"
 #include "settings/app_links.h"
 #include "settings/artwork_item.h"
@@ -42,6 +43,8 @@ void registerQmlTypes() {
         qmlRegisterType<EditorPhotoItem>("Tessivo.Types", 1, 0, "EditorPhoto");
         qmlRegisterSingletonType<EditorCatalog>("Tessivo.Types", 1, 0, "EditorCatalog",
                                                 [](QQmlEngine*, QJSEngine*) -> QObject* { return new EditorCatalog; });
+        // Saved photos: the photo library folder's files for the history screen and the saved toast.
+        qmlRegisterType<SavedPhotoFolder>("Tessivo.Types", 1, 0, "SavedPhotoFolder");
         return true;
     }();
     Q_UNUSED(registered);

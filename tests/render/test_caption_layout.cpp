@@ -134,6 +134,71 @@ TEST(CaptionLayout, LineBreaksCountAsLinesButNotAsCharacters) {
     EXPECT_LT(two.width, one.width);
 }
 
+TEST(CaptionLayout, LinesBreakBetweenWordsElseAtAnyCharacter) {
+    const QFont font = captionFont(std::nullopt, 30);
+    const CaptionParagraph paragraph;
+    const auto lines = [&](const QString& text, double width) {
+        const double lineHeight = measureCaptionText("a", font, paragraph, 1e6).height();
+        return int(std::lround((measureCaptionText(text, font, paragraph, width).height() + paragraph.lineSpacing) /
+                               (lineHeight + paragraph.lineSpacing)));
+    };
+    const auto alone = [&](const QString& text) { return measureCaptionText(text, font, paragraph, 1e6).width(); };
+    struct Case {
+        QString text;
+        double width;       // of the box
+        int lines;
+        double widestLine;  // the expected width of the widest line
+    };
+    const double sunny = alone("sunny"), lake = alone("lake");
+    const QString han = QString::fromUtf8("晴朗的湖边午后");  // seven characters, no spaces
+    const double threeHan = alone(han.left(3));
+    const Case cases[] = {
+        // Words: "sunny lake" breaks between the words though "sunny la" would fit the line.
+        {"sunny lake", alone("sunny la") + 1, 2, std::max(sunny, lake)},
+        // A script without spaces breaks between characters.
+        {han, threeHan + 1, 3, threeHan},
+        // A word longer than the line breaks where it must.
+        {"abcdefghijklmnop", alone("abcdefgh") + 1, 2, alone("abcdefgh")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lines(c.text, c.width), c.lines) << c.text.toStdString();
+        EXPECT_NEAR(measureCaptionText(c.text, font, paragraph, c.width).width(), std::ceil(c.widestLine), 1.01) << c.text.toStdString();
+    }
+}
+
+TEST(CaptionPlacement, TheLinesStayOnTheCanvas) {
+    struct Case {
+        QPointF position;
+        double scale;
+    };
+    // Positions at and past the edges (the document allows −0.25 … 1.25), and a caption grown to
+    // the largest size near an edge.
+    const Case cases[] = {{{-0.25, 0.5}, 1}, {{1.25, 1.25}, 1}, {{0.5, -0.2}, 1}, {{0.9, 0.9}, 2.8}, {{0.5, 0.5}, 1}};
+    for (const auto& c : cases) {
+        EditorCompositionInput input = captionInput("Sunny afternoon");
+        input.nubraTextPosition = c.position;
+        input.nubraTextScale = c.scale;
+        const auto geometry = layOutCaption(input, QSizeF(800, 600), {0.5, 0.5});
+        ASSERT_TRUE(geometry);
+        EXPECT_GE(geometry->textRect.left(), -1e-9) << c.position.x();
+        EXPECT_GE(geometry->textRect.top(), -1e-9) << c.position.y();
+        EXPECT_LE(geometry->textRect.right(), 800 + 1e-9) << c.position.x();
+        EXPECT_LE(geometry->textRect.bottom(), 600 + 1e-9) << c.position.y();
+        const QRect ink = test::inkBounds(drawnCaption(input, {800, 600}), qRgb(255, 255, 255));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(QRect(0, 0, 800, 600).contains(ink));
+        // The lines' rectangle holds the ink: it is the box a selection outline can follow.
+        EXPECT_TRUE(geometry->textRect.adjusted(-4, -4, 4, 4).contains(QRectF(ink))) << c.position.x() << "," << c.position.y();
+    }
+    // Away from the edges nothing moves.
+    EditorCompositionInput centred = captionInput("Sunny afternoon");
+    const auto geometry = layOutCaption(centred, QSizeF(800, 600), {0.5, 0.5});
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->shift, QPointF(0, 0));
+    EXPECT_NEAR(geometry->textRect.center().x(), 400, 1e-9);
+    EXPECT_NEAR(geometry->textRect.center().y(), 300, 1e-9);
+}
+
 TEST(CaptionDrawing, AlignmentPlacesTheInkInTheBox) {
     struct Case {
         TextOverlayAlignment alignment;

@@ -131,7 +131,7 @@ TEST_F(CanvasControlsTest, StickerScaleChangeOf00003CommitsNothing) {
     store->selectTool(EditorTool::sticker);
     load();
     const int depth = undoDepth();
-    // One wheel step of a trackpad pinch: × 1.0015, 0.24 → 0.24036. (A touch pinch counts its
+    // One unit of a trackpad pinch's wheel steps: × 1.05^(1/120), 0.24 → 0.2401. (A touch pinch counts its
     // magnification from where it is recognised, which events cannot place exactly.)
     wheel(layerPointOf({0.5, 0.5}), 1, Qt::ControlModifier);
     test::spin(std::chrono::milliseconds(CanvasController::wheelGestureEndMs + 150));
@@ -209,7 +209,9 @@ TEST_F(CanvasControlsTest, CtrlWheelScalesAndShiftWheelTurnsAsOneGestureEach) {
     for (int i = 0; i < 4; ++i) wheel(c, 120, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(sticker(id).scale, 0.24);  // still a draft
     ASSERT_TRUE(waitUntil([&] { return sticker(id).scale > 0.24; }));
-    EXPECT_NEAR(sticker(id).scale, 0.24 * std::pow(1.0015, 480), 1e-9);
+    // Four notches magnify by 5 % each: small enough steps to aim at a size.
+    EXPECT_NEAR(sticker(id).scale, 0.24 * std::pow(CanvasController::wheelNotchMagnification, 4), 1e-9);
+    EXPECT_NEAR(sticker(id).scale, 0.2917, 1e-4);
     EXPECT_EQ(undoDepth(), depth + 1);
     for (int i = 0; i < 6; ++i) wheel(c, 120, Qt::ShiftModifier);  // 15° per notch
     ASSERT_TRUE(waitUntil([&] { return sticker(id).rotation != 0; }));

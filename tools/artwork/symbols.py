@@ -91,6 +91,8 @@ ICONS = {
     "text.alignright": [st("M4 6 H20 M10 10 H20 M4 14 H20 M12 18 H20")],
     # Extra icons the screens use for their own controls.
     "chevron.right": [st("M9 4 L17 12 L9 20", stroke_width=2.6)],
+    "folder": [st("M3 7 Q3 5 5 5 H9.5 L11.5 7 H19 Q21 7 21 9 V17.5 Q21 19.5 19 19.5 H5 Q3 19.5 3 17.5 Z")],
+    "doc.on.doc": [rect(8.5, 7.5, 12, 14, 2, **S), st("M5.5 16.5 V5.5 Q5.5 3.5 7.5 3.5 H15.5")],
     "plus": [st("M12 5 V19 M5 12 H19", stroke_width=2.6)],
     "square.and.arrow.down": [st("M8 9 H6 Q4.5 9 4.5 10.5 V19 Q4.5 20.5 6 20.5 H18 Q19.5 20.5 19.5 19 V10.5 Q19.5 9 18 9 H16"),
                               st("M12 2.5 V14.5 M8 10.5 L12 14.5 L16 10.5")],

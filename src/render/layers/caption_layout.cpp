@@ -1,4 +1,4 @@
-// Caption font names and lookup on a 72-dpi reference device, character wrapping with QTextLayout,
+// Caption font names and lookup on a 72-dpi reference device, line wrapping with QTextLayout,
 // the shrink-to-fit search of layoutCaption, and drawing with dropped lines ending in an ellipsis.
 #include "caption_layout.h"
 
@@ -67,7 +67,9 @@ constexpr double unlimitedWidth = 1e6;
 // Lays the lines out top to bottom at `width`; returns the total height.
 double layoutLines(QTextLayout& layout, const CaptionParagraph& paragraph, double width) {
     QTextOption option(qtAlignment(paragraph.alignment));
-    option.setWrapMode(QTextOption::WrapAnywhere);
+    // Lines break where the script allows (between words, and between the characters of scripts
+    // written without spaces); a word longer than the line is broken at any character.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     double y = 0, height = 0;

@@ -20,7 +20,8 @@ QString installedCaptionFamily(std::optional<NubraTextFont> font);
 // (a 72-dpi reference when null); the medium-weight system font when the named font is missing.
 QFont captionFont(std::optional<NubraTextFont> font, double size, const QPaintDevice* device = nullptr);
 
-// Paragraph style shared by measuring and drawing: alignment, character wrapping, line spacing.
+// Paragraph style shared by measuring and drawing: alignment, line wrapping (between words, or at
+// any character for scripts without spaces and for words longer than the line), line spacing.
 struct CaptionParagraph {
     TextOverlayAlignment alignment = TextOverlayAlignment::center;
     double lineSpacing = 1;  // extra space between lines
@@ -28,7 +29,7 @@ struct CaptionParagraph {
 // Line spacing of a caption box of that height: max(height × 0.018, 1).
 double captionLineSpacing(double boxHeight);
 
-// Size of `text` (line breaks kept, wrapped at any character within `width`), rounded up to integral bounds.
+// Size of `text` (line breaks kept, wrapped within `width`), rounded up to integral bounds.
 QSizeF measureCaptionText(const QString& text, const QFont& font, const CaptionParagraph& paragraph, double width,
                           const QPaintDevice* device = nullptr);
 
@@ -43,7 +44,7 @@ struct CaptionLayout {
 CaptionLayout layoutCaption(const QString& text, std::optional<NubraTextFont> font, TextOverlayAlignment alignment,
                             double baseSize, double boxWidth, double boxHeight, double maximumHeight);
 
-// Draws the text into `rect`: wrapped at any character, lines beyond the rectangle dropped and the last
+// Draws the text into `rect`: wrapped as measured, lines beyond the rectangle dropped and the last
 // visible line ending in an ellipsis when text was dropped.
 void drawCaptionText(QPainter& painter, const QString& text, std::optional<NubraTextFont> font, double size, const QColor& color,
                      const CaptionParagraph& paragraph, const QRectF& rect);

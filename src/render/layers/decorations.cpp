@@ -1,4 +1,5 @@
 // Caption placement from the composition input (width, scale and position limited to their ranges),
+// the laid-out caption kept on the canvas,
 // and the small glue from the composition input to the caption, sticker and frame drawing code.
 #include "decorations.h"
 
@@ -10,6 +11,14 @@ namespace {
 
 // Limits a slider value to its range; a value that is not a number takes the lower bound.
 double limited(double value, double low, double high) { return std::isnan(value) ? low : std::clamp(value, low, high); }
+
+// The shift that brings [low, high] inside [0, extent]; none when it does not fit.
+double shiftInto(double low, double high, double extent) {
+    if (high - low > extent) return 0;
+    if (low < 0) return -low;
+    if (high > extent) return extent - high;
+    return 0;
+}
 
 }  // namespace
 
@@ -29,19 +38,37 @@ std::optional<CaptionPlacement> placeCaption(const EditorCompositionInput& input
     return CaptionPlacement{text, box, baseSize};
 }
 
+std::optional<CaptionGeometry> layOutCaption(const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter) {
+    auto placement = placeCaption(input, canvas, defaultCenter);
+    if (!placement) return std::nullopt;
+    QRectF box = placement->box;
+    const CaptionLayout layout = layoutCaption(placement->text, input.nubraTextFont, input.nubraTextAlignment, placement->baseSize,
+                                               box.width(), box.height(), 0.72 * canvas.height());
+    double left = box.left();
+    switch (input.nubraTextAlignment) {
+    case TextOverlayAlignment::left: break;
+    case TextOverlayAlignment::center: left = box.center().x() - layout.width / 2; break;
+    case TextOverlayAlignment::right: left = box.right() - layout.width; break;
+    }
+    QRectF text(left, box.center().y() - layout.height / 2, layout.width, layout.height);
+    const QPointF shift(shiftInto(text.left(), text.right(), canvas.width()), shiftInto(text.top(), text.bottom(), canvas.height()));
+    box.translate(shift);
+    text.translate(shift);
+    placement->box = box;
+    const QRectF drawRect(box.left(), text.top(), box.width(), layout.height + layout.fontSize * 0.25);
+    return CaptionGeometry{*placement, layout, text, drawRect, shift};
+}
+
 void drawCaption(QPainter& painter, const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter) {
     if (input.showOriginalImage || !input.nubraTextIsVisible) return;
-    const auto placement = placeCaption(input, canvas, defaultCenter);
-    if (!placement) return;
-    const QRectF& box = placement->box;
-    const CaptionLayout layout = layoutCaption(placement->text, input.nubraTextFont, input.nubraTextAlignment,
-                                               placement->baseSize, box.width(), box.height(), 0.72 * canvas.height());
+    const auto geometry = layOutCaption(input, canvas, defaultCenter);
+    if (!geometry) return;
     const auto channel = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
     const TextOverlayColor& c = input.nubraTextColor;
     const QColor color = QColor::fromRgbF(channel(c.red), channel(c.green), channel(c.blue), 0.86);
-    const QRectF rect(box.left(), box.center().y() - layout.height / 2, box.width(), layout.height + layout.fontSize * 0.25);
-    drawCaptionText(painter, placement->text, input.nubraTextFont, layout.fontSize, color,
-                    CaptionParagraph{input.nubraTextAlignment, captionLineSpacing(box.height())}, rect);
+    drawCaptionText(painter, geometry->placement.text, input.nubraTextFont, geometry->layout.fontSize, color,
+                    CaptionParagraph{input.nubraTextAlignment, captionLineSpacing(geometry->placement.box.height())},
+                    geometry->drawRect);
 }
 
 void drawSticker(QPainter& painter, const PhotoSticker& sticker, QSizeF canvas) {

@@ -19,6 +19,19 @@ struct CaptionPlacement {
 // None when the trimmed text is empty or the box is too small to hold anything.
 std::optional<CaptionPlacement> placeCaption(const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter);
 
+// The caption laid out in a canvas: its placement, fitted size, the rectangle its lines occupy
+// (`textRect`, aligned in the box and centred on the box's middle) and the rectangle it is drawn
+// into. When the lines would leave the canvas, box and lines are shifted back onto it (each axis
+// on which they fit), so a caption that grows or is moved to the edge stays on the photo.
+struct CaptionGeometry {
+    CaptionPlacement placement;
+    CaptionLayout layout;
+    QRectF textRect;
+    QRectF drawRect;
+    QPointF shift;  // how far box and lines were moved to stay on the canvas (canvas points)
+};
+std::optional<CaptionGeometry> layOutCaption(const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter);
+
 // Lays out and draws the caption of `input` into a canvas of the given size; defaultCenter
 // (normalised) is used when the caption has no position.
 void drawCaption(QPainter& painter, const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter);

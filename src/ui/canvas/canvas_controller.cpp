@@ -415,6 +415,28 @@ void CanvasController::rotateSticker(const QString& id, double x, double y) { ro
 void CanvasController::wheelSticker(const QString& id, double f, double deg) { wheel(Kind::sticker, id, f, deg); }
 void CanvasController::endStickerGesture(const QString& id) { endGesture(Kind::sticker, id); }
 
+bool CanvasController::deleteSelection() {
+    if (!store_) return false;
+    switch (store_->editorTool()) {
+    case EditorTool::sticker:
+        if (const auto id = store_->selectedStickerID()) {
+            deleteSticker(id->toString(QUuid::WithoutBraces));
+            return true;
+        }
+        return false;
+    case EditorTool::shape: {
+        const QSet<QUuid> ids = store_->selectedRegionIDs();
+        for (const QUuid& id : ids) deleteRegion(id.toString(QUuid::WithoutBraces));
+        return !ids.isEmpty();
+    }
+    case EditorTool::text:
+        if (!store_->isNubraTextSelected() || !hasCaption()) return false;
+        hideCaption();
+        return true;
+    default: return false;
+    }
+}
+
 void CanvasController::tapBackground() {
     if (!store_) return;
     store_->clearCanvasSelection();

@@ -10,6 +10,7 @@
 #include "ui/editor/live_interactions.h"
 #include "document/types.h"
 #include "render/composition/composition_input.h"
+#include "render/layers/decorations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,8 +33,9 @@ class CanvasController : public QObject {
                    setCaptionColorInteraction NOTIFY captionChanged)
     Q_PROPERTY(tessivo::CanvasObjectModel* regions READ regions CONSTANT)
     Q_PROPERTY(tessivo::CanvasObjectModel* stickers READ stickers CONSTANT)
-    // The caption: shown at all (text and visible), its box in layer coordinates including the
-    // live move, and the live move alone (the drawn caption is shifted by it while dragged).
+    // The caption: shown at all (text and visible), the box of its drawn lines in layer
+    // coordinates including the live move, and the live move alone (the drawn caption is shifted
+    // by it while dragged).
     Q_PROPERTY(bool hasCaption READ hasCaption NOTIFY captionChanged)
     Q_PROPERTY(QRectF captionBox READ captionBox NOTIFY captionChanged)
     Q_PROPERTY(QPointF captionDragOffset READ captionDragOffset NOTIFY captionChanged)
@@ -50,6 +52,9 @@ public:
     static constexpr double stickerScaleThreshold = 0.0005;
     // Desktop wheel gestures end after this much quiet.
     static constexpr int wheelGestureEndMs = 350;
+    // Ctrl+wheel magnifies by this much per notch (120 units of angle delta): small enough to aim,
+    // a sticker takes about 17 notches from its default size to the largest.
+    static constexpr double wheelNotchMagnification = 1.05;
 
     explicit CanvasController(QObject* parent = nullptr);
 
@@ -93,6 +98,8 @@ public:
     Q_INVOKABLE void resizeRegion(const QString& id, double scale);
     // The rotation handle is at (x, y) in layer coordinates.
     Q_INVOKABLE void rotateRegion(const QString& id, double x, double y);
+    // The magnification of a Ctrl+wheel step of this angle delta (eighths of a degree).
+    Q_INVOKABLE static double wheelMagnification(double angleDelta);
     // One desktop wheel step: a magnification factor and a turn in degrees.
     Q_INVOKABLE void wheelRegion(const QString& id, double scaleFactor, double rotationDegrees);
     Q_INVOKABLE void endRegionGesture(const QString& id);
@@ -112,11 +119,17 @@ public:
     Q_INVOKABLE void moveCaption(double tx, double ty);
     // Magnification of the layout width since the pinch began.
     Q_INVOKABLE void resizeCaption(double scale);
+    // One Ctrl+wheel step: magnifies the caption's text size (its scale), drawn live and stored
+    // as one undo step when the wheel goes quiet.
     Q_INVOKABLE void wheelCaption(double scaleFactor);
     Q_INVOKABLE void endCaptionGesture();
 
     // A tap on the photo outside every control.
     Q_INVOKABLE void tapBackground();
+    // The Delete key: removes the selected sticker (sticker tool) or regions (shape tool), or hides
+    // the selected caption (text tool), as their delete and hide buttons do. False when nothing
+    // of the tool is selected.
+    Q_INVOKABLE bool deleteSelection();
 
 signals:
     void storeChanged();
@@ -154,6 +167,8 @@ private:
         QPointF position;
         std::optional<double> widthStart;
         double layoutWidth = 0;
+        std::optional<double> scaleStart;  // the stored scale when a wheel gesture began
+        double scale = 1;
         double wheelScale = 1;
     };
 
@@ -172,6 +187,10 @@ private:
     // Chooses the handle corners of a row so both handles lie inside the photo window.
     void placeHandles(CanvasObjectModel::Row& row) const;
     QPointF storedCaptionPosition() const;
+    // The caption laid out at the photo's point size (returned in photoSize), as it is drawn.
+    std::optional<CaptionGeometry> captionGeometry(QSizeF* photoSize) const;
+    // The caption's lines in layer coordinates without the live move (empty when none is drawn).
+    QRectF captionTextRect() const;
     CaptionDraft& captionDraft();
 
     QPointer<TessivoStore> store_;

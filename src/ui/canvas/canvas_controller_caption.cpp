@@ -1,5 +1,6 @@
 // The caption on the canvas: what is drawn (the live scale and colour of the text panel, the
-// layout-width draft), its box, and its move and layout-width gestures. Each gesture clears the
+// layout-width and wheel drafts), the box of its lines, and its move, layout-width and wheel
+// gestures. Each gesture clears the
 // store's coalescing flag when it begins and again when it ends, so it is at most one undo step.
 #include "canvas_controller.h"
 
@@ -36,7 +37,10 @@ EditorCompositionInput CanvasController::captionInput() const {
     if (colorInteraction_ && colorInteraction_->color()) in.nubraTextColor = *colorInteraction_->color();
     in.nubraTextFont = caption.font;
     in.nubraTextScale = caption.scale;
-    if (scaleInteraction_ && scaleInteraction_->scale()) in.nubraTextScale = *scaleInteraction_->scale();
+    if (caption_ && caption_->scaleStart)
+        in.nubraTextScale = caption_->scale;
+    else if (scaleInteraction_ && scaleInteraction_->scale())
+        in.nubraTextScale = *scaleInteraction_->scale();
     in.nubraTextLayoutWidth = caption_ && caption_->widthStart ? caption_->layoutWidth : caption.layoutWidth;
     in.nubraTextAlignment = caption.alignment;
     // While a move runs the caption is drawn where the move started and shifted on screen.
@@ -50,11 +54,28 @@ QPointF CanvasController::captionDragOffset() const {
     return {d.x() * canvasSize_.width(), d.y() * canvasSize_.height()};
 }
 
+std::optional<CaptionGeometry> CanvasController::captionGeometry(QSizeF* photoSize) const {
+    if (!hasCaption() || !isUsable()) return std::nullopt;
+    // Laid out at the photo's own point size, as the caption item and the saved image draw it.
+    const QImage photo = store_->sourceImage().isNull() ? store_->previewSourceImage() : store_->sourceImage();
+    const QSizeF size = photo.isNull() ? canvasSize_ : photo.deviceIndependentSize();
+    if (size.width() < 1 || size.height() < 1) return std::nullopt;
+    if (photoSize) *photoSize = size;
+    return layOutCaption(captionInput(), size, captionDefaultCenter());
+}
+
+QRectF CanvasController::captionTextRect() const {
+    QSizeF photoSize;
+    const auto geometry = captionGeometry(&photoSize);
+    if (!geometry) return {};
+    const double sx = canvasSize_.width() / photoSize.width(), sy = canvasSize_.height() / photoSize.height();
+    const QRectF& r = geometry->textRect;
+    return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy).translated(-cropOffset_.width(), -cropOffset_.height());
+}
+
 QRectF CanvasController::captionBox() const {
-    if (!hasCaption() || !isUsable()) return {};
-    const auto placement = placeCaption(captionInput(), canvasSize_, captionDefaultCenter());
-    if (!placement) return {};
-    return placement->box.translated(-cropOffset_.width(), -cropOffset_.height()).translated(captionDragOffset());
+    const QRectF text = captionTextRect();
+    return text.isEmpty() ? text : text.translated(captionDragOffset());
 }
 
 CanvasController::CaptionDraft& CanvasController::captionDraft() {
@@ -76,7 +97,21 @@ void CanvasController::moveCaption(double tx, double ty) {
     CaptionDraft& d = captionDraft();
     if (!d.moveStart) {
         store_->nubraTextMoveHasPushedSnapshot = false;
-        d.moveStart = storedCaptionPosition();
+        // Where the caption is drawn: a stored position that would put it off the photo is drawn
+        // shifted onto it, and the move starts from there.
+        QSizeF photoSize;
+        const auto geometry = captionGeometry(&photoSize);
+        const QPointF shift = geometry ? QPointF(geometry->shift.x() / photoSize.width(), geometry->shift.y() / photoSize.height()) : QPointF();
+        d.moveStart = storedCaptionPosition() + shift;
+    }
+    // The lines stay on the photo: the move stops where they would leave it.
+    const QRectF start = captionTextRect().translated(cropOffset_.width(), cropOffset_.height());
+    const auto limit = [](double t, double low, double high, double extent) {
+        return high - low > extent ? t : std::clamp(t, std::min(0.0, -low), std::max(0.0, extent - high));
+    };
+    if (!start.isEmpty()) {
+        tx = limit(tx, start.left(), start.right(), canvasSize_.width());
+        ty = limit(ty, start.top(), start.bottom(), canvasSize_.height());
     }
     d.translation = QPointF(tx, ty);
     d.position = *d.moveStart + QPointF(tx / std::max(canvasSize_.width(), 1.0), ty / std::max(canvasSize_.height(), 1.0));
@@ -94,13 +129,23 @@ void CanvasController::resizeCaption(double scale) {
     emit captionChanged();
 }
 
+double CanvasController::wheelMagnification(double angleDelta) {
+    return std::isfinite(angleDelta) ? std::pow(wheelNotchMagnification, angleDelta / 120.0) : 1.0;
+}
+
 void CanvasController::wheelCaption(double scaleFactor) {
-    if (!std::isfinite(scaleFactor) || scaleFactor <= 0) return;
+    if (!store_ || !hasCaption() || !isUsable() || !std::isfinite(scaleFactor) || scaleFactor <= 0) return;
     CaptionDraft& d = captionDraft();
-    d.wheelScale *= scaleFactor;
+    if (!d.scaleStart) {
+        d.scaleStart = store_->textOverlay().scale;
+        d.wheelScale = 1;
+    }
+    d.scale = std::clamp(*d.scaleStart * d.wheelScale * scaleFactor, TextOverlay::minimumScale, TextOverlay::maximumScale);
+    // Kept at the limit, so turning the wheel back responds at once.
+    d.wheelScale = d.scale / *d.scaleStart;
     wheelIsCaption_ = true;
     wheelEnd_.start();
-    resizeCaption(d.wheelScale);
+    emit captionChanged();
 }
 
 void CanvasController::endCaptionGesture() {
@@ -117,6 +162,7 @@ void CanvasController::endCaptionGesture() {
             store_->setCaptionLayoutWidth(d.layoutWidth);
             store_->nubraTextLayoutWidthHasPushedSnapshot = false;
         }
+        if (d.scaleStart) store_->commitCaptionScale(d.scale);
     }
     emit captionChanged();
 }

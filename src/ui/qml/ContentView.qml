@@ -1,10 +1,10 @@
 import QtQuick
 import Tessivo
-import QtQuick.Controls
 import Tessivo.Types
 
 // The root view: one screen per stage, with the launch morph, save absorb, screen flash and
-// update prompt layered above it, the retake alert and the toast.
+// update prompt layered above it, the retake prompt, the toasts and the address sheet; Escape
+// closes the topmost of them (or what the screen has open).
 DesignCanvas {
     id: root
     required property TessivoStore store
@@ -18,6 +18,11 @@ DesignCanvas {
     property bool showRetakeConfirmation: false
     // The kept edit of the last run (DraftKeeper), or null when the app keeps none.
     property QtObject draft: null
+    // The history screen asked for the file picker: the camera screen opens it when it appears.
+    property bool opensPhotoPickerOnCamera: false
+    // Something above the screens takes the keys (a prompt or a sheet).
+    readonly property bool promptShown: showRetakeConfirmation || addressSheet.shown || updatePrompt.presented
+                                        || draftPrompt.active
 
     // Starts the camera at the end of the launch transition.
     signal startCameraRequested()
@@ -111,19 +116,41 @@ DesignCanvas {
             }
         }
     }
-    Component { id: launchScreen; LaunchScreen { onStart: root.startFromLaunch() } }
-    Component { id: historyScreen; HistoryScreen { store: root.store } }
+    Component { id: launchScreen; LaunchScreen { keysBlocked: root.promptShown; onStart: root.startFromLaunch() } }
+    Component {
+        id: historyScreen
+        HistoryScreen {
+            store: root.store
+            savedPhotos: savedPhotoFolder
+            onOpenPhoto: (file) => captureSequence.importPhoto(file)
+            onPickPhoto: {
+                root.opensPhotoPickerOnCamera = true
+                root.store.resetToCamera()
+            }
+            onFolderUnopened: (path) => addressSheet.show(path)
+        }
+    }
     Component {
         id: cameraScreen
         CameraScreen {
             store: root.store
             camera: root.camera
             sequence: captureSequence
+            savedPhotos: savedPhotoFolder
+            keysBlocked: root.promptShown
             defersCameraStart: root.defersLaunchCameraStart
             settled: !root.launchButtonMorphVisible
+            opensPhotoPicker: root.opensPhotoPickerOnCamera
+            onPhotoPickerOpened: root.opensPhotoPickerOnCamera = false
         }
     }
-    Component { id: settingsScreen; SettingsScreen { store: root.store } }
+    Component {
+        id: settingsScreen
+        SettingsScreen {
+            store: root.store
+            onAddressUnopened: (address) => addressSheet.show(address)
+        }
+    }
     Component {
         id: developingScreen
         DevelopingScreen {
@@ -139,6 +166,7 @@ DesignCanvas {
         id: editorScreen
         EditorScreen {
             store: root.store
+            keysBlocked: root.promptShown
             onRequestRetakeConfirmation: root.showRetakeConfirmation = true
         }
     }
@@ -189,6 +217,7 @@ DesignCanvas {
         onTriggered: root.store.requestRemoteConfiguration()
     }
     UpdatePromptOverlayView {
+        id: updatePrompt
         parent: root
         anchors.fill: parent
         z: 120
@@ -201,6 +230,7 @@ DesignCanvas {
 
     // The edit kept from the last run, offered on the first screens until it is answered.
     Loader {
+        id: draftPrompt
         z: 100
         width: 393; height: 852
         active: root.draft !== null && root.draft.offered
@@ -218,23 +248,63 @@ DesignCanvas {
         shown: root.store.toastVisible
     }
 
-    Dialog {
-        id: retakeAlert
-        visible: root.showRetakeConfirmation
-        modal: true
-        anchors.centerIn: parent
-        width: 300
-        title: qsTrId("editor.alert.retake.title")
-        Label { text: qsTrId("editor.alert.retake.message"); wrapMode: Text.WordWrap; width: parent.width }
-        footer: DialogButtonBox {
-            Button { text: qsTrId("common.cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button {
-                text: qsTrId("editor.alert.retake.confirm")
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                palette.buttonText: Qt.rgba(0.698, 0.141, 0.129, 1)
-                onClicked: { root.store.resetToCamera(); retakeAlert.close() }
-            }
+    // ---- Where a saved photo went: the folder, with a button that opens it ----
+    SavedPhotoFolder { id: savedPhotoFolder; store: root.store }
+    Connections {
+        target: root.store
+        function onSaveFinished(saved) { if (saved) savedToastDelay.restart() }
+    }
+    // Shown once the print has flown into the library tile.
+    Timer { id: savedToastDelay; interval: 520; onTriggered: savedToast.show() }
+    SavedToast {
+        id: savedToast
+        x: (393 - width) / 2
+        y: 118 - height / 2
+        folder: savedPhotoFolder.displayPath
+        onOpenFolder: {
+            savedToast.hide()
+            if (!savedPhotoFolder.openFolder()) addressSheet.show(savedPhotoFolder.displayPath)
         }
-        onClosed: root.showRetakeConfirmation = false
+    }
+
+    // ---- Prompts ----
+    AppPrompt {
+        id: retakePrompt
+        objectName: "retakePrompt"
+        width: 393; height: 852
+        z: 100
+        shown: root.showRetakeConfirmation
+        title: qsTrId("editor.alert.retake.title")
+        message: qsTrId("editor.alert.retake.message")
+        confirmText: qsTrId("editor.alert.retake.confirm")
+        destructive: true
+        onCancelled: root.showRetakeConfirmation = false
+        onConfirmed: {
+            root.showRetakeConfirmation = false
+            root.store.resetToCamera()
+        }
+    }
+    AddressSheet {
+        id: addressSheet
+        width: 393; height: 852
+        z: 110
+        onCloseRequested: shown = false
+    }
+
+    // ---- Escape: the topmost prompt, sheet or panel closes ----
+    function dismissTopmost() {
+        if (updatePrompt.presented) {
+            if (!updatePrompt.isRequired) root.store.dismissUpdatePrompt()
+            return true
+        }
+        if (addressSheet.shown) { addressSheet.shown = false; return true }
+        if (showRetakeConfirmation) { showRetakeConfirmation = false; return true }
+        if (savedToast.shown) { savedToast.hide(); return true }
+        const screen = screenLoader.item
+        return screen && screen.dismissTopmost ? screen.dismissTopmost() : false
+    }
+    Shortcut {
+        sequence: "Escape"
+        onActivated: root.dismissTopmost()
     }
 }

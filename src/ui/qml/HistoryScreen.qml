@@ -1,66 +1,147 @@
 import QtQuick
-import QtQuick.Controls
+import Tessivo
 import Tessivo.Types
 
-// The saved photos of this run, in a three-column grid, with a button back to the camera.
+// The saved photos: the image files of the photo library folder, newest first, under the day each
+// was saved, in a three-column grid. A photo opens in the editor (it is imported like a picked
+// photo); the bar names the folder and opens it; the buttons return to the camera or pick a photo
+// from anywhere.
 Item {
     id: root
+    objectName: "historyScreen"
     required property TessivoStore store
+    required property SavedPhotoFolder savedPhotos
+    // Opens a saved photo (a file URL) in the editor.
+    signal openPhoto(url file)
+    // Asks for the file picker.
+    signal pickPhoto()
+    // A folder could not be opened: its address is shown instead.
+    signal folderUnopened(string path)
     width: 393
     height: 852
 
-    readonly property int itemCount: store.savedPhotoCount > 0 ? store.savedPhotoCount : 9
-    function itemSource(index) {
-        if (store.savedPhotoCount > 0)
-            return "image://store/history/" + index + "/" + store.savedPhotoCount
-        const finalKey = ImageKeys.key(store.finalImage)
-        if (finalKey.length > 0) return "image://store/finalImage/" + finalKey
-        const sourceKey = ImageKeys.key(store.sourceImage)
-        if (sourceKey.length > 0) return "image://store/sourceImage/" + sourceKey
-        return "image://assets/img2"
+    Component.onCompleted: savedPhotos.refresh()
+    // Escape goes back to the camera.
+    function dismissTopmost() {
+        store.resetToCamera()
+        return true
     }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1) }
 
     Flickable {
         id: flick
+        objectName: "historyGrid"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: 95 + grid.height + 190
-        ScrollBar.vertical: null
+        contentHeight: 128 + days.height + 190
         boundsBehavior: Flickable.StopAtBounds
-
-        Grid {
-            id: grid
-            columns: 3
-            columnSpacing: 20
-            rowSpacing: 21
+        clip: true
+        Column {
+            id: days
             x: 28 + (393 - 56 - (3 * 97 + 2 * 20)) / 2
-            y: 95
+            y: 128
+            spacing: 24
             Repeater {
-                model: root.itemCount
-                Image {
-                    width: 97; height: 143
-                    source: root.itemSource(index)
-                    sourceSize: Qt.size(194, 286)
-                    fillMode: Image.PreserveAspectCrop
-                    clip: true
-                    asynchronous: true
+                model: root.savedPhotos.days
+                Column {
+                    id: day
+                    required property var modelData
+                    spacing: 10
+                    Text {
+                        objectName: "historyDate"
+                        text: day.modelData.dateText
+                        color: "white"
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                    }
+                    Grid {
+                        columns: 3
+                        columnSpacing: 20
+                        rowSpacing: 21
+                        Repeater {
+                            model: day.modelData.photos
+                            Item {
+                                id: cell
+                                objectName: "historyPhoto"
+                                required property url modelData
+                                width: 97; height: 143
+                                Accessible.role: Accessible.Button
+                                Accessible.name: qsTrId("history.openPhoto")
+                                Rectangle { anchors.fill: parent; radius: 4; color: Qt.rgba(1, 1, 1, 0.06) }
+                                Image {
+                                    anchors.fill: parent
+                                    source: cell.modelData
+                                    sourceSize: Qt.size(194, 286)
+                                    fillMode: Image.PreserveAspectCrop
+                                    clip: true
+                                    asynchronous: true
+                                    autoTransform: true
+                                    // Each file is read once for this grid; nothing lingers in the cache.
+                                    cache: false
+                                }
+                                PressArea {
+                                    anchors.fill: parent
+                                    ringRadius: 4
+                                    onActivated: root.openPhoto(cell.modelData)
+                                }
+                            }
+                        }
+                    }
                 }
             }
         }
-        Repeater {
-            model: [105, 481]
-            Text {
-                x: 72; y: modelData
-                text: "06/23/2025"
-                color: "white"
-                font.pixelSize: 14
-                font.weight: Font.Medium
-            }
+        Text {
+            objectName: "historyEmpty"
+            visible: root.savedPhotos.count === 0
+            width: 393 - 56
+            x: 28; y: 300
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTrId("history.empty")
+            color: Qt.rgba(1, 1, 1, 0.6)
+            font.pixelSize: 15
         }
     }
 
+    // ---- The bar: back, title, the folder and a button that opens it ----
+    Rectangle {
+        width: 393; height: 118
+        color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 0.94)
+    }
+    RoundIconButton {
+        objectName: "historyBackButton"
+        x: 49 - width / 2; y: 81 - height / 2
+        symbol: "chevron.left"
+        accessibleName: qsTrId("common.back")
+        onClicked: root.store.resetToCamera()
+    }
+    Text {
+        x: 196.5 - width / 2; y: 70 - height / 2
+        text: qsTrId("history.title")
+        color: "white"
+        font.pixelSize: 17
+        font.weight: Font.DemiBold
+    }
+    Text {
+        objectName: "historyFolder"
+        width: 220
+        x: 196.5 - width / 2; y: 93 - height / 2
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideMiddle
+        text: root.savedPhotos.displayPath
+        color: Qt.rgba(186 / 255, 194 / 255, 238 / 255, 1)
+        font.pixelSize: 12
+    }
+    RoundIconButton {
+        objectName: "historyOpenFolderButton"
+        x: 344 - width / 2; y: 81 - height / 2
+        symbol: "folder"
+        accessibleName: qsTrId("history.openFolder")
+        onClicked: if (!root.savedPhotos.openFolder()) root.folderUnopened(root.savedPhotos.displayPath)
+    }
+
+    // ---- Back to the camera, or a photo from anywhere ----
     Item {
         width: 186; height: 85
         x: 197 - width / 2
@@ -78,6 +159,31 @@ Item {
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
-        MouseArea { anchors.fill: parent; onClicked: root.store.resetToCamera() }
+        PressArea {
+            objectName: "historyTakePhotoButton"
+            anchors.fill: parent
+            ringRadius: 30
+            onActivated: root.store.resetToCamera()
+        }
+    }
+    Rectangle {
+        objectName: "historyPickButton"
+        width: pickLabel.implicitWidth + 32; height: 36; radius: 18
+        x: 197 - width / 2; y: 800 - height / 2
+        color: Qt.rgba(1, 1, 1, pickArea.pressed ? 0.18 : 0.1)
+        Text {
+            id: pickLabel
+            anchors.centerIn: parent
+            text: qsTrId("history.choosePhoto")
+            color: "white"
+            font.pixelSize: 14
+            font.weight: Font.Medium
+        }
+        PressArea {
+            id: pickArea
+            anchors.fill: parent
+            ringRadius: 18
+            onActivated: root.pickPhoto()
+        }
     }
 }

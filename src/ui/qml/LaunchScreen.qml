@@ -1,13 +1,27 @@
 import QtQuick
 
-// The first screen until the first camera photo: artwork, logo and the start button.
+// The first screen until the first camera photo: artwork, logo and the start button, which Space
+// or Enter presses too.
 Item {
     id: root
     // The start action (handled as onStart by the root view).
     signal start()
     property bool isStarting: false
+    // A prompt above the screen takes the keys.
+    property bool keysBlocked: false
     width: 393
     height: 852
+
+    function pressStart() {
+        if (isStarting) return
+        isStarting = true
+        start()
+    }
+    Shortcut {
+        sequences: ["Space", "Return", "Enter"]
+        enabled: !root.isStarting && !root.keysBlocked
+        onActivated: root.pressStart()
+    }
 
     Rectangle { anchors.fill: parent; color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1) }
 
@@ -44,13 +58,11 @@ Item {
         x: 196.5 - width / 2
         y: 731.5 - height / 2
         visible: !root.isStarting
-        MouseArea {
+        PressArea {
+            objectName: "startArea"
             anchors.fill: parent
-            onClicked: {
-                if (root.isStarting) return
-                root.isStarting = true
-                root.start()
-            }
+            ringRadius: 30
+            onActivated: root.pressStart()
         }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Window
 import Tessivo.Types
 
-// The one window of the app; always dark.
+// The one window of the app; always dark, never smaller than the size at which every control
+// can still be used.
 Window {
     id: window
     required property TessivoStore store
@@ -10,8 +11,10 @@ Window {
     property QtObject draft: null
     width: 393
     height: 852
-    minimumWidth: 240
-    minimumHeight: 420
+    // The design space scaled to 0.8: the smallest controls (the 24-point handles and delete
+    // buttons) stay about 20 pixels, large enough to hit.
+    minimumWidth: 315
+    minimumHeight: 682
     visible: true
     color: "black"
     title: "Tessivo"

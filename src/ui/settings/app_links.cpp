@@ -5,8 +5,10 @@
 #include "feedback_sheet_drag.h"
 #include "remote_config/update_prompt.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QRegularExpression>
 
 #ifndef TESSIVO_SUPPORT_URL
@@ -56,6 +58,19 @@ std::optional<QUrl> AppLinks::feedbackMailUrl(const QString& address, const QStr
     const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
     if (!url.isValid()) return std::nullopt;
     return url;
+}
+
+QString AppLinks::feedbackMailbox() {
+    QString mailbox = feedbackMailAddress().trimmed();
+    if (mailbox.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) mailbox = mailbox.mid(7);
+    return mailbox;
+}
+
+bool AppLinks::copyToClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    clipboard->setText(text);
+    return true;
 }
 
 QString AppLinks::appVersion() {

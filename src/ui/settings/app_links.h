@@ -14,6 +14,11 @@ class AppLinks : public QObject {
     Q_OBJECT
     // The app's marketing version, "0" when it has none.
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    // The addresses as a user would type them, shown when nothing on the computer opens them: the
+    // support and privacy pages, and the feedback mail address without "mailto:".
+    Q_PROPERTY(QString supportPageAddress READ supportAddress CONSTANT)
+    Q_PROPERTY(QString privacyPageAddress READ privacyAddress CONSTANT)
+    Q_PROPERTY(QString feedbackMailbox READ feedbackMailbox CONSTANT)
 public:
     using QObject::QObject;
 
@@ -31,6 +36,10 @@ public:
     static std::optional<QUrl> feedbackMailUrl(const QString& address, const QString& subject, const QString& body);
 
     static QString appVersion();
+    static QString feedbackMailbox();
+
+    // Puts the text on the clipboard; false when there is no clipboard.
+    Q_INVOKABLE static bool copyToClipboard(const QString& text);
 
     // Each returns whether a URL was handed to the platform.
     Q_INVOKABLE static bool openSupportPage();

@@ -6,15 +6,23 @@ import Tessivo.Types
 // The camera stage: the live picture, the zoom badge, settings, flash, camera switch, library tile,
 // shutter and filter button, and the filter tray over them. The capture rules live in the
 // root view's capture sequence, so a flash or watchdog started here finishes after the screen.
+// The library tile opens the saved photos when there are any (the file picker is one button
+// further), else the file picker. Space or Enter presses the shutter; Escape closes the tray.
 Item {
     id: screen
     required property TessivoStore store
     required property CameraController camera
     required property CaptureSequence sequence
+    required property SavedPhotoFolder savedPhotos
     property bool defersCameraStart: false
     // False while the screen is still arriving (the start button morphing into the shutter): a tap
     // meant for the button it replaces must not reach the controls under it.
     property bool settled: true
+    // A prompt above the screen takes the keys.
+    property bool keysBlocked: false
+    // Open the file picker as soon as the screen appears (asked for from the saved photos).
+    property bool opensPhotoPicker: false
+    signal photoPickerOpened()
     property real savedPreviewScale: 1
     property real savedPreviewOpacity: 1
     readonly property bool controlsEnabled: settled && !store.isCaptureProcessing && !sequence.isPreparingScreenFlash && !sequence.isImporting
@@ -24,6 +32,21 @@ Item {
     Component.onCompleted: {
         sequence.screenAppeared(defersCameraStart)
         animateSavedPreview()
+        if (opensPhotoPicker) Qt.callLater(openPhotoPicker)
+    }
+    function openLibrary() {
+        if (savedPhotos.count > 0) store.setStage(T.AppStage.history)
+        else openPhotoPicker()
+    }
+    function dismissTopmost() {
+        if (!store.showFilterTray) return false
+        store.setShowFilterTray(false)
+        return true
+    }
+    Shortcut {
+        sequences: ["Space", "Return", "Enter"]
+        enabled: !screen.keysBlocked && screen.controlsEnabled && !screen.store.showFilterTray && shutter.enabled
+        onActivated: shutter.pressed()
     }
     onDefersCameraStartChanged: if (!defersCameraStart) camera.start()
     Connections {
@@ -60,6 +83,7 @@ Item {
         camera: screen.camera
         x: 196.5 - width / 2
         y: 290 - height / 2
+        onOpenLibrary: screen.openPhotoPicker()
     }
 
     // The zoom badge, 18 points above the bottom of the live area.
@@ -89,7 +113,7 @@ Item {
             x: 49 - 19; y: 604 - 19
             source: "image://assets/ic_settings"
             sourceSize: Qt.size(76, 76)
-            MouseArea { anchors.fill: parent; onClicked: screen.store.openSettings() }
+            PressArea { anchors.fill: parent; ringRadius: 19; onActivated: screen.store.openSettings() }
         }
         Image {
             id: flashButton
@@ -98,9 +122,10 @@ Item {
             source: screen.store.flashMode === T.FlashMode.on ? "image://assets/ic_flash_on"
                   : screen.store.flashMode === T.FlashMode.off ? "image://assets/ic_flash_off" : "image://assets/ic_flash_auto"
             sourceSize: Qt.size(76, 76)
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
-                onClicked: {
+                ringRadius: 19
+                onActivated: {
                     const mode = screen.store.flashMode
                     screen.store.setFlashMode(mode === T.FlashMode.automatic ? T.FlashMode.on
                                               : mode === T.FlashMode.on ? T.FlashMode.off : T.FlashMode.automatic)
@@ -117,7 +142,7 @@ Item {
             x: 65.5 - 26.5; y: 731 - 32
             scale: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewScale : 1
             opacity: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewOpacity : 1
-            MouseArea { anchors.fill: parent; onClicked: screen.openPhotoPicker() }
+            PressArea { objectName: "libraryTileArea"; anchors.fill: parent; ringRadius: 8; onActivated: screen.openLibrary() }
         }
         CaptureButton {
             id: shutter
@@ -130,7 +155,7 @@ Item {
             x: 323 - 26.5; y: 732 - 32
             source: "image://assets/ic_lvjing"
             sourceSize: Qt.size(106, 128)
-            MouseArea { anchors.fill: parent; onClicked: screen.store.setShowFilterTray(!screen.store.showFilterTray) }
+            PressArea { anchors.fill: parent; ringRadius: 8; onActivated: screen.store.setShowFilterTray(!screen.store.showFilterTray) }
         }
     }
 
@@ -164,6 +189,7 @@ Item {
             screen.store.showToast("media.import.failed")
             return
         }
+        photoPickerOpened()
         photoPicker.open()
     }
     FileDialog {

@@ -1,11 +1,17 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
-// The camera switch: the "switch" track with the "ic_dot" knob on the side of the active camera.
+// The camera switch: the "switch" track with the "ic_dot" knob on the side of the active camera;
+// dimmed and inert while there is only one camera (or none).
 Item {
     id: control
     required property CameraController camera
-    readonly property bool usable: camera.isReady && !camera.isSwitchingCamera
+    objectName: "cameraSwitch"
+    readonly property bool usable: camera.isReady && !camera.isSwitchingCamera && camera.canSwitchCamera
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTrId("camera.switch")
+    Accessible.description: usable ? "" : qsTrId("camera.switch.single")
     width: 82
     height: 38
     opacity: enabled && usable ? 1 : 0.55
@@ -24,10 +30,11 @@ Item {
         sourceSize: Qt.size(96, 64)
         Behavior on x { NumberAnimation { duration: Motion.springDuration(0.24, 0.84); easing.type: Easing.OutCubic } }
     }
-    MouseArea {
+    PressArea {
         anchors.fill: parent
         enabled: control.usable
-        onClicked: {
+        ringRadius: 19
+        onActivated: {
             if (!control.camera.isReady || control.camera.isSwitchingCamera) return
             control.camera.isSwitchingCamera = true
             control.camera.switchCamera()

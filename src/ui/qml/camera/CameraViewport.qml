@@ -1,8 +1,10 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
-// The live area of the camera (307 × 478): the camera picture while the camera is ready, else the
-// "home" artwork; the focus reticle pulses where the picture was tapped.
+// The live area of the camera (307 × 478): the camera picture while the camera is ready, the
+// "home" artwork while it starts, and a plain message when there is no camera (missing or busy),
+// with a button that opens a photo instead; the focus reticle pulses where the picture was tapped.
 Item {
     id: viewport
     required property TessivoStore store
@@ -11,6 +13,8 @@ Item {
     property int focusRun: 0
     property bool focusPulse: false
     readonly property color background: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1)
+    // Asks for a photo from the library when there is no camera.
+    signal openLibrary()
     width: 307
     height: 478
     clip: true
@@ -33,7 +37,7 @@ Item {
     Rectangle { anchors.fill: parent; color: "black" }
     Image {
         anchors.fill: parent
-        visible: !viewport.camera.isReady || !preview.hasPicture
+        visible: (!viewport.camera.isReady || !preview.hasPicture) && !viewport.camera.isUnavailable
         source: "image://assets/home"
         sourceSize: Qt.size(614, 956)
         fillMode: Image.PreserveAspectCrop
@@ -44,6 +48,60 @@ Item {
         visible: viewport.camera.isReady
         camera: viewport.camera
         onTapped: (location) => viewport.showFocusReticle(location)
+    }
+    Column {
+        objectName: "noCameraMessage"
+        visible: viewport.camera.isUnavailable
+        width: parent.width - 48
+        anchors.centerIn: parent
+        spacing: 12
+        SymbolIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 44; height: 44
+            name: "camera.rotate"
+            color: Qt.rgba(1, 1, 1, 0.35)
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTrId("camera.none.title")
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTrId("camera.none.message")
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.pixelSize: 14
+        }
+        Rectangle {
+            objectName: "noCameraOpenPhoto"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: openLabel.implicitWidth + 32; height: 38; radius: 19
+            color: Qt.rgba(1, 0.694, 0.235, openArea.pressed ? 0.8 : 1)
+            Text {
+                id: openLabel
+                anchors.centerIn: parent
+                text: qsTrId("history.choosePhoto")
+                textFormat: Text.PlainText
+                color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1)
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+            }
+            PressArea {
+                id: openArea
+                anchors.fill: parent
+                enabled: viewport.camera.isUnavailable
+                ringRadius: 22
+                onActivated: viewport.openLibrary()
+            }
+        }
     }
     FocusReticle {
         id: reticle

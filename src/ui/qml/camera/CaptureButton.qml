@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 
 // The shutter: a dark disc of 83, on it an amber disc of 72 ringed in dark with a soft shadow, and
 // a small red rounded square in the centre.
@@ -29,8 +30,10 @@ Item {
         anchors.centerIn: parent
         color: Qt.rgba(178 / 255, 36 / 255, 33 / 255, 1)
     }
-    MouseArea {
+    PressArea {
+        objectName: "shutterArea"
         anchors.fill: parent
-        onClicked: button.pressed()
+        ringRadius: width / 2 + 3
+        onActivated: button.pressed()
     }
 }

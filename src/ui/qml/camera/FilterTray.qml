@@ -1,4 +1,5 @@
 import QtQuick
+import Tessivo
 import Tessivo.Types
 
 // The filter tray: a navy sheet with a grab bar and a row of the twelve filters, each a live
@@ -49,10 +50,12 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "filterRow"
         x: 0; y: 0; width: 393; height: 218
         contentWidth: row.width + 52
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
+        StripWheel { flickable: scroller }
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         Row {

@@ -18,6 +18,7 @@ Item {
     readonly property rect photoWindowRect: Qt.rect(width * frameWindow.x, height * frameWindow.y,
                                                     width * frameWindow.width, height * frameWindow.height)
     readonly property alias photoItem: photo
+    readonly property alias canvas: canvasLayer
 
     Rectangle { anchors.fill: parent; anchors.margins: -1; color: Qt.rgba(0, 0, 0, 0.35); radius: 2 }
     Rectangle { anchors.fill: parent; color: "#f6f3ec"; radius: 1 }
@@ -51,6 +52,7 @@ Item {
         width: photoWindow.width; height: photoWindow.height
         clip: true
         CanvasLayer {
+            id: canvasLayer
             anchors.fill: parent
             store: paper.store
             // Size of the aspect-filled image and how much of it is cut off left and top.

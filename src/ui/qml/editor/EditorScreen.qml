@@ -4,13 +4,18 @@ import Tessivo.Types
 
 // The editor stage: the photo paper, the top bar, the tool panel with its tabs, the history and
 // compare controls, the saving trace, the caption keyboard overlay and the Nubra help screen.
-// Holds presentation state only; every edit is a store operation.
+// Holds presentation state only; every edit is a store operation. Keys: Ctrl+Z undoes,
+// Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves, Delete and Backspace remove the selected sticker or
+// regions or hide the selected caption; Escape closes the caption overlay, the colour sheet or
+// the Nubra help.
 Item {
     id: screen
     objectName: "editorScreen"
     required property TessivoStore store
     // Asks the root view to confirm leaving the editor.
     signal requestRetakeConfirmation()
+    // A prompt above the screen takes the keys.
+    property bool keysBlocked: false
     width: 393; height: 852
 
     property real saveProgress: 0
@@ -196,7 +201,7 @@ Item {
                 scale: saveArea.pressed ? 0.92 : 1
             }
             SaveToAlbumIcon { anchors.centerIn: parent }
-            MouseArea { id: saveArea; anchors.fill: parent; onClicked: screen.store.saveEditedImage() }
+            PressArea { id: saveArea; anchors.fill: parent; ringRadius: 24; onActivated: screen.store.saveEditedImage() }
         }
     }
 
@@ -278,6 +283,43 @@ Item {
             preferredLanguages: screen.store.preferredLanguages
             onDismiss: screen.closeNubraHelp()
         }
+    }
+
+    // ---- Keys ----
+    readonly property bool takesEditingKeys: !keysBlocked && !isSaveRunning && !isTextEditorPresented && !showNubraHelp
+    Shortcut {
+        sequence: "Ctrl+Z"
+        enabled: screen.takesEditingKeys
+        onActivated: screen.store.undo()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Shift+Z", "Ctrl+Y"]
+        enabled: screen.takesEditingKeys
+        onActivated: screen.store.redo()
+    }
+    Shortcut {
+        sequence: "Ctrl+S"
+        enabled: screen.takesEditingKeys
+        onActivated: screen.store.saveEditedImage()
+    }
+    Shortcut {
+        sequences: ["Delete", "Backspace"]
+        enabled: screen.takesEditingKeys
+        onActivated: paperFrame.canvas.controller.deleteSelection()
+    }
+    // Escape (through the root view): the topmost overlay of the screen closes.
+    function dismissTopmost() {
+        if (isTextEditorPresented) {
+            endEditing()
+            return true
+        }
+        if (showNubraHelp) {
+            closeNubraHelp()
+            return true
+        }
+        const p = panelItem
+        if (p && p.dismissTopmost) return p.dismissTopmost()
+        return false
     }
 
     // Start-up options for pictures: a tool and a panel state chosen on the command line.

@@ -88,7 +88,7 @@ Item {
                             font.pixelSize: 14; font.weight: Font.DemiBold
                         }
                     }
-                    MouseArea { anchors.fill: parent; onClicked: overlay.commit() }
+                    PressArea { anchors.fill: parent; onActivated: overlay.commit() }
                 }
             }
         }

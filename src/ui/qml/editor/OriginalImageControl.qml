@@ -21,5 +21,5 @@ Item {
         readonly property var whiteGlyph: EditorCatalog.tintedArtwork("ic_compare_original", Qt.rgba(1, 1, 1, 0.95), 58)
         readonly property var orangeGlyph: EditorCatalog.tintedArtwork("ic_compare_original", Qt.rgba(1, 172 / 255, 48 / 255, 1), 58)
     }
-    MouseArea { anchors.fill: parent; onClicked: control.toggle() }
+    PressArea { anchors.fill: parent; ringRadius: width / 2 + 3; onActivated: control.toggle() }
 }

@@ -33,10 +33,11 @@ Item {
         name: button.symbol
         color: button.enabled ? button.symbolColor : button.disabledSymbolColor
     }
-    MouseArea {
+    PressArea {
         id: area
         anchors.fill: parent
         enabled: button.enabled
-        onClicked: button.clicked()
+        ringRadius: width / 2 + 3
+        onActivated: button.clicked()
     }
 }

@@ -12,6 +12,8 @@ Item {
     readonly property real dragOffsetY: dragSpring.value
     readonly property real panelHeight: 330
     signal closeRequested()
+    // Nothing on the computer opened the mail: the address is shown instead.
+    signal mailUnopened(string address)
 
     visible: isPresented || presence.value > 0.001
 
@@ -177,14 +179,15 @@ Item {
                     font.weight: Font.DemiBold
                 }
             }
-            MouseArea {
+            PressArea {
                 id: submitArea
                 anchors.fill: parent
                 enabled: sheet.isPresented
-                onClicked: {
-                    // No mail client or a refused URL changes nothing: the sheet closes anyway.
-                    AppLinks.openFeedbackMail()
+                onActivated: {
+                    // The sheet closes either way; without a mail client the address is shown.
+                    const opened = AppLinks.openFeedbackMail()
                     sheet.closeRequested()
+                    if (!opened) sheet.mailUnopened(AppLinks.feedbackMailbox)
                 }
             }
         }

@@ -24,9 +24,10 @@ Item {
         source: "image://assets/icon/" + button.symbol + "/FFFFFFFF"
         sourceSize: Qt.size(button.iconSize * 2, button.iconSize * 2)
     }
-    MouseArea {
+    PressArea {
         id: area
         anchors.fill: parent
-        onClicked: button.clicked()
+        ringRadius: width / 2 + 3
+        onActivated: button.clicked()
     }
 }

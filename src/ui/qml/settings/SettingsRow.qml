@@ -56,9 +56,10 @@ Item {
         source: "image://assets/icon/chevron.right/66FFFFFF"
         sourceSize: Qt.size(28, 28)
     }
-    MouseArea {
+    PressArea {
         id: area
         anchors.fill: parent
-        onClicked: row.activated()
+        ringRadius: 23
+        onActivated: row.activated()
     }
 }

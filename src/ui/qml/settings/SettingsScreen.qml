@@ -3,12 +3,20 @@ import Tessivo
 import Tessivo.Types
 
 // The settings stage: back to the camera, the logo, rows for contact, support and privacy, the
-// app version, and the feedback sheet that writes a pre-filled mail.
+// app version, and the feedback sheet that writes a pre-filled mail. An address nothing on the
+// computer opens is handed to the root view to show.
 Item {
     id: screen
     objectName: "settingsScreen"
     required property TessivoStore store
     property bool showContactSheet: false
+    signal addressUnopened(string address)
+    // Escape closes the feedback sheet.
+    function dismissTopmost() {
+        if (!showContactSheet) return false
+        showContactSheet = false
+        return true
+    }
     width: 393
     height: 852
 
@@ -68,13 +76,13 @@ Item {
                 objectName: "supportRow"
                 titleKey: "settings.support.title"
                 systemImage: "questionmark.circle.fill"
-                onActivated: AppLinks.openSupportPage()
+                onActivated: if (!AppLinks.openSupportPage()) screen.addressUnopened(AppLinks.supportPageAddress)
             }
             SettingsRow {
                 objectName: "privacyRow"
                 titleKey: "settings.privacy.title"
                 systemImage: "hand.raised.fill"
-                onActivated: AppLinks.openPrivacyPage()
+                onActivated: if (!AppLinks.openPrivacyPage()) screen.addressUnopened(AppLinks.privacyPageAddress)
             }
         }
         Text {
@@ -100,5 +108,6 @@ Item {
         anchors.fill: parent
         isPresented: screen.showContactSheet
         onCloseRequested: screen.showContactSheet = false
+        onMailUnopened: (address) => screen.addressUnopened(address)
     }
 }

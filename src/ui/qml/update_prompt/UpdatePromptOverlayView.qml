@@ -171,11 +171,11 @@ Item {
                         font.pixelSize: 17
                         font.weight: Font.DemiBold
                     }
-                    MouseArea {
+                    PressArea {
                         id: updateArea
                         anchors.fill: parent
                         enabled: overlay.presented
-                        onClicked: overlay.openUpdate()
+                        onActivated: overlay.openUpdate()
                     }
                 }
             }
@@ -196,10 +196,10 @@ Item {
                     source: "image://assets/icon/xmark/FF3C4054"
                     sourceSize: Qt.size(34, 34)
                 }
-                MouseArea {
+                PressArea {
                     anchors.fill: parent
                     enabled: overlay.presented && !overlay.isRequired
-                    onClicked: overlay.dismiss()
+                    onActivated: overlay.dismiss()
                 }
             }
         }

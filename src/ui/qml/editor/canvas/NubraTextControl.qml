@@ -2,25 +2,31 @@ import QtQuick
 import Tessivo.Types
 
 // The caption's touch area on the canvas while the text tool is active: a tap selects the
-// caption, a drag (from 2 points) moves it, a pinch or Ctrl+wheel changes its layout width; the
-// selected caption shows the hide button. The caption itself is drawn by CaptionItem.
+// caption, a drag (from 2 points) moves it, a pinch changes its layout width and Ctrl+wheel its
+// size; the selected caption shows a box around its lines and the hide button. The touch area is
+// at least 44 points on each side. The caption itself is drawn by CaptionItem.
 Item {
     id: control
     required property CanvasController controller
     required property TessivoStore store
     required property Item canvasRoot
     readonly property rect box: controller.captionBox
+    readonly property real minimumTouchSide: 44
 
-    x: box.x
-    y: box.y
-    width: box.width
-    height: box.height
+    x: box.x + box.width / 2 - width / 2
+    y: box.y + box.height / 2 - height / 2
+    width: Math.max(box.width, minimumTouchSide)
+    height: Math.max(box.height, minimumTouchSide)
 
     function layerPoint(scenePoint) { return canvasRoot.mapFromItem(null, scenePoint.x, scenePoint.y) }
 
     Rectangle {
-        anchors.fill: parent
-        anchors.margins: -4
+        id: selectionBox
+        objectName: "captionSelectionBox"
+        x: (control.width - control.box.width) / 2 - 4
+        y: (control.height - control.box.height) / 2 - 4
+        width: control.box.width + 8
+        height: control.box.height + 8
         visible: control.store.isNubraTextSelected
         color: "transparent"
         border.color: Qt.rgba(1, 1, 1, 0.85)
@@ -48,7 +54,7 @@ Item {
     WheelHandler {
         target: null
         acceptedModifiers: Qt.ControlModifier
-        onWheel: (event) => control.controller.wheelCaption(Math.pow(1.0015, event.angleDelta.y))
+        onWheel: (event) => control.controller.wheelCaption(control.controller.wheelMagnification(event.angleDelta.y))
     }
 
     SelectionHandle {
@@ -56,8 +62,8 @@ Item {
         visible: control.store.isNubraTextSelected
         symbol: "eye.slash"
         Accessible.name: qsTrId("隐藏文案")
-        x: control.width - width / 2
-        y: -height / 2
+        x: selectionBox.x + selectionBox.width - width / 2
+        y: selectionBox.y - height / 2
         TapHandler { onTapped: control.controller.hideCaption() }
     }
 }

@@ -61,7 +61,7 @@ Item {
     WheelHandler {
         target: null
         acceptedModifiers: Qt.ControlModifier
-        onWheel: (event) => control.controller.wheelRegion(control.objectId, Math.pow(1.0015, event.angleDelta.y), 0)
+        onWheel: (event) => control.controller.wheelRegion(control.objectId, control.controller.wheelMagnification(event.angleDelta.y), 0)
     }
     WheelHandler {
         target: null

@@ -115,7 +115,7 @@ Item {
         enabled: control.interactive
         target: null
         acceptedModifiers: Qt.ControlModifier
-        onWheel: (event) => control.controller.wheelSticker(control.objectId, Math.pow(1.0015, event.angleDelta.y), 0)
+        onWheel: (event) => control.controller.wheelSticker(control.objectId, control.controller.wheelMagnification(event.angleDelta.y), 0)
     }
     WheelHandler {
         enabled: control.interactive

@@ -72,6 +72,7 @@ Item {
             contentWidth: 28 * 2 + panel.kinds.length * 58 + (panel.kinds.length - 1) * 12
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
+            StripWheel { flickable: kindFlick }
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 x: 28; y: 5
@@ -111,7 +112,7 @@ Item {
                             x: parent.width - 9; y: 5
                             color: Qt.rgba(1, 172 / 255, 48 / 255, 1)
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.selectedKind = kindButton.index }
+                        PressArea { anchors.fill: parent; onActivated: panel.selectedKind = kindButton.index }
                     }
                 }
             }
@@ -166,7 +167,7 @@ Item {
                 name: "arrow.counterclockwise"
                 color: parent.enabled ? "white" : Qt.rgba(1, 1, 1, 0.28)
             }
-            MouseArea { anchors.fill: parent; enabled: parent.enabled; onClicked: panel.reset() }
+            PressArea { anchors.fill: parent; enabled: parent.enabled; onActivated: panel.reset() }
         }
     }
 

@@ -12,10 +12,12 @@ Item {
     clip: true
 
     Flickable {
+        id: fontFlick
         anchors.fill: parent
         contentWidth: fonts.width
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
+        StripWheel { flickable: fontFlick }
         boundsBehavior: Flickable.StopAtBounds
         Row {
             id: fonts
@@ -44,9 +46,9 @@ Item {
                         font.family: cell.fontName
                         font.pixelSize: row.height * 0.45
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
-                        onClicked: row.store.setCaptionFont(cell.modelData)
+                        onActivated: row.store.setCaptionFont(cell.modelData)
                     }
                 }
             }

@@ -38,10 +38,12 @@ Item {
         width: 393; height: 80
         clip: true
         Flickable {
+            id: subjectFlick
             anchors.fill: parent
             contentWidth: subjectRow.width + 40
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
+            StripWheel { flickable: subjectFlick }
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 id: subjectRow
@@ -68,7 +70,7 @@ Item {
                         font.pixelSize: 10
                         fontSizeMode: Text.HorizontalFit; minimumPixelSize: 7
                     }
-                    MouseArea { anchors.fill: parent; onClicked: panel.store.clearSubjectSelection() }
+                    PressArea { anchors.fill: parent; onActivated: panel.store.clearSubjectSelection() }
                 }
                 Repeater {
                     model: panel.subjects
@@ -99,7 +101,7 @@ Item {
                                 name: "person.crop.rectangle"; color: Qt.rgba(1, 1, 1, 0.7)
                             }
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.store.toggleSubjectByID(subjectButton.modelData.id) }
+                        PressArea { anchors.fill: parent; onActivated: panel.store.toggleSubjectByID(subjectButton.modelData.id) }
                         Rectangle {
                             objectName: "subjectDelete_" + subjectButton.index
                             visible: subjectButton.modelData.selected
@@ -110,7 +112,7 @@ Item {
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTrId("entity.selection.delete")
                             SymbolIcon { anchors.centerIn: parent; width: 12; height: 12; name: "minus" }
-                            MouseArea { anchors.fill: parent; onClicked: panel.store.deleteSubjectByID(subjectButton.modelData.id) }
+                            PressArea { anchors.fill: parent; onActivated: panel.store.deleteSubjectByID(subjectButton.modelData.id) }
                         }
                     }
                 }
@@ -142,7 +144,7 @@ Item {
                             width: useLabel.implicitWidth + 28; height: 30; radius: 15
                             color: Qt.rgba(109 / 255, 128 / 255, 1, 1)
                             Text { id: useLabel; anchors.centerIn: parent; text: qsTrId("entity.subject.useShapes"); color: "white"; font.pixelSize: 13; font.weight: Font.DemiBold }
-                            MouseArea { anchors.fill: parent; onClicked: panel.store.selectTool(T.EditorTool.shape) }
+                            PressArea { anchors.fill: parent; onActivated: panel.store.selectTool(T.EditorTool.shape) }
                         }
                     }
                 }
@@ -158,10 +160,12 @@ Item {
         width: 393; height: 80
         clip: true
         Flickable {
+            id: shapeFlick
             anchors.fill: parent
             contentWidth: 20 * 2 + 10 * 64 - 8
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
+            StripWheel { flickable: shapeFlick }
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 x: 20; y: 8
@@ -181,7 +185,7 @@ Item {
                             fillMode: CachedImage.PreserveAspectFit
                             image: EditorCatalog.shapeIcon(shapeButton.index, 72, "white")
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.store.addColorRegionOfShape(shapeButton.index) }
+                        PressArea { anchors.fill: parent; onActivated: panel.store.addColorRegionOfShape(shapeButton.index) }
                     }
                 }
             }

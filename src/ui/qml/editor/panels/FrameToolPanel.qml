@@ -24,6 +24,7 @@ Item {
             contentWidth: 20 * 2 + panel.frames.length * panel.tileStep - 12
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
+            StripWheel { flickable: frameFlick }
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 x: 20; y: 2
@@ -63,7 +64,7 @@ Item {
                                 }
                             }
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.store.selectFrame(button.modelData.style) }
+                        PressArea { anchors.fill: parent; onActivated: panel.store.selectFrame(button.modelData.style) }
                     }
                 }
             }

@@ -31,7 +31,7 @@ Item {
                 font.pixelSize: 13; font.weight: Font.Medium
             }
         }
-        MouseArea { anchors.fill: parent; onClicked: panel.showHelp() }
+        PressArea { anchors.fill: parent; onActivated: panel.showHelp() }
     }
 
     // Without a subject: the guide.
@@ -61,7 +61,7 @@ Item {
                 color: "white"
                 font.pixelSize: 14; font.weight: Font.DemiBold
             }
-            MouseArea { anchors.fill: parent; onClicked: panel.store.selectTool(T.EditorTool.entity) }
+            PressArea { anchors.fill: parent; onActivated: panel.store.selectTool(T.EditorTool.entity) }
         }
     }
 
@@ -78,6 +78,7 @@ Item {
             contentWidth: Math.max(width, 24 * 2 + panel.styles.length * panel.tileStep - 12)
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
+            StripWheel { flickable: styleFlick }
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 x: Math.max(24, (styleFlick.width - (panel.styles.length * panel.tileStep - 12)) / 2)
@@ -123,7 +124,7 @@ Item {
                             font.pixelSize: 11; font.weight: Font.Medium
                             fontSizeMode: Text.HorizontalFit; minimumPixelSize: 8
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.store.selectNubraStyle(button.modelData.style) }
+                        PressArea { anchors.fill: parent; onActivated: panel.store.selectNubraStyle(button.modelData.style) }
                     }
                 }
             }

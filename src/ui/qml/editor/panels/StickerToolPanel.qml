@@ -53,6 +53,7 @@ Item {
             contentWidth: categoryButtons.width
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
+            StripWheel { flickable: categoryFlick }
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 id: categoryButtons
@@ -74,9 +75,10 @@ Item {
                             color: categoryButton.selected ? "white" : Qt.rgba(1, 1, 1, 0.7)
                             font.pixelSize: 13; font.weight: Font.Medium
                         }
-                        MouseArea {
+                        PressArea {
                             anchors.fill: parent
-                            onClicked: {
+                            ringRadius: 15
+                            onActivated: {
                                 panel.selectedCategoryID = categoryButton.modelData.id
                                 categoryScroller.centreOn(categoryButton.x + categoryButton.width / 2, true)
                             }
@@ -152,7 +154,7 @@ Item {
                         anchors.centerIn: parent; width: 22; height: 22
                         name: "nosign"; color: Qt.rgba(1, 1, 1, 0.6)
                     }
-                    MouseArea { anchors.fill: parent; onClicked: panel.tapSticker(cell.modelData) }
+                    PressArea { anchors.fill: parent; onActivated: panel.tapSticker(cell.modelData) }
                     Rectangle {
                         objectName: "stickerDelete_" + cell.index
                         visible: cell.isUser && panel.selectedUserStickerID === cell.modelData.userStickerID
@@ -163,7 +165,7 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTrId("entity.selection.delete")
                         SymbolIcon { anchors.centerIn: parent; width: 12; height: 12; name: "trash.fill" }
-                        MouseArea { anchors.fill: parent; onClicked: panel.deleteUserSticker(cell.modelData.userStickerID) }
+                        PressArea { anchors.fill: parent; onActivated: panel.deleteUserSticker(cell.modelData.userStickerID) }
                     }
                 }
             }

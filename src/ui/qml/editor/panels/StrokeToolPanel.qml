@@ -86,6 +86,7 @@ Item {
             contentWidth: 20 * 2 + panel.styles.length * panel.tileStep - 8
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
+            StripWheel { flickable: styleFlick }
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 x: 20; y: 5
@@ -120,7 +121,7 @@ Item {
                             name: tile.modelData.symbol
                             color: Qt.rgba(1, 1, 1, 0.8)
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.selectStyle(tile.modelData.style) }
+                        PressArea { anchors.fill: parent; onActivated: panel.selectStyle(tile.modelData.style) }
                     }
                 }
             }

@@ -68,9 +68,9 @@ Item {
                     color: modelData
                     border.color: marked ? "white" : Qt.rgba(1, 1, 1, 0.12)
                     border.width: marked ? 2.5 : 0.5
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
-                        onClicked: {
+                        onActivated: {
                             picker.selectedColor = cell.modelData
                             picker.preview(cell.modelData)
                         }

@@ -68,7 +68,7 @@ Item {
                 Accessible.name: qsTrId(modelData.key)
                 Accessible.selected: selected
                 SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: alignButton.modelData.symbol }
-                MouseArea { anchors.fill: parent; onClicked: panel.store.setCaptionAlignment(alignButton.modelData.alignment) }
+                PressArea { anchors.fill: parent; onActivated: panel.store.setCaptionAlignment(alignButton.modelData.alignment) }
             }
         }
         Item { width: 18; height: 38 }
@@ -94,7 +94,7 @@ Item {
                     PathAngleArc { centerX: 19; centerY: 19; radiusX: 17.5; radiusY: 17.5; startAngle: 0; sweepAngle: 360 }
                 }
             }
-            MouseArea { anchors.fill: parent; onClicked: panel.openColorPicker() }
+            PressArea { anchors.fill: parent; onActivated: panel.openColorPicker() }
         }
         Repeater {
             model: [{ "color": Qt.rgba(0, 0, 0, 1), "name": "Black" }, { "color": Qt.rgba(1, 1, 1, 1), "name": "White" }]
@@ -107,7 +107,7 @@ Item {
                 border.color: Qt.rgba(1, 1, 1, 0.6); border.width: 1.5
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.name
-                MouseArea { anchors.fill: parent; onClicked: panel.store.commitCaptionColor(swatch.modelData.color) }
+                PressArea { anchors.fill: parent; onActivated: panel.store.commitCaptionColor(swatch.modelData.color) }
             }
         }
     }

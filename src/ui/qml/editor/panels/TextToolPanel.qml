@@ -16,6 +16,12 @@ Item {
     // 0: content, 1: style.
     property int mode: EditorCatalog.initialPanelState === "text-style" || EditorCatalog.initialPanelState === "color-grid" ? 1 : 0
     readonly property alias stylePanel: stylePanel
+    // Escape closes the colour grid.
+    function dismissTopmost() {
+        if (!stylePanel.isColorPickerPresented) return false
+        stylePanel.closeColorPicker()
+        return true
+    }
 
     // Two-segment switch.
     Rectangle {
@@ -49,7 +55,7 @@ Item {
                 text: qsTrId(modelData)
                 color: panel.mode === index ? "white" : Qt.rgba(1, 1, 1, 0.6)
                 font.pixelSize: 13; font.weight: Font.DemiBold
-                MouseArea { anchors.fill: parent; onClicked: panel.mode = parent.index }
+                PressArea { anchors.fill: parent; onActivated: panel.mode = parent.index }
             }
         }
     }
@@ -76,7 +82,7 @@ Item {
                 font.family: EditorCatalog.captionFontName(panel.store.captionFont)
                 font.pixelSize: 18
             }
-            MouseArea { anchors.fill: parent; onClicked: panel.startEditing() }
+            PressArea { anchors.fill: parent; onActivated: panel.startEditing() }
         }
         Item {
             objectName: "captionVisibility"
@@ -90,7 +96,7 @@ Item {
                 name: panel.store.captionVisible ? "eye" : "eye.slash"
                 color: panel.store.captionVisible ? Qt.rgba(1, 1, 1, 0.9) : Qt.rgba(1, 1, 1, 0.5)
             }
-            MouseArea { anchors.fill: parent; onClicked: panel.store.setCaptionVisible(!panel.store.captionVisible) }
+            PressArea { anchors.fill: parent; onActivated: panel.store.setCaptionVisible(!panel.store.captionVisible) }
         }
         CaptionFontRow {
             objectName: "captionFonts"

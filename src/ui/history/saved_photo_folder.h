@@ -1,0 +1,65 @@
+#pragma once
+// SavedPhotoFolder, the photos the user has saved as the screens list them: the image files of the
+// photo library folder, newest first, with the date each was saved, and opening that folder in
+// the desktop's file manager.
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantList>
+
+namespace tessivo {
+
+class TessivoStore;
+
+// The saved photos in the store's photo library folder, newest first by the time each file was
+// written, grouped into days. It reads the folder when the store is set, after every successful
+// save and on `refresh`. Main thread only.
+class SavedPhotoFolder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(tessivo::TessivoStore* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(int count READ count NOTIFY photosChanged)
+    // One map per day with saved photos, newest first: dateText (the day in the user's locale,
+    // short format) and photos (file URLs, newest first).
+    Q_PROPERTY(QVariantList days READ days NOTIFY photosChanged)
+    // The folder as the user knows it: the home folder written as "~" ("~/Pictures/Tessivo").
+    Q_PROPERTY(QString displayPath READ displayPath NOTIFY storeChanged)
+    Q_PROPERTY(QUrl folderUrl READ folderUrl NOTIFY storeChanged)
+public:
+    struct Photo {
+        QString path;
+        QDateTime savedAt;
+    };
+
+    using QObject::QObject;
+
+    TessivoStore* store() const { return store_; }
+    void setStore(TessivoStore* store);
+    int count() const { return int(photos_.size()); }
+    QString displayPath() const;
+    QUrl folderUrl() const;
+    const QList<Photo>& photos() const { return photos_; }
+
+    QVariantList days() const;
+
+    // Reads the folder again.
+    Q_INVOKABLE void refresh();
+    // Opens the folder in the desktop's file manager; false when nothing could open it.
+    Q_INVOKABLE bool openFolder() const;
+
+    // The image files of a folder, newest first (by the time each was written, then by name).
+    static QList<Photo> listPhotos(const QString& folder);
+
+signals:
+    void storeChanged();
+    void photosChanged();
+
+private:
+    QString folder() const;
+
+    QPointer<TessivoStore> store_;
+    QList<Photo> photos_;
+    QMetaObject::Connection saveConnection_;
+};
+
+}  // namespace tessivo
