@@ -28,7 +28,12 @@ constexpr int maximumNameAttempts = 1000;
 }  // namespace
 
 QString PhotoLibrary::defaultFolder() {
-    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // Under QStandardPaths' test mode the data and settings folders move to throw-away ones, but the
+    // pictures folder does not: test programs keep their photos in their own data folder and never
+    // see or fill the user's real photos.
+    QString pictures = QStandardPaths::isTestModeEnabled()
+                           ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Pictures")
+                           : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (pictures.isEmpty()) pictures = QDir::homePath();
     return QDir(pictures).filePath(QStringLiteral("Tessivo"));
 }
