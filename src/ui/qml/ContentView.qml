@@ -195,11 +195,32 @@ DesignCanvas {
     // ---- end of remote configuration ----
 
     Toast {
+        objectName: "toast"
         x: (393 - width) / 2
         y: 118 - height / 2
         messageKey: root.store.toastMessageKey
+        argument: messageKey === "media.open.notOpened" ? photoIntake.notOpenedNames : ""
         shown: root.store.toastVisible
     }
+
+    // ---- Photos from the desktop: dropped on the window, pasted with Ctrl+V, or named by a launch
+    // (the app's entry hands those to "photoIntake"). While an edit is open the retake question
+    // comes first. ----
+    PhotoIntake {
+        id: photoIntake
+        objectName: "photoIntake"
+        store: root.store
+        sequence: captureSequence
+        onConfirmationNeeded: root.showRetakeConfirmation = true
+    }
+    DropArea {
+        parent: root
+        anchors.fill: parent
+        onEntered: (drag) => { drag.accepted = drag.hasUrls && photoIntake.acceptsDrop(drag.urls) }
+        onDropped: (drop) => { if (photoIntake.openDropped(drop.urls)) drop.accept(Qt.CopyAction) }
+    }
+    Shortcut { sequences: [StandardKey.Paste]; onActivated: photoIntake.pasteFromClipboard() }
+    // ---- end of photos from the desktop ----
 
     Dialog {
         id: retakeAlert
@@ -215,9 +236,13 @@ DesignCanvas {
                 text: qsTrId("editor.alert.retake.confirm")
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 palette.buttonText: Qt.rgba(0.698, 0.141, 0.129, 1)
-                onClicked: { root.store.resetToCamera(); retakeAlert.close() }
+                onClicked: {
+                    if (photoIntake.hasPendingPhoto) photoIntake.confirmPending()
+                    else root.store.resetToCamera()
+                    retakeAlert.close()
+                }
             }
         }
-        onClosed: root.showRetakeConfirmation = false
+        onClosed: { root.showRetakeConfirmation = false; photoIntake.cancelPending() }
     }
 }
