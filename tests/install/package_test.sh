@@ -20,7 +20,7 @@ was_installed=0
 dpkg-query -W -f='${Status}' tessivo 2>/dev/null | grep -q "install ok installed" && was_installed=1
 cleanup() {
   if [ "$was_installed" = 0 ] && dpkg-query -W -f='${Status}' tessivo 2>/dev/null | grep -q "install ok installed"; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=300 tessivo >/dev/null 2>&1 || true
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=300 tessivo >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
@@ -33,7 +33,7 @@ echo "package: $(basename "$deb"), $(du -h "$deb" | cut -f1)"
 dpkg-deb -f "$deb" Depends | grep -q "libqt6quick6" || fail "the package's dependencies lack the Qt libraries: $(dpkg-deb -f "$deb" Depends)"
 
 # lintian: errors fail the test; warnings are shown.
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 if grep -q "^E: " "$work/lintian.log"; then fail "lintian reports errors"; fi
 
