@@ -251,6 +251,10 @@
         <source>Couldn't open that photo</source>
         <translation>Couldn't open that photo</translation>
     </message>
+    <message id="media.open.notOpened">
+        <source>Opened the first photo only; not opened: %1</source>
+        <translation>Opened the first photo only; not opened: %1</translation>
+    </message>
     <message id="nubra.help.closing">
         <source>Add a caption in your own words to finish it off.</source>
         <translation>Add a caption in your own words to finish it off.</translation>

@@ -251,6 +251,10 @@
         <source>Couldn't open that photo</source>
         <translation>無法打開這張照片</translation>
     </message>
+    <message id="media.open.notOpened">
+        <source>Opened the first photo only; not opened: %1</source>
+        <translation>只打開了第一張照片，未打開：%1</translation>
+    </message>
     <message id="nubra.help.closing">
         <source>Add a caption in your own words to finish it off.</source>
         <translation>最後配上一句文案，作品就完成囉。</translation>

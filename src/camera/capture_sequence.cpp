@@ -173,4 +173,8 @@ void CaptureSequence::importPhoto(const QUrl& url) {
     if (import_ && !url.isEmpty()) import_->setSelectedPhoto(url);
 }
 
+void CaptureSequence::importPhotoData(const QByteArray& data) {
+    if (import_) import_->importData(data);
+}
+
 }  // namespace tessivo

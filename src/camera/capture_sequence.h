@@ -59,6 +59,8 @@ public:
     void endScreenFlash(bool captured);
     // A photo picked with the library tile's file dialog.
     Q_INVOKABLE void importPhoto(const QUrl& url);
+    // Encoded photo data from elsewhere (a pasted image), through the same import.
+    void importPhotoData(const QByteArray& data);
 
 signals:
     void storeChanged();

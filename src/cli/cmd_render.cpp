@@ -1,4 +1,5 @@
-// tessivo-cli render: runs a photo through the same composition the app saves.
+// tessivo-cli render: runs a photo through the same composition the app saves; several photos, or
+// folders of them, go into an output folder (render_batch.h).
 //
 // Options live in one table (renderOptions below): each entry names the option, says whether it
 // takes a value, and applies that value to the render job. New layers (frames, stickers, caption,
@@ -8,8 +9,10 @@
 #include "render/composition/image_composer.h"
 #include "render/io/photo_decoding.h"
 #include "render_decoration_options.h"
+#include "render_batch.h"
 #include "render_region_options.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -21,8 +24,9 @@ namespace tessivo::cli {
 namespace {
 
 struct RenderJob {
-    QString inputPath;
+    QStringList inputPaths;
     QString outputPath;
+    QString folderFormat;  // the file type written into an output folder: "png" or "jpg"
     EditorCompositionInput composition;
     std::optional<int> maxSide;
 };
@@ -81,7 +85,15 @@ const QList<RenderOption>& renderOptions() {
                          job.outputPath = v;
                          return QString();
                      },
-                     QStringLiteral("output image: PNG, or JPEG (quality 92) when the name ends in .jpg or .jpeg")});
+                     QStringLiteral("output image: PNG, or JPEG (quality 92) when the name ends in .jpg or .jpeg;\n"
+                                    "a folder for several photos (made when missing)")});
+        list.append({QStringLiteral("--format"), QStringLiteral("TYPE"), [](const QString& v, RenderJob& job) -> QString {
+                         const QString type = v.toLower();
+                         if (type != QLatin1String("png") && type != QLatin1String("jpg")) return QStringLiteral("unknown --format '%1' (one of: png, jpg)").arg(v);
+                         job.folderFormat = type;
+                         return {};
+                     },
+                     QStringLiteral("file type of the pictures written into an output folder, one of:\npng, jpg")});
         list.append({QStringLiteral("--filter"), QStringLiteral("CASE"), [](const QString& v, RenderJob& job) -> QString {
                          const auto filter = fromCaseName<PhotoFilter>(v);
                          if (!filter) return QStringLiteral("unknown filter '%1' (one of: %2)").arg(v, filterNames());
@@ -113,7 +125,7 @@ const QList<RenderOption>& renderOptions() {
 }
 
 QString synopsis() {
-    QString text = QStringLiteral("render INPUT");
+    QString text = QStringLiteral("render INPUT...");
     for (const auto& o : renderOptions()) {
         const QString item = o.valueName.isEmpty() ? o.name : o.name + QLatin1Char(' ') + o.valueName;
         text += o.name == QLatin1String("-o") ? QLatin1Char(' ') + item : QStringLiteral(" [%1]").arg(item);
@@ -125,8 +137,12 @@ QString help() {
     QList<QPair<QString, QString>> lines;
     for (const auto& o : renderOptions())
         lines.append({o.valueName.isEmpty() ? o.name : o.name + QLatin1Char(' ') + o.valueName, o.help});
-    return QStringLiteral("usage: tessivo-cli render INPUT -o OUTPUT [OPTIONS]\n\n"
-                          "Runs a photo through the composition the app saves. Options (--name=value works too):\n") +
+    return QStringLiteral("usage: tessivo-cli render INPUT -o OUTPUT [OPTIONS]\n"
+                          "       tessivo-cli render PHOTO|FOLDER... -o FOLDER [OPTIONS]\n\n"
+                          "Runs a photo through the composition the app saves. Several photos, or folders of photos, are\n"
+                          "rendered on all cores into the output folder as <name>.png (or .jpg with --format jpg); a photo\n"
+                          "that fails is reported at the end and the exit status is 1. An input is never overwritten.\n"
+                          "Options (--name=value works too):\n") +
            optionLines(lines);
 }
 
@@ -135,8 +151,7 @@ QString parse(const QStringList& args, RenderJob& job) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            if (!job.inputPath.isEmpty()) return QStringLiteral("more than one input given ('%1' and '%2')").arg(job.inputPath, arg);
-            job.inputPath = arg;
+            job.inputPaths << arg;
             continue;
         }
         QString name = arg, value;
@@ -154,11 +169,31 @@ QString parse(const QStringList& args, RenderJob& job) {
         }
         if (const QString error = it->apply(value, job); !error.isEmpty()) return error;
     }
-    if (job.inputPath.isEmpty()) return QStringLiteral("no input photo given");
+    if (job.inputPaths.isEmpty()) return QStringLiteral("no input photo given");
     if (job.outputPath.isEmpty()) return QStringLiteral("no output file given (-o OUTPUT)");
     return {};
 }
 
+
+// Renders one photo to one file; returns an error text, empty when fine. Runs on any thread.
+QString renderPhoto(const RenderJob& job, const QString& inputPath, const QString& outputPath) {
+    if (sameFile(inputPath, outputPath)) return QStringLiteral("the output %1 is the input photo; it is never overwritten").arg(outputPath);
+    const DecodeResult decoded = decodePhotoFile(inputPath);
+    if (!decoded.ok()) return decoded.error;
+    QImage source = decoded.image;
+    if (job.maxSide) source = ImageComposer::downscaled(*job.maxSide, source);
+    EditorCompositionInput composition = job.composition;
+    composition.source = source;
+    const QImage rendered = ImageComposer::composeEditedImage(composition);
+    if (rendered.isNull()) return QStringLiteral("rendering %1 produced no image").arg(inputPath);
+    return writeImage(rendered, outputPath);
+}
+
+// Several photos, a folder, or an output that is a folder: the output is a folder of pictures.
+bool rendersIntoFolder(const RenderJob& job) {
+    return job.inputPaths.size() > 1 || QFileInfo(job.inputPaths.first()).isDir() || QFileInfo(job.outputPath).isDir() ||
+           job.outputPath.endsWith(QLatin1Char('/'));
+}
 
 int runRender(const QStringList& args) {
     RenderJob job;
@@ -167,15 +202,15 @@ int runRender(const QStringList& args) {
         std::fprintf(stderr, "usage: tessivo-cli %s\n", qPrintable(synopsis()));
         return 2;
     }
-    const DecodeResult decoded = decodePhotoFile(job.inputPath);
-    if (!decoded.ok()) return fail(decoded.error);
-    QImage source = decoded.image;
-    if (job.maxSide) source = ImageComposer::downscaled(*job.maxSide, source);
-    job.composition.source = source;
-    const QImage rendered = ImageComposer::composeEditedImage(job.composition);
-    if (rendered.isNull()) return fail(QStringLiteral("rendering %1 produced no image").arg(job.inputPath));
-    if (const QString error = writeImage(rendered, job.outputPath); !error.isEmpty()) return fail(error);
-    return 0;
+    if (!rendersIntoFolder(job)) {
+        if (const QString error = renderPhoto(job, job.inputPaths.first(), job.outputPath); !error.isEmpty()) return fail(error);
+        return 0;
+    }
+    if (!QDir().mkpath(job.outputPath) || !QFileInfo(job.outputPath).isDir())
+        return fail(QStringLiteral("cannot make the output folder %1").arg(job.outputPath));
+    const BatchPlan plan = planBatch(job.inputPaths, job.outputPath, job.folderFormat.isEmpty() ? QStringLiteral("png") : job.folderFormat);
+    if (!plan.error.isEmpty()) return fail(plan.error);
+    return runBatch(plan, [&job](const BatchItem& item) { return renderPhoto(job, item.input, item.output); }, batchParallelism());
 }
 
 const Registration registration({QStringLiteral("render"), synopsis(), runRender, help});

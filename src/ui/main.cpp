@@ -8,6 +8,9 @@
 #include "camera/camera_controller.h"
 #include "camera/file_capture_device.h"
 #include "camera/qt_capture_device.h"
+#include "desktop/desktop_identity.h"
+#include "desktop/instance_channel.h"
+#include "desktop/photo_intake.h"
 #include "core/memory.h"
 #include "document/catalog.h"
 #include "render/assets/assets.h"
@@ -114,6 +117,8 @@ bool showForPicture(QQmlApplicationEngine& engine, TessivoStore& store, const QS
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The help and the version need no window.
+    if (asksForHelpOrVersion(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!hasDisplay()) {
         std::fprintf(stderr,
                      "tessivo: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
@@ -135,6 +140,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationDomain("com.tessivo.app");
     QCoreApplication::setApplicationName("Tessivo");
     QCoreApplication::setApplicationVersion(TESSIVO_VERSION);
+    applyDesktopIdentity();
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Tessivo: an instant camera and photo editor.");
@@ -155,7 +161,19 @@ int main(int argc, char** argv) {
     QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");
     QCommandLineOption closeAfter("close-after-ms", "Close the window MS after start, as a user would (for timing the quit).", "MS");
     parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter});
+    parser.addPositionalArgument("photos", "Photos to open: the first opens in the editor (in the Tessivo already running, if any).",
+                                 "[PHOTO...]");
     parser.process(app);
+    // ---- Photos from the desktop: a launch while Tessivo runs hands its photos to that window.
+    // Runs for pictures of screens stay on their own.
+    const QStringList photos = photoPathsFromArguments(parser.positionalArguments());
+    InstanceChannel instance;
+    const bool forPictures = parser.isSet(screenshot) || parser.isSet(stage) || parser.isSet(open) || parser.isSet(show) ||
+                             parser.isSet(cameraSource) || parser.isSet(editorTool) || parser.isSet(editorPanel);
+    if (!forPictures && instance.claim(photos) == InstanceChannel::Role::handedOver) {
+        std::printf("tessivo: handed over to the Tessivo already running\n");
+        return 0;
+    }
     if (parser.isSet(editorTool)) {
         const auto tool = fromRawValue<EditorTool>(parser.value(editorTool).left(1).toUpper() + parser.value(editorTool).mid(1));
         if (!tool) {
@@ -212,7 +230,19 @@ int main(int argc, char** argv) {
     });
     startWarmUp(app);
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
-    else if (draft) draft->lookForDraft();
+    else if (draft && photos.isEmpty()) draft->lookForDraft();  // photos named at launch come first
+    if (auto* intake = engine.rootObjects().first()->findChild<PhotoIntake*>("photoIntake")) {
+        intake->openFiles(photos);
+        QObject::connect(&instance, &InstanceChannel::photosReceived, intake, [&engine, intake](const QStringList& handed) {
+            if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().first())) {
+                window->show();
+                window->raise();
+                window->requestActivate();
+            }
+            intake->openFiles(handed);
+        });
+    }
+    // ---- end of photos from the desktop
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
     if (parser.isSet(closeAfter)) scheduleClose(engine, parser.value(closeAfter).toInt());
     const int code = app.exec();

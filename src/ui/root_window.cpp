@@ -8,6 +8,7 @@
 #include "camera/camera_preview_item.h"
 #include "camera/file_capture_device.h"
 #include "canvas/canvas_types.h"
+#include "desktop/photo_intake.h"
 #include "editor/cached_image_item.h"
 #include "editor/editor_catalog.h"
 #include "editor/editor_photo_item.h"
@@ -38,6 +39,7 @@ void registerQmlTypes() {
         qmlRegisterSingletonType<AppLinks>("Tessivo.Types", 1, 0, "AppLinks", [](QQmlEngine*, QJSEngine*) -> QObject* { return new AppLinks; });
         qmlRegisterType<ArtworkItem>("Tessivo.Types", 1, 0, "ArtworkItem");
         registerCanvasTypes();
+        qmlRegisterType<PhotoIntake>("Tessivo.Types", 1, 0, "PhotoIntake");
         // Editor screen: C++ images on screen, the paper's photo and the panels' fixed tables.
         qmlRegisterType<CachedImageItem>("Tessivo.Types", 1, 0, "CachedImage");
         qmlRegisterType<EditorPhotoItem>("Tessivo.Types", 1, 0, "EditorPhoto");

@@ -24,7 +24,7 @@ const QStringList kRequiredKeys{
     "filter.filmLeak", "filter.fade", "filter.tonal", "filter.mono", "filter.comic", "filter.posterize",
     "adjust.exposure", "adjust.brightness", "adjust.contrast", "adjust.saturation", "adjust.vibrance",
     "adjust.warmth", "adjust.tint", "common.cancel", "common.confirm", "common.reset", "camera.capture.failed",
-    "save.toast.saved", "save.toast.saveFailed", "save.toast.photoAccessDenied", "media.import.failed",
+    "save.toast.saved", "save.toast.saveFailed", "save.toast.photoAccessDenied", "media.import.failed", "media.open.notOpened",
     "history.takePhoto", "entity.brush.hint", "entity.selection.none", "entity.selection.delete",
     "nubra.style.none", "nubra.subject.required", "nubra.subject.select", "nubra.text.placeholder",
     "nubra.help.headline", "nubra.help.description", "nubra.help.closing", "Nubra %1",

@@ -9,6 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import app_icon  # noqa: E402
 import frames  # noqa: E402
 import scenes  # noqa: E402
 import stickers_deco  # noqa: E402
@@ -18,7 +19,7 @@ import stickers_y2k  # noqa: E402
 import symbols  # noqa: E402
 import ui_art  # noqa: E402
 
-MODULES = [stickers_y2k, stickers_type, stickers_deco, stickers_pixel, frames, scenes, ui_art, symbols]
+MODULES = [stickers_y2k, stickers_type, stickers_deco, stickers_pixel, frames, scenes, ui_art, symbols, app_icon]
 
 
 def main():

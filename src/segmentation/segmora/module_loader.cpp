@@ -8,14 +8,22 @@
 
 namespace segmora {
 
-QStringList moduleCandidates(const QString& fileName, const QString& builtPath) {
+QStringList moduleCandidates(const QString& fileName, const QString& builtPath, const QString& programDir) {
     QStringList paths;
-    if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-        paths << dir + QLatin1Char('/') + fileName << QDir::cleanPath(dir + QStringLiteral("/../lib/tessivo/") + fileName);
+    if (!programDir.isEmpty())
+        paths << programDir + QLatin1Char('/') + fileName << QDir::cleanPath(programDir + QStringLiteral("/../lib/tessivo/") + fileName);
+    // The build tree's copy is for programs of that tree (the app, the CLI, tests and benchmarks):
+    // an installed program uses only its own modules, even while the tree that built it exists.
+    if (!builtPath.isEmpty()) {
+        const QString tree = QDir::cleanPath(QFileInfo(builtPath).absolutePath() + QStringLiteral("/.."));
+        const QString program = QDir::cleanPath(programDir);
+        if (program == tree || program.startsWith(tree + QLatin1Char('/'))) paths << builtPath;
     }
-    if (!builtPath.isEmpty()) paths << builtPath;
     return paths;
+}
+
+QStringList moduleCandidates(const QString& fileName, const QString& builtPath) {
+    return moduleCandidates(fileName, builtPath, QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
 }
 
 LoadedModuleEntry loadModuleEntry(const QString& fileName, const char* entrySymbol, const QString& builtPath,

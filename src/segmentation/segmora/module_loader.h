@@ -8,7 +8,10 @@
 namespace segmora {
 
 // Where a module may be: beside the program, in its "lib/tessivo" folder of an installed tree, and
-// at `builtPath` (where the build tree put it; empty for none).
+// at `builtPath` (where the build tree put it, "<tree>/lib/<file>"; empty for none) when the program
+// runs from inside that tree. `programDir` is the running program's folder (empty without an
+// application object); the two-argument form uses the application's.
+QStringList moduleCandidates(const QString& fileName, const QString& builtPath, const QString& programDir);
 QStringList moduleCandidates(const QString& fileName, const QString& builtPath);
 
 struct LoadedModuleEntry {

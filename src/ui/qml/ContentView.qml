@@ -242,11 +242,32 @@ DesignCanvas {
     }
 
     Toast {
+        objectName: "toast"
         x: (393 - width) / 2
         y: 118 - height / 2
         messageKey: root.store.toastMessageKey
+        argument: messageKey === "media.open.notOpened" ? photoIntake.notOpenedNames : ""
         shown: root.store.toastVisible
     }
+
+    // ---- Photos from the desktop: dropped on the window, pasted with Ctrl+V, or named by a launch
+    // (the app's entry hands those to "photoIntake"). While an edit is open the retake question
+    // comes first. ----
+    PhotoIntake {
+        id: photoIntake
+        objectName: "photoIntake"
+        store: root.store
+        sequence: captureSequence
+        onConfirmationNeeded: root.showRetakeConfirmation = true
+    }
+    DropArea {
+        parent: root
+        anchors.fill: parent
+        onEntered: (drag) => { drag.accepted = drag.hasUrls && photoIntake.acceptsDrop(drag.urls) }
+        onDropped: (drop) => { if (photoIntake.openDropped(drop.urls)) drop.accept(Qt.CopyAction) }
+    }
+    Shortcut { sequences: [StandardKey.Paste]; onActivated: photoIntake.pasteFromClipboard() }
+    // ---- end of photos from the desktop ----
 
     // ---- Where a saved photo went: the folder, with a button that opens it ----
     SavedPhotoFolder { id: savedPhotoFolder; store: root.store }
@@ -278,10 +299,14 @@ DesignCanvas {
         message: qsTrId("editor.alert.retake.message")
         confirmText: qsTrId("editor.alert.retake.confirm")
         destructive: true
-        onCancelled: root.showRetakeConfirmation = false
+        onCancelled: {
+            root.showRetakeConfirmation = false
+            photoIntake.cancelPending()
+        }
         onConfirmed: {
             root.showRetakeConfirmation = false
-            root.store.resetToCamera()
+            if (photoIntake.hasPendingPhoto) photoIntake.confirmPending()
+            else root.store.resetToCamera()
         }
     }
     AddressSheet {
@@ -298,7 +323,7 @@ DesignCanvas {
             return true
         }
         if (addressSheet.shown) { addressSheet.shown = false; return true }
-        if (showRetakeConfirmation) { showRetakeConfirmation = false; return true }
+        if (showRetakeConfirmation) { showRetakeConfirmation = false; photoIntake.cancelPending(); return true }
         if (savedToast.shown) { savedToast.hide(); return true }
         const screen = screenLoader.item
         return screen && screen.dismissTopmost ? screen.dismissTopmost() : false

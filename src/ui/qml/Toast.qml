@@ -6,8 +6,11 @@ import QtQuick
 Rectangle {
     id: root
     property string messageKey: ""
+    // Fills the "%1" of texts that name something (file names); empty for the others.
+    property string argument: ""
+    readonly property alias text: label.text
     property bool shown: false
-    width: label.implicitWidth + 36
+    width: label.width + 36
     height: label.implicitHeight + 20
     radius: height / 2
     color: Qt.rgba(0, 0, 0, 0.72)
@@ -19,7 +22,13 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
-        text: root.messageKey.length > 0 ? qsTrId(root.messageKey) : ""
+        width: Math.min(implicitWidth, 320)
+        elide: Text.ElideRight
+        text: {
+            if (root.messageKey.length === 0) return ""
+            const message = qsTrId(root.messageKey)
+            return root.argument.length > 0 && message.indexOf("%1") >= 0 ? message.arg(root.argument) : message
+        }
         color: "white"
         font.pixelSize: 15
         font.weight: Font.DemiBold

@@ -40,10 +40,20 @@ TEST(ModuleLoader, FindsTheEntryOrSaysWhyNot) {
     }
 }
 
-TEST(ModuleLoader, LooksBesideTheProgramThenInTheBuildTree) {
-    const QStringList paths = moduleCandidates(QStringLiteral("libx.so"), QStringLiteral("/build/lib/libx.so"));
-    ASSERT_FALSE(paths.isEmpty());
-    EXPECT_TRUE(paths.first().endsWith(QLatin1String("/libx.so")));
-    EXPECT_EQ(paths.last(), QStringLiteral("/build/lib/libx.so"));
+TEST(ModuleLoader, LooksBesideTheProgramThenInItsOwnBuildTree) {
+    const QString built = QStringLiteral("/build/lib/libx.so");
+    const struct {
+        const char* programDir;
+        QStringList expected;
+    } cases[] = {
+        // A program of the tree (the app, a test) falls back to the tree's module.
+        {"/build/src", {"/build/src/libx.so", "/build/lib/tessivo/libx.so", "/build/lib/libx.so"}},
+        {"/build/tests/cli", {"/build/tests/cli/libx.so", "/build/tests/lib/tessivo/libx.so", "/build/lib/libx.so"}},
+        // An installed program never reaches into the tree that built it, nor into a sibling folder
+        // whose name merely starts like the tree's.
+        {"/opt/tessivo/bin", {"/opt/tessivo/bin/libx.so", "/opt/tessivo/lib/tessivo/libx.so"}},
+        {"/build-other/bin", {"/build-other/bin/libx.so", "/build-other/lib/tessivo/libx.so"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(moduleCandidates(QStringLiteral("libx.so"), built, QLatin1String(c.programDir)), c.expected) << c.programDir;
     EXPECT_FALSE(moduleCandidates(QStringLiteral("libx.so"), QString()).contains(QString()));
 }
