@@ -155,6 +155,19 @@ int main(int argc, char** argv) {
     QCommandLineOption closeAfter("close-after-ms", "Close the window MS after start, as a user would (for timing the quit).", "MS");
     parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter});
     parser.process(app);
+    // Millisecond options take a whole number, 0 or more (Qt's timers refuse negative intervals and
+    // a word would read as 0); anything else is reported and gives -1.
+    const auto milliseconds = [&parser](const QCommandLineOption& option) {
+        bool ok = false;
+        const int ms = parser.value(option).toInt(&ok);
+        if (ok && ms >= 0) return ms;
+        std::fprintf(stderr, "tessivo: --%s needs a whole number of milliseconds, 0 or more (got '%s')\n",
+                     qPrintable(option.names().first()), qPrintable(parser.value(option)));
+        return -1;
+    };
+    const int settleMs = milliseconds(settle);
+    const int closeAfterMs = parser.isSet(closeAfter) ? milliseconds(closeAfter) : 0;
+    if (settleMs < 0 || closeAfterMs < 0) return 2;
     if (parser.isSet(editorTool)) {
         const auto tool = fromRawValue<EditorTool>(parser.value(editorTool).left(1).toUpper() + parser.value(editorTool).mid(1));
         if (!tool) {
@@ -206,7 +219,7 @@ int main(int argc, char** argv) {
     });
     startWarmUp(app);
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
-    if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
-    if (parser.isSet(closeAfter)) scheduleClose(engine, parser.value(closeAfter).toInt());
+    if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), settleMs);
+    if (parser.isSet(closeAfter)) scheduleClose(engine, closeAfterMs);
     return app.exec();
 }
