@@ -1,5 +1,5 @@
 // The default and preferred folders, the access check, unique file names, and writing JPEG or PNG
-// through a save file in chunks.
+// through a hidden temporary file in chunks that takes a photo name only when complete.
 #include "photo_library.h"
 
 #include "core/log.h"
@@ -13,8 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessivo {
 
@@ -40,13 +45,18 @@ QString PhotoLibrary::defaultFolder() {
 
 QString PhotoLibrary::folderFromPreferences(const Preferences& preferences) {
     const auto configured = preferences.textValue(folderPreferenceKey);
-    if (configured && !configured->trimmed().isEmpty()) return QDir::cleanPath(configured->trimmed());
-    return defaultFolder();
+    if (!configured || configured->trimmed().isEmpty()) return defaultFolder();
+    QString folder = configured->trimmed();
+    // "~" is the home folder, as in a shell; any other relative path is kept as it is and refused by
+    // the access check (it would depend on where the app was started).
+    if (folder == QLatin1String("~") || folder.startsWith(QLatin1String("~/"))) folder = QDir::homePath() + folder.mid(1);
+    return QDir::cleanPath(folder);
 }
 
 PhotoLibrary::PhotoLibrary(QString folder) : folder_(QDir::cleanPath(std::move(folder))) {}
 
 PhotoLibrary::AuthorizationStatus PhotoLibrary::authorizationStatus() const {
+    if (QDir::isRelativePath(folder_)) return AuthorizationStatus::denied;
     const QFileInfo info(folder_);
     if (!info.exists()) return AuthorizationStatus::notDetermined;
     return info.isDir() && info.isWritable() ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
@@ -99,18 +109,18 @@ QByteArray PhotoLibrary::encode(const QImage& image, QString* suffix) {
     return bytes;
 }
 
-qint64 PhotoLibrary::writeChunk(QSaveFile& file, const char* data, qint64 size) { return file.write(data, size); }
+qint64 PhotoLibrary::writeChunk(QFileDevice& file, const char* data, qint64 size) { return file.write(data, size); }
 
-QString PhotoLibrary::reserveFileName(const QString& suffix) const {
+QString PhotoLibrary::publish(const QString& temporaryPath, const QString& suffix) const {
     const QDir dir(folder_);
     const QString stem = QStringLiteral("Tessivo_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     for (int attempt = 0; attempt < maximumNameAttempts; ++attempt) {
         const QString name = attempt == 0 ? QStringLiteral("%1.%2").arg(stem, suffix)
                                           : QStringLiteral("%1_%2.%3").arg(stem).arg(attempt + 1).arg(suffix);
-        QFile placeholder(dir.filePath(name));
-        // Exclusive creation: two saves (or another program) can never take the same name.
-        if (placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return placeholder.fileName();
-        if (!placeholder.exists()) return {};  // not a name clash: the folder refuses new files
+        const QString path = dir.filePath(name);
+        // A hard link never replaces a file: two saves (or another program) can never take the same name.
+        if (::link(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) == 0) return path;
+        if (errno != EEXIST) return {};  // not a name clash: the folder refuses new names
     }
     return {};
 }
@@ -123,32 +133,38 @@ PhotoLibrary::AddResult PhotoLibrary::writeImage(const QImage& image) {
         result.error = QStringLiteral("the image could not be encoded");
         return result;
     }
-    const QString path = reserveFileName(suffix);
-    if (path.isEmpty()) {
+    // The content goes to a hidden temporary file in the folder, and only the complete file takes a
+    // photo's name: a save cut short, even by a kill, never leaves a photo name without its content.
+    QByteArray temporaryName = QFile::encodeName(QDir(folder_).filePath(QStringLiteral(".Tessivo_saving_XXXXXX")));
+    const int fd = ::mkostemp(temporaryName.data(), O_CLOEXEC);
+    if (fd < 0) {
         result.error = QStringLiteral("no new file can be created in %1").arg(folder_);
         return result;
     }
-    // The content goes to a temporary file that replaces the reserved name only when complete.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    bool ok = file.open(QIODevice::WriteOnly);
+    const QString temporaryPath = QFile::decodeName(temporaryName);
+    ::fchmod(fd, 0644);  // readable like any photo (the temporary file starts private)
+    QFile file;
+    bool ok = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
     QString problem = ok ? QString() : file.errorString();
     for (qint64 offset = 0; ok && offset < bytes.size(); offset += writeChunkSize) {
         const qint64 size = std::min<qint64>(writeChunkSize, bytes.size() - offset);
         ok = writeChunk(file, bytes.constData() + offset, size) == size;
         if (!ok) problem = QStringLiteral("the device took only part of the data (full disk or I/O error)");
     }
-    if (ok) {
-        ok = file.commit();
-        if (!ok) problem = file.errorString();
+    if (ok && (!file.flush() || ::fsync(fd) != 0)) {
+        ok = false;
+        problem = file.error() == QFileDevice::ResourceError ? QStringLiteral("the disk is full") : file.errorString();
     }
+    if (file.isOpen()) file.close();
+    else ::close(fd);
+    const QString path = ok ? publish(temporaryPath, suffix) : QString();
+    if (ok && path.isEmpty()) {
+        ok = false;
+        problem = QStringLiteral("no new file can be created in %1").arg(folder_);
+    }
+    QFile::remove(temporaryPath);  // the photo keeps its own name
     if (!ok) {
-        result.error = QStringLiteral("writing %1 failed: %2").arg(path, problem);
-        if (file.isOpen()) {
-            file.cancelWriting();
-            file.commit();  // discards the temporary file
-        }
-        QFile::remove(path);
+        result.error = QStringLiteral("writing a photo to %1 failed: %2").arg(folder_, problem);
         qCWarning(pipelineLog) << "photo library:" << result.error;
         return result;
     }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-class QSaveFile;
+class QFileDevice;
 
 namespace tessivo {
 
@@ -38,7 +38,7 @@ public:
     const QString& folder() const { return folder_; }
 
     // notDetermined while the folder does not exist yet; denied when it exists but cannot be written
-    // (or is not a folder).
+    // (or is not a folder), and for a relative path.
     virtual AuthorizationStatus authorizationStatus() const;
     // Creates the folder when needed and answers, possibly on another thread.
     virtual void requestAuthorization(std::function<void(AuthorizationStatus)> answer);
@@ -58,11 +58,12 @@ public:
 
 protected:
     // Writes one piece of an encoded file; returns the bytes written, or −1 on a failure.
-    virtual qint64 writeChunk(QSaveFile& file, const char* data, qint64 size);
+    virtual qint64 writeChunk(QFileDevice& file, const char* data, qint64 size);
 
 private:
-    // Creates an empty file under a name not yet taken in the folder; empty when none can be made.
-    QString reserveFileName(const QString& suffix) const;
+    // Links the complete temporary file under a photo name not yet taken in the folder; the name, or
+    // empty when none can be given.
+    QString publish(const QString& temporaryPath, const QString& suffix) const;
 
     QString folder_;
 };

@@ -19,6 +19,8 @@ public:
     Preferences();
     // A settings file at `path` (tests, or a custom location).
     explicit Preferences(const QString& path);
+    // The file the app's own settings live in.
+    static QString defaultPath();
 
     // An absent key reads as false.
     bool boolValue(const QString& key) const;

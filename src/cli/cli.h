@@ -23,8 +23,13 @@ struct Registration {
 
 const QList<Command>& commands();
 
+// Why `path` cannot take an output file, empty when it can: output goes only to a new name in an
+// existing folder or over a regular file (a link counts as what it points to). A folder, FIFO,
+// device or socket is refused, so commands check their -o before any work.
+QString outputFileProblem(const QString& path);
+
 // Writes the image atomically in the format its file name says (PNG without a suffix; JPEG at
-// quality 92 without alpha). Returns an error text, empty on success.
+// quality 92 without alpha). Returns an error text, empty on success; a full disk says so.
 QString writeImage(const QImage& image, const QString& path);
 
 // Prints "tessivo-cli: <message>" to stderr and returns the exit code 1 (or `code`).

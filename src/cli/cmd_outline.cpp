@@ -71,6 +71,7 @@ int runOutline(const QStringList& args) {
     }
     if (maskPath.isEmpty()) return usageError(QStringLiteral("no mask image given"));
     if (outputPath.isEmpty()) return usageError(QStringLiteral("no output file given (-o OUTPUT)"));
+    if (const QString problem = outputFileProblem(outputPath); !problem.isEmpty()) return usageError(problem);
 
     const DecodeResult decoded = decodePhotoFile(maskPath);
     if (!decoded.ok()) return fail(decoded.error);

@@ -171,7 +171,7 @@ QString parse(const QStringList& args, RenderJob& job) {
     }
     if (job.inputPaths.isEmpty()) return QStringLiteral("no input photo given");
     if (job.outputPath.isEmpty()) return QStringLiteral("no output file given (-o OUTPUT)");
-    return {};
+    return outputFileProblem(job.outputPath);
 }
 
 

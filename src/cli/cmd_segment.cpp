@@ -48,6 +48,7 @@ int runSegment(const QStringList& args) {
     }
     if (photoPath.isEmpty() || outputPath.isEmpty() || pointsText.isEmpty())
         return fail(QStringLiteral("usage: segment PHOTO --points x,y[;x,y…] [--box x0,y0,x1,y1] -o MASK"), 2);
+    if (const QString problem = outputFileProblem(outputPath); !problem.isEmpty()) return fail(problem, 2);
 
     std::vector<segmora::SamPoint> points;
     for (const QString& item : pointsText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

@@ -4,13 +4,17 @@
 
 #include "core/memory.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace tessivo::cli {
 
@@ -30,21 +34,53 @@ int fail(const QString& message, int code) {
     return code;
 }
 
+QString outputFileProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) {
+        if (info.isDir()) return QStringLiteral("cannot write %1: it is a folder").arg(path);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            return QStringLiteral("cannot write %1: not a regular file (a device, FIFO or socket is never replaced)").arg(path);
+        return {};
+    }
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir()) return QStringLiteral("cannot write %1: there is no folder %2").arg(path, info.absolutePath());
+    return {};
+}
+
 QString writeImage(const QImage& image, const QString& path) {
     QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
     if (format.isEmpty()) format = "png";
     if (!QImageWriter::supportedImageFormats().contains(format))
         return QStringLiteral("cannot write '%1' files (%2)").arg(QString::fromLatin1(format), path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    QImageWriter writer(&file, format);
-    const bool jpeg = format == "jpg" || format == "jpeg";
-    if (jpeg) writer.setQuality(92);
-    if (!writer.write(jpeg ? image.convertToFormat(QImage::Format_RGB32) : image)) {
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+    if (const QString problem = outputFileProblem(path); !problem.isEmpty()) return problem;
+    // Encoded in memory first: the codec's errors and the disk's stay apart (a codec writing straight
+    // to a full disk reports only "Unknown error").
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        const bool jpeg = format == "jpg" || format == "jpeg";
+        if (jpeg) writer.setQuality(92);
+        if (!writer.write(jpeg ? image.convertToFormat(QImage::Format_RGB32) : image))
+            return QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString());
     }
-    if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    QSaveFile file(path);
+    // Qt's save file reports a full disk as "Unknown error": the free space tells.
+    const auto writeError = [&] {
+        const QStorageInfo storage(QFileInfo(path).absolutePath());
+        const bool full = file.error() == QFileDevice::ResourceError || (storage.isValid() && storage.bytesAvailable() < encoded.size());
+        return QStringLiteral("cannot write %1: %2").arg(path, full ? QStringLiteral("the disk is full") : file.errorString());
+    };
+    if (!file.open(QIODevice::WriteOnly)) return writeError();
+    if (file.write(encoded) != encoded.size() || !file.flush()) {
+        const QString error = writeError();
+        file.cancelWriting();
+        file.commit();  // drops the temporary file
+        return error;
+    }
+    if (!file.commit()) return writeError();
     return {};
 }
 
@@ -108,8 +144,7 @@ bool asksForHelp(const QStringList& args) {
 
 int main(int argc, char** argv) {
     tessivo::keepLargeBuffersInProcess();
-    // The command's own arguments, taken before QGuiApplication removes the ones it knows
-    // (it would swallow "--style", which the outline command uses).
+    // The command's own arguments.
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.isEmpty()) {
@@ -120,9 +155,12 @@ int main(int argc, char** argv) {
     const auto& commands = tessivo::cli::commands();
     const auto command = std::find_if(commands.begin(), commands.end(), [&](const auto& c) { return c.name == name; });
 
+    // Qt sees the program name only: the arguments are the command's (Qt would act on "-platform"
+    // or "-display" itself and abort where they name no display).
+    int qtArgc = 1;
     // Help needs no GUI: it is printed without starting one.
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || (command != commands.end() && asksForHelp(args))) {
-        QCoreApplication app(argc, argv);
+        QCoreApplication app(qtArgc, argv);
         QCoreApplication::setApplicationName("tessivo-cli");
         if (command == commands.end()) printUsage(stdout);
         else std::fputs(qPrintable(command->help ? command->help() : QStringLiteral("usage: tessivo-cli %1\n").arg(command->synopsis)), stdout);
@@ -137,7 +175,7 @@ int main(int argc, char** argv) {
     // Text and painting need a GUI application; the CLI never opens a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     previousHandler = qInstallMessageHandler(dropRuntimeFolderWarning);
-    QGuiApplication app(argc, argv);
+    QGuiApplication app(qtArgc, argv);
     qInstallMessageHandler(previousHandler);
     QCoreApplication::setApplicationName("tessivo-cli");
     return command->run(args);

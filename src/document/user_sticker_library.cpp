@@ -1,6 +1,8 @@
 // The user sticker folder: index codec, the two-level lock and the read-modify-write operations.
 #include "user_sticker_library.h"
 
+#include "core/stored_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,17 +82,6 @@ QJsonObject encodeAssetObject(const UserStickerAsset& asset) {
     o.insert(QStringLiteral("pixelWidth"), asset.pixelWidth);
     o.insert(QStringLiteral("pixelHeight"), asset.pixelHeight);
     return o;
-}
-
-bool writeWholeFile(const QString& path, const QByteArray& bytes) {
-    if (path.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace
@@ -184,31 +175,30 @@ QByteArray UserStickerLibrary::encodeIndex(QList<UserStickerAsset> assets) {
 }
 
 DecodedStickerIndex UserStickerLibrary::readIndex() const {
-    const QString indexPath = QDir(directory_).filePath(QLatin1String(indexFileName));
     DecodedStickerIndex index;
-    if (directory_.isEmpty() || !QFileInfo::exists(indexPath)) return index;
-    QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        index.exists = true;
-        index.complete = false;
-        return index;
-    }
-    return decodeIndex(file.readAll());
+    if (directory_.isEmpty()) return index;
+    // A link, a special file, an oversized or unreadable index is there but not read: no entry of it
+    // is usable, and the next write sets it aside first.
+    const StoredFileRead read = readStoredFile(QDir(directory_).filePath(QLatin1String(indexFileName)), maximumIndexBytes);
+    if (read.ok()) return decodeIndex(read.bytes);
+    index.exists = read.unusable();
+    index.complete = !index.exists;
+    return index;
 }
 
 bool UserStickerLibrary::keepDamagedIndex() const {
-    const QDir dir(directory_);
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
-    const QString base = QLatin1String(keptIndexFileNamePrefix) + stamp;
-    QString target = dir.filePath(base + QStringLiteral(".json"));
-    for (int n = 2; QFileInfo::exists(target); ++n) target = dir.filePath(base + QStringLiteral("-%1.json").arg(n));
+    const QString indexPath = QDir(directory_).filePath(QLatin1String(indexFileName));
+    // A link or an oversized index is renamed aside (a link as a link: what it points to is never
+    // copied or replaced); the new index then takes the free name.
+    const QFileInfo info(indexPath);
+    if (isSymbolicLink(indexPath) || (info.isFile() && info.size() > maximumIndexBytes)) return !setAside(indexPath).isEmpty();
     // A copy, not a rename: the damaged index stays in place until the new one atomically replaces it.
-    return QFile::copy(dir.filePath(QLatin1String(indexFileName)), target);
+    return QFile::copy(indexPath, setAsideFileName(indexPath));
 }
 
 bool UserStickerLibrary::writeIndex(const QList<UserStickerAsset>& assets) const {
     if (directory_.isEmpty() || !QDir().mkpath(directory_)) return false;
-    return writeWholeFile(QDir(directory_).filePath(QLatin1String(indexFileName)), encodeIndex(assets));
+    return writeStoredFile(QDir(directory_).filePath(QLatin1String(indexFileName)), encodeIndex(assets));
 }
 
 QList<UserStickerAsset> UserStickerLibrary::loadUserStickers() const {
@@ -249,10 +239,10 @@ QList<UserStickerAsset> UserStickerLibrary::addEncodedStickers(const QList<Encod
         } while (QFileInfo::exists(path(imageFileNameFor(id))) || QFileInfo::exists(path(thumbnailFileNameFor(id))));
         const QString imageName = imageFileNameFor(id), thumbnailName = thumbnailFileNameFor(id);
 
-        if (!writeWholeFile(path(imageName), sticker.imagePng)) return abandon();
+        if (!writeStoredFile(path(imageName), sticker.imagePng)) return abandon();
         written << imageName;
         if (cancelled()) return abandon();
-        if (!writeWholeFile(path(thumbnailName), sticker.thumbnailPng)) return abandon();
+        if (!writeStoredFile(path(thumbnailName), sticker.thumbnailPng)) return abandon();
         written << thumbnailName;
 
         UserStickerAsset asset;

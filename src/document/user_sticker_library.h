@@ -42,6 +42,8 @@ public:
     static constexpr const char* indexFileName = "index.json";
     static constexpr const char* lockFileName = "index.json.lock";
     static constexpr int defaultLockTimeoutMs = 3000;
+    // A larger index (tens of thousands of entries) is not read: it counts as damaged.
+    static constexpr qint64 maximumIndexBytes = 8 * 1024 * 1024;
 
     // `directory` is the sticker folder ("StickerHistory" in the app data folder); empty means the
     // library is unavailable: loading gives nothing and writing fails.
@@ -71,7 +73,8 @@ public:
     // the files then stay.
     bool removeUserSticker(const UserStickerAsset& asset) const;
 
-    // Copies of damaged indexes are named "<prefix><UTC time>.json" inside the folder.
+    // Damaged indexes are kept as "<prefix><UTC time>.json" inside the folder: a copy of an index that
+    // did not decode whole; the index itself, renamed, when it is a link, not a regular file or too large.
     static constexpr const char* keptIndexFileNamePrefix = "index-unreadable-";
 
     // The index codec. Decoding never fails as a whole: unusable elements are dropped and counted.

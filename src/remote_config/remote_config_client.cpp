@@ -3,6 +3,7 @@
 #include "remote_config_client.h"
 
 #include "core/log.h"
+#include "core/stored_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -30,14 +30,26 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
+// https anywhere, plain http only to this machine: the configured endpoint and every redirect.
+bool isAllowedEndpoint(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    const bool secure = scheme == QLatin1String("https");
+    const bool localPlain = scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    return url.isValid() && !url.host().isEmpty() && (secure || localPlain);
+}
+
+std::optional<QJsonObject> jsonObject(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    return document.object();
+}
+
 std::optional<QJsonObject> readJsonObject(const QString& path, qint64 maximumBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     if (file.size() > maximumBytes) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return document.object();
+    return jsonObject(file.read(maximumBytes + 1));
 }
 
 }  // namespace
@@ -58,10 +70,7 @@ std::optional<RemoteConfigClient::Settings> RemoteConfigClient::readSettings(con
         return std::nullopt;
     }
     const QUrl endpoint(object->value("endpoint").toString(), QUrl::StrictMode);
-    const QString scheme = endpoint.scheme().toLower();
-    const bool secure = scheme == QLatin1String("https");
-    const bool localPlain = scheme == QLatin1String("http") && isLoopbackHost(endpoint.host());
-    if (!endpoint.isValid() || endpoint.host().isEmpty() || !(secure || localPlain)) {
+    if (!isAllowedEndpoint(endpoint)) {
         qCWarning(pipelineLog).noquote() << "remote configuration settings ignored (the endpoint must be an https address):"
                                          << path;
         return std::nullopt;
@@ -130,10 +139,20 @@ void RemoteConfigClient::fetchAndActivate(std::function<void(FetchStatus)> compl
 void RemoteConfigClient::startRequest() {
     QNetworkRequest request(settings_.endpoint);
     request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked against the endpoint's own rule before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     replyTooLarge_ = false;
     QNetworkReply* reply = network_->get(request);
     reply_ = reply;
+    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl& target) {
+        if (isAllowedEndpoint(target)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        qCWarning(pipelineLog).noquote() << "remote configuration redirect refused (not https, nor http to this machine):"
+                                         << target.toString(QUrl::RemoveUserInfo);
+        reply->abort();
+    });
     // A transfer time-out only measures silence; the deadline bounds the whole fetch.
     deadline_->start(fetchTimeout_);
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
@@ -211,7 +230,10 @@ bool RemoteConfigClient::boolValue(const QString& key) const {
 // The cache file: {"fetchedAt": "<ISO 8601 UTC>", "values": {…}}. A damaged file is ignored.
 void RemoteConfigClient::loadCache() {
     if (cachePath_.isEmpty()) return;
-    const auto object = readJsonObject(cachePath_, maximumCacheBytes);
+    // The cache is the app's own file: a link in its place is not read (the next write sets it aside).
+    const StoredFileRead file = readStoredFile(cachePath_, maximumCacheBytes);
+    if (!file.ok()) return;
+    const auto object = jsonObject(file.bytes);
     if (!object) return;
     const QJsonValue values = object->value("values");
     const QDateTime fetchedAt = QDateTime::fromString(object->value("fetchedAt").toString(), Qt::ISODateWithMs);
@@ -223,11 +245,8 @@ void RemoteConfigClient::loadCache() {
 bool RemoteConfigClient::writeCache() const {
     if (cachePath_.isEmpty() || !lastFetchTime_) return false;
     QDir().mkpath(QFileInfo(cachePath_).absolutePath());
-    QSaveFile file(cachePath_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const QJsonObject object{{"fetchedAt", lastFetchTime_->toString(Qt::ISODateWithMs)}, {"values", activated_}};
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return writeStoredFile(cachePath_, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace tessivo

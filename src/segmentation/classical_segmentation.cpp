@@ -49,16 +49,22 @@ struct Working {
     double scale = 1;  // working pixels per full pixel
 };
 
+cv::Size reducedSize(cv::Size size, int side) {
+    const int longest = std::max(size.width, size.height);
+    if (longest <= side) return size;
+    const double scale = double(side) / longest;
+    return {std::max(1, int(std::lround(size.width * scale))), std::max(1, int(std::lround(size.height * scale)))};
+}
+
 Working reduced(const cv::Mat& bgr, int side) {
     Working w;
-    const int longest = std::max(bgr.cols, bgr.rows);
-    if (longest <= side) {
+    const cv::Size size = reducedSize(bgr.size(), side);
+    if (size == bgr.size()) {
         w.bgr = bgr;
         return w;
     }
-    w.scale = double(side) / longest;
-    cv::resize(bgr, w.bgr, cv::Size(std::max(1, int(std::lround(bgr.cols * w.scale))), std::max(1, int(std::lround(bgr.rows * w.scale)))), 0, 0,
-               cv::INTER_AREA);
+    w.scale = double(side) / std::max(bgr.cols, bgr.rows);
+    cv::resize(bgr, w.bgr, size, 0, 0, cv::INTER_AREA);
     return w;
 }
 
@@ -434,13 +440,23 @@ QImage greyImage(const cv::Mat& mask) {
     return out;
 }
 
+bool canWorkOn(cv::Size photoSize) {
+    if (photoSize.width < kMinimumWorkingSide || photoSize.height < kMinimumWorkingSide) return false;
+    const cv::Size working = reducedSize(photoSize, kWorkingSide);
+    return std::min(working.width, working.height) >= kMinimumWorkingSide;
+}
+
+EngineSizeLimits sizeLimits() { return {kMinimumWorkingSide, double(kWorkingSide) / kMinimumWorkingSide}; }
+
 cv::Mat foregroundPrior(const cv::Mat& bgr) {
+    // Superpixels need room on both sides (OpenCV's SLIC crashes on images thinner than its cells).
+    if (std::min(bgr.cols, bgr.rows) < kMinimumWorkingSide) return cv::Mat::zeros(bgr.size(), CV_32F);
     const Graph g = superpixelGraph(bgr);
     return priorFromSuperpixels(g, superpixelSaliency(g));
 }
 
 std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationToken& cancel) {
-    if (bgr.empty()) return {};
+    if (bgr.empty() || !canWorkOn(bgr.size())) return {};
     const Working w = reduced(bgr, kWorkingSide);
     const cv::Mat prior = foregroundPrior(w.bgr);
     if (cancel.isCancelled()) return {};
@@ -479,7 +495,7 @@ std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationTo
 }
 
 std::optional<cv::Mat> regionInstance(const cv::Mat& bgr, const QRectF& region, QPointF focus, const CancellationToken& cancel) {
-    if (bgr.empty()) return std::nullopt;
+    if (bgr.empty() || !canWorkOn(bgr.size())) return std::nullopt;
     const int W = bgr.cols, H = bgr.rows;
     // The region's surroundings are background, the area around the point is foreground: the query
     // is a one-point stroke boxed by the region.
@@ -556,7 +572,7 @@ StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr, const cv::Mat& prior)
 }
 
 StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr) : full_(bgr) {
-    if (bgr.empty()) return;
+    if (bgr.empty() || !canWorkOn(bgr.size())) return;  // no candidates
     const Working w = reduced(bgr, kWorkingSide);
     small_ = w.bgr;
     scale_ = w.scale;

@@ -4,6 +4,7 @@
 // seeded with that prior as a trimap, instances split by connected components, and each instance's
 // edge refined at full size against the photo with a guided filter into a soft 8-bit mask.
 #include "core/tasks.h"
+#include "foreground_instance_engine.h"
 
 #include <QImage>
 #include <QList>
@@ -17,13 +18,24 @@ namespace tessivo::ClassicalSegmentation {
 
 // Longest side of the reduced image the prior and GrabCut work on.
 inline constexpr int kWorkingSide = 256;
+// Shortest side that reduced image may have: the superpixels are up to 12 working pixels across and
+// a subject needs a few of them between the frame's edges.
+inline constexpr int kMinimumWorkingSide = 16;
+
+// Whether a photo of this size reduces to a working image of at least kMinimumWorkingSide on each
+// side. Every entry point below answers "nothing found" for a photo that does not.
+bool canWorkOn(cv::Size photoSize);
+// The same rule as engine limits: at least kMinimumWorkingSide pixels on the short side and at most
+// kWorkingSide / kMinimumWorkingSide times as long.
+EngineSizeLimits sizeLimits();
 
 // BGR copy of an upright image (any format, drawn over black).
 cv::Mat bgrFromImage(const QImage& image);
 // Grey QImage copy of an 8-bit single-channel matrix.
 QImage greyImage(const cv::Mat& mask);
 
-// Foreground likelihood in 0…1 per pixel of `bgr` (CV_32F, same size).
+// Foreground likelihood in 0…1 per pixel of `bgr` (CV_32F, same size); all 0 for an image with a
+// side under kMinimumWorkingSide.
 cv::Mat foregroundPrior(const cv::Mat& bgr);
 
 // Binary foreground instances of the whole image (CV_8U 0/255 at the image's size), largest first.

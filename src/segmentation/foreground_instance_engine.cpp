@@ -41,6 +41,11 @@ const char* SubjectMaskError::what() const noexcept {
     return "subject mask error";
 }
 
+bool EngineSizeLimits::admits(QSize size) const {
+    const int shortSide = std::min(size.width(), size.height()), longSide = std::max(size.width(), size.height());
+    return shortSide >= std::max(1, minimumSide) && longSide <= maximumAspect * shortSide;
+}
+
 namespace {
 
 QImage uprightRgb(const QImage& image) {
@@ -51,9 +56,11 @@ QImage uprightRgb(const QImage& image) {
 class ClassicalForegroundEngine final : public ForegroundInstanceEngine {
 public:
     SubjectEngineKind kind() const override { return SubjectEngineKind::classical; }
+    EngineSizeLimits sizeLimits() const override { return ClassicalSegmentation::sizeLimits(); }
 
     QList<QImage> instanceMasks(const QImage& image, const std::optional<InstanceRegion>& region,
                                 const CancellationToken& cancel) override {
+        if (!sizeLimits().admits(image.size())) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
         const cv::Mat bgr = ClassicalSegmentation::bgrFromImage(uprightRgb(image));
         std::vector<cv::Mat> binary;
         if (region) {
@@ -75,9 +82,13 @@ class ModelForegroundEngine final : public ForegroundInstanceEngine {
 public:
     explicit ModelForegroundEngine(std::unique_ptr<segmora::FastSamSession> session) : session_(std::move(session)) {}
     SubjectEngineKind kind() const override { return SubjectEngineKind::model; }
+    // The detector letterboxes the photo into its square input, where a photo thinner than the
+    // classical engine takes is a few rows high; its masks' edges go through the same refinement.
+    EngineSizeLimits sizeLimits() const override { return ClassicalSegmentation::sizeLimits(); }
 
     QList<QImage> instanceMasks(const QImage& image, const std::optional<InstanceRegion>& region,
                                 const CancellationToken& cancel) override {
+        if (!sizeLimits().admits(image.size())) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
         const QImage rgb = uprightRgb(image);
         QMutexLocker lock(&mutex_);
         std::vector<segmora::FastSamSession::Instance> instances;

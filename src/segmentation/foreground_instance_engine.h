@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <exception>
 #include <memory>
@@ -43,10 +44,21 @@ struct InstanceRegion {
     QPointF focus;
 };
 
+// The photo sizes an engine can look for subjects in. A photo whose short side is under
+// `minimumSide` pixels, or whose long side is more than `maximumAspect` times its short side, is too
+// small or too thin for the engine: it has no subject, and the engine is never asked about it.
+struct EngineSizeLimits {
+    int minimumSide = 16;
+    double maximumAspect = 16;
+    bool admits(QSize size) const;
+};
+
 class ForegroundInstanceEngine {
 public:
     virtual ~ForegroundInstanceEngine() = default;
     virtual SubjectEngineKind kind() const = 0;
+    // The sizes this engine works on; callers check them before every request.
+    virtual EngineSizeLimits sizeLimits() const { return {}; }
     // One Format_Grayscale8 mask per foreground instance at the image's pixel size (the image is
     // upright, RGB32). With a region, only instances inside it are answered. Throws SubjectMaskError
     // (noForegroundInstance when nothing is found); an empty list is never returned. Calls on one

@@ -76,6 +76,8 @@ QList<QImage> foregroundInstanceMasks(ForegroundInstanceEngine& engine, const QI
     if (image.isNull()) throw SubjectMaskError(SubjectMaskError::Kind::missingImage);
     const QImage upright = ImageComposer::normalizedOrientation(image);
     if (upright.isNull()) throw SubjectMaskError(SubjectMaskError::Kind::missingImage);
+    // A photo too small or too thin for the engine holds no subject it could find.
+    if (!engine.sizeLimits().admits(upright.size())) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
     QList<QImage> masks = engine.instanceMasks(upright, region, cancel);
     for (QImage& m : masks) m.setDevicePixelRatio(upright.devicePixelRatio());
     return masks;

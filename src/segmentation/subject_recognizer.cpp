@@ -35,6 +35,8 @@ QList<DetectedSubject> EngineSubjectRecognizer::recognizeSubjects(const QImage& 
 std::optional<DetectedSubject> EngineSubjectRecognizer::identifySubjectAtPoints(const QImage& image, const QList<QPointF>& points,
                                                                                 const CancellationToken& cancel) {
     if (image.isNull() || points.isEmpty() || cancel.isCancelled()) return std::nullopt;
+    // A photo too small or too thin for the engine has no subject, under a stroke or anywhere.
+    if (!engine().sizeLimits().admits(image.size())) return std::nullopt;
     std::optional<DetectedSubject> subject;
     // An engine with an answer of its own for strokes (the learned engine's map) goes first.
     if (const auto mask = engine().strokeMask(image, points, cancel))

@@ -164,6 +164,19 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument("photos", "Photos to open: the first opens in the editor (in the Tessivo already running, if any).",
                                  "[PHOTO...]");
     parser.process(app);
+    // Millisecond options take a whole number, 0 or more (Qt's timers refuse negative intervals and
+    // a word would read as 0); anything else is reported and gives -1.
+    const auto milliseconds = [&parser](const QCommandLineOption& option) {
+        bool ok = false;
+        const int ms = parser.value(option).toInt(&ok);
+        if (ok && ms >= 0) return ms;
+        std::fprintf(stderr, "tessivo: --%s needs a whole number of milliseconds, 0 or more (got '%s')\n",
+                     qPrintable(option.names().first()), qPrintable(parser.value(option)));
+        return -1;
+    };
+    const int settleMs = milliseconds(settle);
+    const int closeAfterMs = parser.isSet(closeAfter) ? milliseconds(closeAfter) : 0;
+    if (settleMs < 0 || closeAfterMs < 0) return 2;
     // ---- Photos from the desktop: a launch while Tessivo runs hands its photos to that window.
     // Runs for pictures of screens stay on their own.
     const QStringList photos = photoPathsFromArguments(parser.positionalArguments());
@@ -243,8 +256,8 @@ int main(int argc, char** argv) {
         });
     }
     // ---- end of photos from the desktop
-    if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
-    if (parser.isSet(closeAfter)) scheduleClose(engine, parser.value(closeAfter).toInt());
+    if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), settleMs);
+    if (parser.isSet(closeAfter)) scheduleClose(engine, closeAfterMs);
     const int code = app.exec();
     // The window is closed: an edit still open is kept for the next start.
     if (draft) draft->writeNow();

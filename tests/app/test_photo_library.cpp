@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileDevice>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,9 +21,22 @@ public:
     using PhotoLibrary::PhotoLibrary;
 
 protected:
-    qint64 writeChunk(QSaveFile& file, const char* data, qint64 size) override {
+    qint64 writeChunk(QFileDevice& file, const char* data, qint64 size) override {
         file.write(data, size / 3);
         return size / 3;  // a short write: the device ran out of space
+    }
+};
+
+// Looks into the folder while the photo is being written, as a kill at that moment would leave it.
+class WatchedLibrary : public PhotoLibrary {
+public:
+    using PhotoLibrary::PhotoLibrary;
+    QStringList seenWhileWriting;
+
+protected:
+    qint64 writeChunk(QFileDevice& file, const char* data, qint64 size) override {
+        seenWhileWriting += QDir(folder()).entryList({"Tessivo_*"}, QDir::Files | QDir::Hidden | QDir::System);
+        return PhotoLibrary::writeChunk(file, data, size);
     }
 };
 
@@ -66,6 +79,20 @@ TEST(PhotoLibrary, FolderComesFromThePreferences) {
     EXPECT_TRUE(PhotoLibrary::folderFromPreferences(preferences).endsWith("/Tessivo"));
     preferences.setText(PhotoLibrary::folderPreferenceKey, dir.filePath("elsewhere/"));
     EXPECT_EQ(PhotoLibrary::folderFromPreferences(preferences), dir.filePath("elsewhere"));
+    // "~" is the home folder; other relative paths stay relative, and such a library is denied.
+    const struct {
+        const char* setting;
+        QString folder;
+    } cases[] = {{"~", QDir::homePath()}, {"~/Pictures/Mine/", QDir::homePath() + "/Pictures/Mine"}, {"photos/Tessivo", "photos/Tessivo"}};
+    for (const auto& c : cases) {
+        preferences.setText(PhotoLibrary::folderPreferenceKey, c.setting);
+        EXPECT_EQ(PhotoLibrary::folderFromPreferences(preferences), c.folder) << c.setting;
+    }
+    PhotoLibrary relative("photos/Tessivo");
+    EXPECT_EQ(relative.authorizationStatus(), Status::denied);
+    Status answer = Status::notDetermined;
+    relative.requestAuthorization([&](Status s) { answer = s; });
+    EXPECT_EQ(answer, Status::denied);
 }
 
 TEST(PhotoLibrary, OpaqueImagesBecomeJpegAndTransparentOnesPng) {
@@ -108,6 +135,19 @@ TEST(PhotoLibrary, ExistingFilesAreNeverOverwritten) {
         if (!name.endsWith("_2.jpg")) {
             EXPECT_EQ(head(dir.filePath(name), 7), "keep me") << name.toStdString();
         }
+}
+
+// A photo's name appears only with its whole content: a save killed part-way leaves no photo,
+// empty or cut short, under a photo name. Files saved this way are readable by others like any photo.
+TEST(PhotoLibrary, APhotoNameNeverExistsBeforeItsContent) {
+    QTemporaryDir dir;
+    WatchedLibrary library(dir.path());
+    const auto result = library.writeImage(test::gradientPhoto(1600, 1200));
+    ASSERT_TRUE(result.saved) << result.error.toStdString();
+    EXPECT_TRUE(library.seenWhileWriting.isEmpty()) << library.seenWhileWriting.join(", ").toStdString();
+    EXPECT_EQ(allFiles(dir.path()), QStringList{QFileInfo(result.filePath).fileName()});
+    EXPECT_EQ(QImage(result.filePath).size(), QSize(1600, 1200));
+    EXPECT_TRUE(QFileInfo(result.filePath).permissions().testFlag(QFileDevice::ReadOther));
 }
 
 TEST(PhotoLibrary, AFailedWriteLeavesNoFile) {

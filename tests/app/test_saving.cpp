@@ -43,7 +43,7 @@ public:
     using PhotoLibrary::PhotoLibrary;
 
 protected:
-    qint64 writeChunk(QSaveFile& file, const char* data, qint64 size) override {
+    qint64 writeChunk(QFileDevice& file, const char* data, qint64 size) override {
         file.write(data, size / 2);
         return -1;
     }
@@ -169,6 +169,18 @@ TEST_F(SavingTest, DeniedAccessKeepsTheEditor) {
     EXPECT_TRUE(store->toastVisible());
     expectEditorIntact();
     EXPECT_TRUE(store->savedPhotos().isEmpty());
+}
+
+// A photo folder setting is a full path or starts with "~" (the home folder); a relative path would
+// depend on where the app was started, so it is refused with the same toast, and no folder is made.
+TEST_F(SavingTest, ARelativeFolderSettingIsRefused) {
+    const QString relative = QStringLiteral("tessivo-relative-%1/Tessivo").arg(QCoreApplication::applicationPid());
+    preferences->setText(PhotoLibrary::folderPreferenceKey, relative);
+    store->setPhotoLibrary(nullptr);  // made from the preferences again
+    ASSERT_FALSE(saveAndWait());
+    EXPECT_EQ(store->toastMessageKey(), "save.toast.photoAccessDenied");
+    expectEditorIntact();
+    EXPECT_FALSE(QFileInfo::exists(relative.section('/', 0, 0))) << "nothing is made in the working folder";
 }
 
 TEST_F(SavingTest, AFullDiskLosesNothing) {

@@ -59,6 +59,23 @@ TEST(CliHelp, EveryCommandShowsItsOptionsAndValues) {
     EXPECT_TRUE(unknown.errors.contains("unknown command 'paint'")) << unknown.errors.toStdString();
 }
 
+// Qt's own options are the command's to refuse: Qt never acts on them (it would abort on a display
+// it cannot reach).
+TEST(CliRuns, QtOptionsAreUnknownOptions) {
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("photo.png");
+    ASSERT_TRUE(tessivo::test::gradientPhoto(60, 40).save(photo));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const QStringList& qtOption : {QStringList{"-platform", "xcb"}, QStringList{"-display", ":99"}, QStringList{"-reverse"}}) {
+        const CliRun run = runCli(QStringList{"render", photo, "-o", dir.filePath("out.png")} + qtOption, environment);
+        EXPECT_EQ(run.exitCode, 2) << qtOption.join(' ').toStdString() << ": " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("unknown option '%1'").arg(qtOption.first()))) << run.errors.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.png")));
+}
+
 // A normal run prints nothing but its own messages, also where no session runtime folder is set.
 TEST(CliRuns, NormalRunIsQuiet) {
     QTemporaryDir dir;

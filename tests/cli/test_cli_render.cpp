@@ -4,11 +4,15 @@
 #include "render/io/photo_decoding.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace tessivo;
 
@@ -143,4 +147,68 @@ TEST_F(CliRender, failsClearlyOnBadArguments) {
         EXPECT_TRUE(r.stderrText.contains(QLatin1String(c.message))) << c.message << " — got: " << r.stderrText.toStdString();
     }
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// Output goes only to a new name or over a regular file: a FIFO, a device (a copy of /dev/null's
+// node, where the system allows making one) or a folder is refused before any work, with a
+// message, and stays what it was.
+TEST_F(CliRender, refusesOutputsThatAreNotRegularFiles) {
+    const QString fifo = dir.filePath("pipe.png"), device = dir.filePath("null.png"), folder = dir.filePath("folder.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const auto kind = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & S_IFMT) : 0;
+    };
+    const struct {
+        QString path;
+        int kind;
+        const char* message;
+    } cases[] = {
+        {fifo, S_IFIFO, "not a regular file"},
+        {device, S_IFCHR, "not a regular file"},
+        {folder, S_IFDIR, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        if (c.kind == S_IFCHR && !haveDevice) continue;
+        const CliRun r = runCli({input, "-o", c.path});
+        EXPECT_EQ(r.exitCode, 2) << c.message << ": " << r.stderrText.toStdString();
+        EXPECT_TRUE(r.stderrText.contains(QLatin1String(c.message))) << r.stderrText.toStdString();
+        EXPECT_EQ(kind(c.path), c.kind) << c.message;
+    }
+    // The outline command checks its output the same way.
+    const QString mask = dir.filePath("mask.png");
+    ASSERT_TRUE(tessivo::test::discMask(60, 40, 30, 20, 12).save(mask));
+    QProcess outline;
+    outline.start(QStringLiteral(TESSIVO_CLI_PATH), {"outline", mask, "-o", fifo});
+    ASSERT_TRUE(outline.waitForFinished(60000));
+    EXPECT_EQ(outline.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(outline.readAllStandardError()).contains("not a regular file"));
+    EXPECT_EQ(kind(fifo), S_IFIFO);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"mask.png", "photo.jpg"})) << "no temporary file is left";
+}
+
+// A disk that fills up while the output is written is named as such. The disk is a 64 KiB memory file system mounted in a mount namespace of the CLI's own (skipped
+// where the system allows none).
+TEST_F(CliRender, aFullDiskIsReportedAsSuch) {
+    QImage noise(400, 300, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, (state = state * 1664525u + 1013904223u) >> 8);
+    const QString photo = dir.filePath("noise.png"), disk = dir.filePath("disk");
+    ASSERT_TRUE(noise.save(photo));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    for (const char* name : {"out.png", "out.jpg"}) {
+        QProcess process;
+        process.start(QStringLiteral("unshare"),
+                      {"--mount", "--map-root-user", "sh", "-c",
+                       "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99; exec \"$2\" render \"$3\" -o \"$1/$4\"", "sh", disk,
+                       QStringLiteral(TESSIVO_CLI_PATH), photo, QString::fromLatin1(name)});
+        if (!process.waitForFinished(60000) || process.exitCode() == 99 || process.error() == QProcess::FailedToStart)
+            GTEST_SKIP() << "no memory file system can be mounted here";
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << name << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains("the disk is full")) << name << ": " << errors.toStdString();
+    }
 }

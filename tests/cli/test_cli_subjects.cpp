@@ -1,5 +1,6 @@
 // tessivo-cli subjects, run as a separate process on a real photo (the espresso cup of the
 // segmentation tests): automatic recognition, a stroke, and the errors.
+#include "recognition_sizes.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -97,4 +98,26 @@ TEST(CliSubjects, failsClearly) {
     const CliRun model = runSubjects({kPhoto, "-o", out, "--engine", "model"}, dir.path());
     EXPECT_EQ(model.exitCode, 1) << model.err.toStdString();
     EXPECT_TRUE(model.err.contains("the model engine needs FastSAM")) << model.err.toStdString();
+}
+
+// Photos too small or too thin for recognition (which once crashed it) have no subject, found
+// automatically or under a stroke; photos just inside the limits are looked at as usual.
+TEST(CliSubjects, photosOfEverySizeEndCleanlyAndThoseOutsideTheLimitsHaveNoSubject) {
+    QTemporaryDir dir;
+    for (const tessivo::test::RecognitionSize& c : tessivo::test::kRecognitionSizes) {
+        const QString size = QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height());
+        SCOPED_TRACE(size.toStdString());
+        const QString photo = dir.filePath(size + ".png");
+        ASSERT_TRUE(tessivo::test::discPhoto(c.size).save(photo));
+        const QString middle = QStringLiteral("%1,%2").arg(c.size.width() / 2).arg(c.size.height() / 2);
+        for (const QStringList& extra : {QStringList(), QStringList{"--stroke", middle}}) {
+            const CliRun r = runSubjects(QStringList{photo, "-o", dir.filePath("out-" + size), "--engine", "classical"} + extra);
+            if (c.tooSmallOrThin) {
+                EXPECT_EQ(r.exitCode, 1) << extra.join(' ').toStdString() << ": " << r.err.toStdString();
+                EXPECT_TRUE(r.err.contains("no subject found")) << r.err.toStdString();
+            } else {
+                EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << extra.join(' ').toStdString() << ": " << r.err.toStdString();
+            }
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -194,6 +195,49 @@ TEST_F(UserStickerLibraryTest, AnIndexThatDoesNotParseIsKeptAsideBeforeANewOneIs
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), damaged);
     }
+}
+
+// The index is never read or replaced through a symbolic link, and one larger than the limit is not
+// read: either is renamed aside (a link as the link itself) before a fresh index is written, and what
+// a link points to stays as it was.
+TEST_F(UserStickerLibraryTest, ALinkedOrOversizedIndexIsRenamedAsideUnreadAndUnreplaced) {
+    const QString notes = root.filePath("notes.txt"), otherIndex = root.filePath("other-index.json");
+    const QByteArray notesText = "my own notes\n";
+    const QByteArray validIndex = QJsonDocument(QJsonArray{entry("a.png", "a_thumb.png", 100)}).toJson();
+    for (const auto& [path, bytes] : {std::pair{notes, notesText}, std::pair{otherIndex, validIndex}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const struct {
+        const char* name;
+        QString linkTarget;  // empty: a regular index past the size limit
+    } cases[] = {{"link to a notes file", notes}, {"link to an index elsewhere", otherIndex}, {"oversized index", {}}};
+    for (const auto& c : cases) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.linkTarget.isEmpty()) writeIndex(validIndex + QByteArray(UserStickerLibrary::maximumIndexBytes, ' '));
+        else ASSERT_TRUE(QFile::link(c.linkTarget, indexPath()));
+        EXPECT_TRUE(library.loadUserStickers().isEmpty()) << c.name;
+
+        const auto added = library.addEncodedStickers({encodedSticker(40, 40)});
+        ASSERT_EQ(added.size(), 1) << c.name;
+        EXPECT_FALSE(QFileInfo(indexPath()).isSymLink()) << c.name;
+        EXPECT_EQ(library.loadUserStickers().size(), 1) << c.name;
+        const QStringList kept = QDir(folder).entryList({"index-unreadable-*.json"}, QDir::Files | QDir::System);
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        const QFileInfo keptInfo(QDir(folder).filePath(kept[0]));
+        if (c.linkTarget.isEmpty()) {
+            EXPECT_GT(keptInfo.size(), UserStickerLibrary::maximumIndexBytes) << c.name;
+        } else {
+            EXPECT_TRUE(keptInfo.isSymLink()) << c.name;
+            EXPECT_EQ(keptInfo.symLinkTarget(), c.linkTarget) << c.name;
+        }
+    }
+    QFile notesFile(notes), otherFile(otherIndex);
+    ASSERT_TRUE(notesFile.open(QIODevice::ReadOnly) && otherFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notesFile.readAll(), notesText);
+    EXPECT_EQ(otherFile.readAll(), validIndex);
 }
 
 TEST_F(UserStickerLibraryTest, AnIndexWithDroppedEntriesIsKeptAsideWhenRewritten) {

@@ -6,8 +6,8 @@
 
 namespace tessivo::test {
 
-LoopbackServer::LoopbackServer() {
-    server_.listen(QHostAddress::LocalHost, 0);
+LoopbackServer::LoopbackServer(const QHostAddress& address) {
+    server_.listen(address, 0);
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
@@ -22,7 +22,10 @@ LoopbackServer::LoopbackServer() {
 }
 
 QUrl LoopbackServer::url() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/config.json").arg(server_.serverPort()));
+    QUrl url(QStringLiteral("http://host/config.json"));
+    url.setHost(server_.serverAddress().toString());
+    url.setPort(server_.serverPort());
+    return url;
 }
 
 void LoopbackServer::serve(QTcpSocket* socket) {
@@ -55,6 +58,16 @@ void LoopbackServer::serve(QTcpSocket* socket) {
     }
     case Mode::truncated:
         socket->write(sized + answer.body.left(answer.body.size() / 2));
+        socket->disconnectFromHost();
+        break;
+    case Mode::chunkedTruncated:
+        socket->write(statusLine + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                      QByteArray::number(answer.body.size(), 16) + "\r\n" + answer.body + "\r\n" + "64\r\n" + QByteArray(10, ' '));
+        // The connection closes a moment later, while the client waits for the rest of the chunk.
+        QTimer::singleShot(100, socket, [socket] { socket->disconnectFromHost(); });
+        break;
+    case Mode::redirect:
+        socket->write(statusLine + "Location: " + answer.location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         socket->disconnectFromHost();
         break;
     case Mode::unsized:

@@ -4,8 +4,11 @@
 #include "remote_config/remote_config_client.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -109,6 +112,7 @@ TEST_F(RemoteConfigClientTest, KeepsTheLastGoodValuesWhenAnAnswerIsNotActivated)
         {"JSON array", 200, "[1, 2]", Mode::respond},
         {"JSON text", 200, "\"text\"", Mode::respond},
         {"cut short", 200, valid, Mode::truncated},
+        {"chunked and cut short", 200, valid, Mode::chunkedTruncated},
         {"oversized with length", 200, oversized, Mode::respond},
         {"oversized without length", 200, oversized, Mode::unsized},
     };
@@ -125,6 +129,34 @@ TEST_F(RemoteConfigClientTest, KeepsTheLastGoodValuesWhenAnAnswerIsNotActivated)
     }
     // The cache on disk still holds the good values for the next run.
     EXPECT_EQ(makeClient()->stringValue("text"), "good");
+}
+
+// A redirect is followed only where the endpoint itself could be: https, or plain http to this
+// machine. A plain http server on another address of this machine stands for another host.
+TEST_F(RemoteConfigClientTest, RedirectsObeyTheEndpointRule) {
+    using Mode = test::LoopbackServer::Mode;
+    QHostAddress otherAddress;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (!a.isLoopback() && a.protocol() == QAbstractSocket::IPv4Protocol) otherAddress = a;
+    test::LoopbackServer local, other(otherAddress.isNull() ? QHostAddress(QHostAddress::LocalHost) : otherAddress);
+    for (test::LoopbackServer* target : {&local, &other}) target->setAnswer({200, R"({"text": "redirected"})"});
+    struct Case {
+        const char* name;
+        QUrl target;
+        Status status;
+        const char* text;
+    };
+    QList<Case> cases{{"to loopback http", local.url(), Status::fetched, "redirected"}};
+    if (!otherAddress.isNull()) cases.append({"to plain http elsewhere", other.url(), Status::failed, "default"});
+    for (const Case& c : cases) {
+        QFile::remove(cachePath());
+        server.setAnswer({302, {}, Mode::redirect, 50, c.target.toEncoded()});
+        auto client = makeClient();
+        EXPECT_EQ(fetch(*client), c.status) << c.name;
+        EXPECT_EQ(client->stringValue("text"), c.text) << c.name;
+    }
+    EXPECT_EQ(other.requestCount(), 0) << "no request reaches the other host";
+    if (otherAddress.isNull()) GTEST_SKIP() << "this machine has no address besides loopback";
 }
 
 TEST_F(RemoteConfigClientTest, TheDeadlineCutsAStalledOrTricklingServer) {
@@ -184,6 +216,30 @@ TEST_F(RemoteConfigClientTest, ADamagedCacheFileIsIgnored) {
         EXPECT_EQ(client->stringValue("text"), "default") << content.constData();
         EXPECT_FALSE(client->lastFetchTime()) << content.constData();
     }
+}
+
+// The cache is the app's own file: a link in its place is not read, and the next good fetch renames
+// the link aside and writes a fresh cache; what the link points to stays as it was.
+TEST_F(RemoteConfigClientTest, ALinkedCacheIsNeitherReadNorReplaced) {
+    const QString target = dir.filePath("elsewhere.json");
+    const QByteArray linked = R"({"fetchedAt": "2026-05-01T11:59:00Z", "values": {"text": "linked"}})";
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(linked);
+    }
+    QDir().mkpath(QFileInfo(cachePath()).absolutePath());
+    ASSERT_TRUE(QFile::link(target, cachePath()));
+    auto client = makeClient();
+    EXPECT_EQ(client->stringValue("text"), "default");
+    EXPECT_FALSE(client->lastFetchTime());
+    answer(R"({"text": "fresh"})");
+    ASSERT_EQ(fetch(*client), Status::fetched);
+    EXPECT_FALSE(QFileInfo(cachePath()).isSymLink());
+    EXPECT_EQ(makeClient()->stringValue("text"), "fresh");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), linked);
 }
 
 TEST_F(RemoteConfigClientTest, CallsDuringAFetchShareIt) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace tessivo;
 
@@ -22,23 +23,65 @@ QByteArray encode(const QImage& image, const char* format) {
     return bytes;
 }
 
-// A JPEG with an EXIF block whose orientation tag says `orientation`.
-QByteArray jpegWithOrientation(const QImage& image, quint16 orientation) {
-    const QByteArray jpeg = encode(image, "jpeg");
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    QByteArray ifd(2 + 12 + 4, '\0');
-    qToLittleEndian<quint16>(1, ifd.data());
-    qToLittleEndian<quint16>(0x0112, ifd.data() + 2);  // Orientation
-    qToLittleEndian<quint16>(3, ifd.data() + 4);       // SHORT
-    qToLittleEndian<quint32>(1, ifd.data() + 6);
-    qToLittleEndian<quint16>(orientation, ifd.data() + 10);
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff + ifd;
-    QByteArray app1("\xff\xe1", 2);
-    QByteArray length(2, '\0');
-    qToBigEndian<quint16>(quint16(payload.size() + 2), length.data());
-    return jpeg.left(2) + app1 + length + payload + jpeg.mid(2);
+// An EXIF block (TIFF header and IFD0, no "Exif" marker) whose orientation tag says `orientation`,
+// little- or big-endian.
+QByteArray exifBlock(quint16 orientation, bool bigEndian) {
+    QByteArray tiff(8 + 2 + 12 + 4, '\0');
+    auto put16 = [&](int at, quint16 v) { bigEndian ? qToBigEndian(v, tiff.data() + at) : qToLittleEndian(v, tiff.data() + at); };
+    auto put32 = [&](int at, quint32 v) { bigEndian ? qToBigEndian(v, tiff.data() + at) : qToLittleEndian(v, tiff.data() + at); };
+    tiff[0] = tiff[1] = bigEndian ? 'M' : 'I';
+    put16(2, 42);
+    put32(4, 8);  // IFD0 right after the header
+    put16(8, 1);
+    put16(10, 0x0112);  // Orientation
+    put16(12, 3);       // SHORT
+    put32(14, 1);
+    put16(18, orientation);
+    return tiff;
 }
 
+// A JPEG with the EXIF block in an APP1 segment.
+QByteArray jpegWithOrientation(const QImage& image, quint16 orientation) {
+    const QByteArray jpeg = encode(image, "jpeg");
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + exifBlock(orientation, false);
+    QByteArray length(2, '\0');
+    qToBigEndian<quint16>(quint16(payload.size() + 2), length.data());
+    return jpeg.left(2) + QByteArray("\xff\xe1", 2) + length + payload + jpeg.mid(2);
+}
+
+// A PNG with the EXIF block (big-endian) in an eXIf chunk before the image data.
+QByteArray pngWithOrientation(const QImage& image, quint16 orientation) {
+    const QByteArray png = encode(image, "png");
+    const QByteArray body = "eXIf" + exifBlock(orientation, true);
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size() - 4), chunk.data());
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
+    chunk += crc;
+    const qsizetype afterHeader = 8 + 25;  // signature and IHDR
+    return png.left(afterHeader) + chunk + png.mid(afterHeader);
+}
+
+// A WebP in the extended layout: a VP8X chunk announcing EXIF, the image, then an EXIF chunk.
+QByteArray webpWithOrientation(const QImage& image, quint16 orientation) {
+    const QByteArray simple = encode(image, "webp");
+    auto chunk = [](const char* fourCC, QByteArray data) {
+        QByteArray c(fourCC, 4);
+        QByteArray size(4, '\0');
+        qToLittleEndian<quint32>(quint32(data.size()), size.data());
+        if (data.size() % 2) data += '\0';
+        return c + size + data;
+    };
+    QByteArray vp8x(11, '\0');  // one spare byte for the last 32-bit write
+    vp8x[0] = 0x08;  // EXIF present
+    qToLittleEndian<quint32>(quint32(image.width() - 1), vp8x.data() + 4);
+    qToLittleEndian<quint32>(quint32(image.height() - 1), vp8x.data() + 7);
+    const QByteArray chunks = chunk("VP8X", vp8x.left(10)) + simple.mid(12) + chunk("EXIF", exifBlock(orientation, false));
+    QByteArray riffSize(4, '\0');
+    qToLittleEndian<quint32>(quint32(4 + chunks.size()), riffSize.data());
+    return "RIFF" + riffSize + "WEBP" + chunks;
+}
 
 }  // namespace
 
@@ -58,6 +101,7 @@ TEST(PhotoDecoding, readsCommonFormatsInTheWorkingFormat) {
     EXPECT_EQ(qAlpha(r.image.pixel(3, 3)), 100);
 }
 
+// Every orientation, in every format that stores one; values outside 1…8 are ignored.
 TEST(PhotoDecoding, appliesTheExifOrientation) {
     QImage photo(60, 40, QImage::Format_RGB32);
     photo.fill(Qt::white);
@@ -69,17 +113,28 @@ TEST(PhotoDecoding, appliesTheExifOrientation) {
         QPoint darkCorner;
     } cases[] = {
         {1, {60, 40}, {2, 2}},
-        {3, {60, 40}, {57, 37}},  // rotated 180°
-        {6, {40, 60}, {37, 2}},   // rotated 90° clockwise: top left goes top right
-        {8, {40, 60}, {2, 57}},   // rotated 90° anticlockwise: top left goes bottom left
         {2, {60, 40}, {57, 2}},   // mirrored
+        {3, {60, 40}, {57, 37}},  // rotated 180°
+        {4, {60, 40}, {2, 37}},   // flipped
+        {5, {40, 60}, {2, 2}},    // transposed
+        {6, {40, 60}, {37, 2}},   // rotated 90° clockwise: top left goes top right
+        {7, {40, 60}, {37, 57}},  // transversed
+        {8, {40, 60}, {2, 57}},   // rotated 90° anticlockwise: top left goes bottom left
+        {0, {60, 40}, {2, 2}},    // invalid: as stored
+        {9, {60, 40}, {2, 2}},
     };
-    for (const auto& c : cases) {
-        const DecodeResult r = decodePhoto(jpegWithOrientation(photo, c.orientation));
-        ASSERT_TRUE(r.ok()) << c.orientation << qPrintable(r.error);
-        EXPECT_EQ(r.image.size(), c.size) << c.orientation;
-        EXPECT_LT(qGray(r.image.pixel(c.darkCorner)), 60) << c.orientation;
-        EXPECT_EQ(pendingOrientation(r.image), 1);
+    const struct {
+        const char* name;
+        QByteArray (*file)(const QImage&, quint16);
+    } formats[] = {{"jpeg", jpegWithOrientation}, {"png", pngWithOrientation}, {"webp", webpWithOrientation}};
+    for (const auto& format : formats) {
+        for (const auto& c : cases) {
+            const DecodeResult r = decodePhoto(format.file(photo, c.orientation));
+            ASSERT_TRUE(r.ok()) << format.name << " " << c.orientation << qPrintable(r.error);
+            EXPECT_EQ(r.image.size(), c.size) << format.name << " " << c.orientation;
+            EXPECT_LT(qGray(r.image.pixel(c.darkCorner)), 60) << format.name << " " << c.orientation;
+            EXPECT_EQ(pendingOrientation(r.image), 1);
+        }
     }
 }
 

@@ -167,6 +167,26 @@ TEST(StickerImages, StoredNamesNeverLeaveTheStickerDirectory) {
     QFile::remove(dir.filePath("../outside.png"));
 }
 
+// Sticker files are read only as regular files of the sticker folder, within the limits of stickers
+// the app writes (cut-outs of at most 1024 pixels): a link, even to a good image, and a huge image
+// give no image.
+TEST(StickerImages, LinkedAndHugeFilesGiveNoImage) {
+    ImageComposer::releaseCaches();
+    QDir dir = freshStickerDirectory();
+    const QString outside = dir.filePath("../linked-target.png");
+    ASSERT_TRUE(test::solidImage(30, 30, Qt::green).save(outside));
+    ASSERT_TRUE(QFile::link(outside, dir.filePath("linked.png")));
+    ASSERT_TRUE(test::solidImage(4100, 8, Qt::green).save(dir.filePath("wide.png")));
+    ASSERT_TRUE(test::solidImage(120, 60, Qt::green).save(dir.filePath("good.png")));
+    for (const char* name : {"linked.png", "wide.png"}) {
+        const StickerKind kind = StickerKind::user(userAsset(name, name));
+        EXPECT_TRUE(stickerImage(kind).isNull()) << name;
+        EXPECT_TRUE(stickerThumbnail(kind).isNull()) << name;
+    }
+    EXPECT_EQ(stickerImage(StickerKind::user(userAsset("good.png", "good.png"))).size(), QSize(120, 60));
+    QFile::remove(outside);
+}
+
 TEST(StickerImages, CorruptFileGivesNoImage) {
     ImageComposer::releaseCaches();
     QDir dir = freshStickerDirectory();

@@ -3,6 +3,7 @@
 #include "photo_decoding.h"
 
 #include "core/log.h"
+#include "embedded_orientation.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -68,7 +69,9 @@ DecodeResult decodeFrom(QIODevice* device, qint64 encodedBytes, const DecodeLimi
             return {{}, QStringLiteral("the image is too large (%1 × %2 pixels)").arg(size.width()).arg(size.height())};
     }
     if (data && looksTruncated(*data)) return {{}, QStringLiteral("the image file is truncated")};
-    const int orientation = exifFromTransformation(reader.transformation());
+    // Qt's readers report the orientation of JPEG; PNG's and WebP's are read from their EXIF chunk.
+    int orientation = exifFromTransformation(reader.transformation());
+    if (orientation == 1 && data) orientation = embeddedExifOrientation(*data);
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         const QString why = reader.errorString();

@@ -2,13 +2,14 @@
 // upright, vector renditions at a larger size, and drawing a sticker centred, scaled and turned.
 #include "sticker_images.h"
 
+#include "core/stored_files.h"
 #include "render/assets/assets.h"
 #include "render/composition/image_composer.h"
 #include "render/composition/composer_cache.h"
+#include "render/io/photo_decoding.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QStandardPaths>
 #include <QtMath>
 
@@ -30,12 +31,17 @@ QImage preparedForDisplay(const QImage& image) {
     return upright;
 }
 
+// Sticker cut-outs are at most 1024 pixels on a side, their thumbnails 160: far larger files were
+// not written by the app.
+constexpr DecodeLimits kUserStickerLimits{4096ll * 4096, 4096, 64ll * 1024 * 1024};
+
 QImage readUserStickerFile(const QString& fileName) {
     const auto path = userStickerFileURL(fileName);
     if (!path) return {};
-    QImageReader reader(*path);
-    reader.setAutoTransform(true);
-    return reader.read();  // null for a missing, unreadable or oversized file
+    // Null for a missing, linked, unreadable or oversized file.
+    const StoredFileRead file = readStoredFile(*path, kUserStickerLimits.maxFileBytes);
+    if (!file.ok()) return {};
+    return decodePhoto(file.bytes, kUserStickerLimits).image;
 }
 
 QImage cachedOrLoaded(const QString& key, const std::function<QImage()>& load) {

@@ -1,0 +1,32 @@
+// The app's own millisecond options, run as the real program: bad values are refused at start with
+// a message instead of leaving an app that never closes.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(AppOptions, MillisecondOptionsRefuseNegativeAndNonNumericValues) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    const QStringList cases[] = {
+        {"--close-after-ms", "-1"},
+        {"--close-after-ms", "soon"},
+        {"--settle-ms", "-5", "--screenshot", home.filePath("s.png")},
+        {"--settle-ms", "1.5", "--screenshot", home.filePath("s.png")},
+    };
+    for (const QStringList& args : cases) {
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(TESSIVO_APP_PATH), args);
+        const bool finished = app.waitForFinished(30000);
+        if (!finished) app.kill();
+        ASSERT_TRUE(finished) << args.join(' ').toStdString() << " kept running";
+        const QString errors = QString::fromUtf8(app.readAllStandardError());
+        EXPECT_EQ(app.exitCode(), 2) << args.join(' ').toStdString() << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("--%1 needs a whole number of milliseconds").arg(args[0].mid(2))))
+            << errors.toStdString();
+    }
+}
