@@ -1,58 +1,12 @@
 // The camera and developing screens in the root window, driven through the file camera on a
 // manual clock: the live filtered preview, the filter tray, and a shutter press that ends in the
 // editor with the camera's photo.
-#include "app/preferences.h"
-#include "app/tessivo_store.h"
-#include "camera/camera_rig.h"
-#include "ui/root_window.h"
-
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-#include <QTest>
-#include <gtest/gtest.h>
+#include "camera_screen_fixture.h"
 
 using namespace tessivo;
 using namespace tessivo::test;
 
 namespace {
-
-class CameraScreensTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
-    void load() {
-        preferences = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
-        preferences->setBool(Preferences::completedFirstCaptureKey, true);
-        store = std::make_unique<TessivoStore>(TessivoStore::Dependencies{preferences.get(), nullptr});
-        camera = std::make_unique<CameraController>(rig.factory(), rig.clock);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        ASSERT_TRUE(loadRootWindow(*engine, *store, camera.get()));
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
-    void TearDown() override {
-        engine.reset();  // the screens go before the camera they show
-        camera.reset();
-    }
-    void advance(qint64 ms) { rig.advance(camera->captureService(), ms); }
-    void tapAt(QPointF designPoint) { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, designPoint.toPoint()); }
-    // Writes the window for a look when TESSIVO_SCREENSHOTS names a folder.
-    void keepScreenshot(const QString& name) {
-        const QString folder = qEnvironmentVariable("TESSIVO_SCREENSHOTS");
-        if (!folder.isEmpty()) window->grabWindow().save(folder + "/" + name + ".png");
-    }
-    QColor pixelAt(QPointF designPoint) { return window->grabWindow().pixelColor(designPoint.toPoint()); }
-
-    QTemporaryDir dir;
-    CameraRig rig;
-    std::unique_ptr<Preferences> preferences;
-    std::unique_ptr<TessivoStore> store;
-    std::unique_ptr<CameraController> camera;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow* window = nullptr;
-};
 
 TEST_F(CameraScreensTest, CameraScreenShowsTheLiveFilteredPreview) {
     rig.options.image = solidImage(1600, 1200, QColor(40, 160, 60));
