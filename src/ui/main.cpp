@@ -15,6 +15,7 @@
 #include "localization.h"
 #include "remote_config/remote_config_service.h"
 #include "root_window.h"
+#include "user_waits.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -153,7 +154,10 @@ int main(int argc, char** argv) {
     QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
     QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");
     QCommandLineOption closeAfter("close-after-ms", "Close the window MS after start, as a user would (for timing the quit).", "MS");
-    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter});
+    QCommandLineOption captureAndSave("capture-and-save",
+                                      "Go once through a capture and a save as a user would, then close (for timing the waits "
+                                      "a user feels, with --stage camera and --camera-source).");
+    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter, captureAndSave});
     parser.process(app);
     if (parser.isSet(editorTool)) {
         const auto tool = fromRawValue<EditorTool>(parser.value(editorTool).left(1).toUpper() + parser.value(editorTool).mid(1));
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
     store.setRemoteConfigurationFetcher(std::make_shared<RemoteConfigService>(remoteConfigClient.get()));
     // ---- end of remote configuration ----
 
+    traceUserMoments(store);
     QQmlApplicationEngine engine;
     if (!loadRootWindow(engine, store, &camera)) return 1;
     if (parser.isSet(show) && !showForPicture(engine, store, parser.value(show))) return 2;
@@ -208,5 +213,6 @@ int main(int argc, char** argv) {
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), parser.value(settle).toInt());
     if (parser.isSet(closeAfter)) scheduleClose(engine, parser.value(closeAfter).toInt());
+    if (parser.isSet(captureAndSave)) driveCaptureAndSave(engine, store, camera);
     return app.exec();
 }
