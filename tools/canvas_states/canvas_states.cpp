@@ -6,7 +6,9 @@
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "document/catalog.h"
+#include "render/assets/assets.h"
 #include "test_engine_scene.h"
+#include "ui/localization.h"
 #include "ui/root_window.h"
 
 #include <QDir>
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessivo_canvas_states: cannot make %s\n", argv[1]);
         return 1;
     }
+    installTranslations(app);
+    Assets::installFontSubstitutions();
     QTemporaryDir dir;
     Preferences preferences(dir.filePath("prefs.ini"));
     preferences.setBool(Preferences::completedFirstCaptureKey, true);
