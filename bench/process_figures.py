@@ -177,7 +177,7 @@ def user_waits(app, env, work, photo, run):
                 if b > reach:
                     inside += b - max(a, reach)
                     reach = b
-            if inside > 0:
+            if inside >= 0.5:
                 figures[f"{figure}.{part}"] = inside
         for part, a_name, b_name in SPANS.get(figure, ()):
             a = first(a_name, start)
