@@ -60,10 +60,7 @@ struct EditorFixture {
     }
 };
 
-EditorFixture& editor() {
-    static EditorFixture fixture;
-    return fixture;
-}
+EditorFixture& editor() { return sharedFixture<EditorFixture>(); }
 
 void BM_AdjustInteractivePreview12MP(benchmark::State& state) {
     EditorFixture& f = editor();

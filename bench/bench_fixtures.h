@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tessivo::bench {
 
@@ -56,6 +58,34 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
     return true;
 }
 
+// What ends the shared fixtures, newest first. A fixture holding Qt objects must end before the
+// application object: Qt Quick's engine waits for its own threads as it goes, and after the
+// application is gone that wait never returns.
+inline std::vector<std::function<void()>>& sharedFixtureEnds() {
+    static std::vector<std::function<void()>> ends;
+    return ends;
+}
+
+// One fixture of type T for every benchmark of the program that asks for it, made on first use
+// and ended by runBenchmarks before the application object.
+template <typename T> T& sharedFixture() {
+    static std::unique_ptr<T> fixture;
+    if (!fixture) {
+        fixture = std::make_unique<T>();
+        sharedFixtureEnds().push_back([] { fixture.reset(); });
+    }
+    return *fixture;
+}
+
+inline void endSharedFixtures() {
+    auto& ends = sharedFixtureEnds();
+    while (!ends.empty()) {
+        auto end = std::move(ends.back());
+        ends.pop_back();
+        end();
+    }
+}
+
 // The main of a benchmark program that stands for the app: buffers kept as the app keeps them,
 // offscreen unless a platform is set, test-mode folders, then every benchmark asked for.
 inline int runBenchmarks(int argc, char** argv) {
@@ -66,6 +96,7 @@ inline int runBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    endSharedFixtures();
     return 0;
 }
 

@@ -66,10 +66,7 @@ struct StoreFixture {
     }
 };
 
-StoreFixture& fixture() {
-    static StoreFixture f;
-    return f;
-}
+StoreFixture& fixture() { return sharedFixture<StoreFixture>(); }
 
 // Runs the main thread's event loop until `done`, returning the time the main thread spent busy in it
 // (the loop never blocks waiting for events here, so every slice is work done for the caller).
@@ -193,6 +190,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    endSharedFixtures();
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     return 0;
 }

@@ -65,10 +65,7 @@ struct EditorFixture {
     }
 };
 
-EditorFixture& editor() {
-    static EditorFixture fixture;
-    return fixture;
-}
+EditorFixture& editor() { return sharedFixture<EditorFixture>(); }
 
 void BM_EditToPreview_CaptionColour(benchmark::State& state) {
     EditorFixture& f = editor();

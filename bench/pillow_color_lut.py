@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A peer for the filter engine: Pillow's ImageFilter.Color3DLUT (a 33 x 33 x 33 colour table with
 trilinear interpolation, one thread) on the engine's 12 MP photo. Writes the median time as a
-figure file for bench/run; prints one line and writes nothing when Pillow is not installed.
+figure file for bench/run; when Pillow is not installed, prints one line and writes a figure file
+that says so (bench/run reports the peer as skipped rather than as not measured).
 
 usage: pillow_color_lut.py PHOTO OUT_JSON [REPETITIONS]
 """
@@ -19,6 +20,8 @@ def main():
     except ImportError:
         print("Pillow Color3DLUT: skipped, Pillow is not installed (Debian: apt-get install python3-pil)",
               file=sys.stderr)
+        with open(out_path, "w") as f:
+            json.dump({"figures": [], "skipped": "Pillow is not installed (Debian: apt-get install python3-pil)"}, f)
         return 0
 
     image = Image.open(photo).convert("RGB")

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Figures from real processes of the built app and CLI, as a user meets them: start to the first
-frame, how long the process takes to exit once its window closes, `tessivo-cli --help`, and the peak
-memory (max RSS) of opening and saving a 12 MP photo. Every timing is the median of several runs.
+frame, how long the process takes to exit once its window closes, `tessivo-cli --help`, the peak
+memory (max RSS) of opening and saving a 12 MP photo, and the waits a user feels through a capture
+and a save of the 12 MP photo played as the camera (the app's --capture-and-save, timed from its
+trace), each with its parts. Every timing is the median of several runs.
 The programs run offscreen with their settings, data and caches in a temporary folder, which is
 removed afterwards. Writes a figure file for bench/run.
 
@@ -106,6 +108,85 @@ def peak_memory(command, env, work):
     return mb if process.returncode == 0 else None
 
 
+# The waits a user feels, between trace events of one --capture-and-save run: (figure, label, first
+# event, the event that ends the wait). Each begins at the first start event after the previous
+# wait's start, and ends at the first end event after its start.
+WAITS = (
+    ("wait_shutter_to_editor", "shutter to editor", "ShutterPressed", "StageEditor"),
+    ("wait_editor_to_subject", "editor open to subject shown in colour", "StageEditor", "EditorPreviewWithSubject"),
+    ("wait_save_to_camera_live", "save tap to camera live again", "SaveStarted", "CameraLive"),
+)
+# The parts of a wait: the time these named intervals cover inside it (parts may overlap each other,
+# as they run on several threads), and the spans between stage events.
+PARTS = (
+    ("module load", ("ExtendedImgprocModuleLoad",)),
+    ("decode", ("PhotoDecode",)),
+    ("model", ("VisionSubjectRecognition",)),
+    ("render", ("PreviewRender", "InteractivePreviewRender", "SubjectStrokeBaseRender", "SaveComposition")),
+)
+SPANS = {
+    # shutter to editor: before the developing screen, the developing screen (its animation)
+    "wait_shutter_to_editor": (("to developing", "ShutterPressed", "StageDeveloping"),
+                               ("developing animation", "StageDeveloping", "StageEditor")),
+    # save to camera: the save with its animations, then the camera starting
+    "wait_save_to_camera_live": (("save and its animation", "SaveStarted", "StageCamera"),
+                                 ("camera start", "StageCamera", "CameraLive")),
+}
+
+
+def user_waits(app, env, work, photo, run):
+    """One capture and save through the app; returns {figure: ms} for the waits and their parts,
+    or None when the run failed."""
+    trace = os.path.join(work, f"trace-{run}.json")
+    run_env = dict(env, TESSIVO_TRACE=trace, TESSIVO_SUBJECT_ENGINE="classical")
+    try:
+        process = subprocess.run([app, "--stage", "camera", "--camera-source", photo, "--capture-and-save"], env=run_env,
+                                 cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                 timeout=TIMEOUT_S * 3)
+    except subprocess.TimeoutExpired:
+        print(f"capture and save run {run}: no exit in {TIMEOUT_S * 3} s", file=sys.stderr)
+        return None
+    if process.returncode != 0 or not os.path.exists(trace):
+        print(f"capture and save run {run} failed ({process.returncode}): {process.stderr.strip()[-400:]}", file=sys.stderr)
+        return None
+    with open(trace) as f:
+        events = json.load(f)
+    instants = sorted((e["ts"] / 1e3, e["name"]) for e in events if e.get("ph") == "i")
+    intervals = [(e["ts"] / 1e3, (e["ts"] + e["dur"]) / 1e3, e["name"]) for e in events if e.get("ph") == "X"]
+
+    def first(name, after):
+        return next((t for t, n in instants if n == name and t >= after), None)
+
+    figures = {}
+    after = 0.0
+    for figure, _, start_name, end_name in WAITS:
+        start = first(start_name, after)
+        end = first(end_name, start) if start is not None else None
+        if start is None or end is None:
+            print(f"capture and save run {run}: no {start_name if start is None else end_name} in the trace",
+                  file=sys.stderr)
+            continue
+        after = start
+        figures[figure] = end - start
+        for part, names in PARTS:
+            # The time covered by the part's intervals inside the wait; nested or parallel intervals
+            # of one part (a decode inside a decode) count once.
+            spans = sorted((max(a, start), min(b, end)) for a, b, n in intervals if n in names and b > start and a < end)
+            inside, reach = 0.0, start
+            for a, b in spans:
+                if b > reach:
+                    inside += b - max(a, reach)
+                    reach = b
+            if inside >= 0.5:
+                figures[f"{figure}.{part}"] = inside
+        for part, a_name, b_name in SPANS.get(figure, ()):
+            a = first(a_name, start)
+            b = first(b_name, a) if a is not None else None
+            if a is not None and b is not None and b <= end:
+                figures[f"{figure}.{part}"] = b - a
+    return figures
+
+
 def median(label, samples, unit):
     good = [s for s in samples if s is not None]
     if len(good) < len(samples):
@@ -153,6 +234,18 @@ def main():
             median("tessivo-cli render 12 MP framed to PNG, peak memory",
                    [peak_memory([cli, "render", photo, "--frame", "frame2", "-o", os.path.join(work, "framed.png")], env,
                                 work) for _ in range(memory_runs)], "MB"))
+        # The waits a user feels: one warm-up run (first-run state, page cache), then the measured ones.
+        user_waits(app, env, work, photo, "warm-up")
+        runs_of_waits = [user_waits(app, env, work, photo, i) for i in range(runs)]
+        for figure, label, _, _ in WAITS:
+            parts = sorted({k[len(figure) + 1:] for r in runs_of_waits if r for k in r if k.startswith(figure + ".")})
+            part_medians = []
+            for part in parts:
+                m = median(f"{label}: {part}", [r.get(f"{figure}.{part}") for r in runs_of_waits if r], "ms")
+                if m is not None:
+                    part_medians.append(f"{part} {m:.0f}")
+            add(figure, median(label, [r.get(figure) if r else None for r in runs_of_waits], "ms"),
+                ", ".join(part_medians))
         add("app_open_peak",
             median("app opening a 12 MP photo in the editor, peak memory",
                    [peak_memory([app, "--open", photo, "--screenshot", os.path.join(work, "editor.png"), "--settle-ms",

@@ -88,10 +88,13 @@ void TessivoStore::startPreviewRender(const EditorCompositionInput& input, std::
     const auto outlineKey = subjectStrokeOverlayKey(input.subjectMask, input.strokeStyle, input.strokeWidth);
     QPointer<TessivoStore> weak(this);
 
-    auto apply = [weak, task, token, previewMax, signature, filteredSignature, outlineKey](const ImageComposer::PreviewResult& result) {
+    const bool showsSubject = !input.subjectMask.isNull();
+    auto apply = [weak, task, token, previewMax, signature, filteredSignature, outlineKey, showsSubject](const ImageComposer::PreviewResult& result) {
         TessivoStore* store = weak.data();
         if (!store || task->isCancelled() || store->previewRenderToken != token) return;
         if (!result.preview.isNull()) {
+            // The moment a user sees the subject in colour, for the trace.
+            if (showsSubject) signpostEvent("EditorPreviewWithSubject");
             store->setEditorPreviewImage(result.preview);
             store->setEditorPreviewGeneration(store->m_editorPreviewGeneration + 1);
             if (!previewMax) {

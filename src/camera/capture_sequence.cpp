@@ -1,6 +1,8 @@
 // The camera screen's capture rules.
 #include "capture_sequence.h"
 
+#include "core/log.h"
+
 #include "app/tessivo_store.h"
 
 namespace tessivo {
@@ -86,6 +88,7 @@ void CaptureSequence::screenAppeared(bool defersCameraStart) {
 }
 
 void CaptureSequence::capturePressed() {
+    signpostEvent("ShutterPressed");
     if (!store_ || !camera_) return;
     if (store_->isCaptureProcessing() || isPreparingScreenFlash_) return;
     if (camera_->isReady()) {

@@ -130,6 +130,7 @@ void FileCaptureDevice::stop() {
 void FileCaptureDevice::tick(int run) {
     if (run != run_ || !running_) return;
     reportReadiness();
+    giveHeldAnswers();
     if (handlers_.frame) handlers_.frame(CameraFrame{frame_, {}, double(clock_->nowMs() - runStartedAt_), 0});
     clock_->schedule(this, qint64(options_.frameIntervalMs + 0.5), [this, run] { tick(run); });
 }
@@ -184,29 +185,45 @@ int FileCaptureDevice::capture(DeviceFlashMode flash) {
         this,
         [self, request, chosen] {
             if (!self || self->control_->silentCaptures) return;
-            if (self->control_->failCaptures) {
-                if (self->handlers_.captureFailed) self->handlers_.captureFailed(request);
+            if (self->control_->holdCaptures) {
+                self->heldCaptures_.append({request, chosen});
                 return;
             }
-            if (self->handlers_.exposed) self->handlers_.exposed(request);
-            CapturedPhoto photo;
-            if (self->isVideo_) {
-                photo.image = self->lastVideoFrame_.toImage();
-            } else if (!self->fileData_.isEmpty() && (!chosen.isValid() || chosen == self->photoSize_)) {
-                photo.fileData = self->fileData_;
-            } else {
-                const QImage full = self->photo_.isNull() ? decodePhoto(self->fileData_).image : self->photo_;
-                const bool smaller = chosen.isValid() && qint64(chosen.width()) * chosen.height() < qint64(full.width()) * full.height();
-                photo.image = smaller ? full.scaled(chosen, Qt::KeepAspectRatio, Qt::SmoothTransformation) : full;
-            }
-            if (photo.fileData.isEmpty() && photo.image.isNull()) {
-                if (self->handlers_.captureFailed) self->handlers_.captureFailed(request);
-                return;
-            }
-            if (self->handlers_.captured) self->handlers_.captured(request, photo);
+            self->answerCapture(request, chosen);
         },
         Qt::QueuedConnection);
     return request;
+}
+
+void FileCaptureDevice::answerCapture(int request, QSize chosen) {
+    if (control_->failCaptures) {
+        if (handlers_.captureFailed) handlers_.captureFailed(request);
+        return;
+    }
+    if (handlers_.exposed) handlers_.exposed(request);
+    CapturedPhoto photo;
+    if (isVideo_) {
+        photo.image = lastVideoFrame_.toImage();
+    } else if (!fileData_.isEmpty() && (!chosen.isValid() || chosen == photoSize_)) {
+        photo.fileData = fileData_;
+    } else {
+        const QImage full = photo_.isNull() ? decodePhoto(fileData_).image : photo_;
+        const bool smaller = chosen.isValid() && qint64(chosen.width()) * chosen.height() < qint64(full.width()) * full.height();
+        photo.image = smaller ? full.scaled(chosen, Qt::KeepAspectRatio, Qt::SmoothTransformation) : full;
+    }
+    if (photo.fileData.isEmpty() && photo.image.isNull()) {
+        if (handlers_.captureFailed) handlers_.captureFailed(request);
+        return;
+    }
+    if (handlers_.captured) handlers_.captured(request, photo);
+}
+
+void FileCaptureDevice::giveHeldAnswers() {
+    while (!heldCaptures_.isEmpty() && control_->heldAnswersToGive > 0) {
+        --control_->heldAnswersToGive;
+        const auto [request, chosen] = heldCaptures_.takeFirst();
+        answerCapture(request, chosen);
+    }
 }
 
 }  // namespace tessivo

@@ -47,6 +47,10 @@ public:
     std::atomic_bool failCaptures{false};
     std::atomic_bool flashNotReady{false};
     std::atomic_bool silentCaptures{false};  // captures are taken but never answered
+    // Captures are taken and their answers held back; each frame then gives up to
+    // `heldAnswersToGive` of them, oldest first (a late answer, as a slow camera gives one).
+    std::atomic_bool holdCaptures{false};
+    std::atomic_int heldAnswersToGive{0};
 
     struct Record {
         std::optional<QPointF> pointOfInterest;
@@ -105,6 +109,8 @@ private:
     void tick(int run);
     void reportReadiness();
     void startVideo();
+    void answerCapture(int request, QSize chosen);
+    void giveHeldAnswers();
 
     FileCameraOptions options_;
     std::shared_ptr<FileCameraControl> control_;
@@ -128,6 +134,7 @@ private:
     std::optional<bool> reportedReady_;
     double zoom_ = 1;
     int nextRequest_ = 1;
+    QList<std::pair<int, QSize>> heldCaptures_;  // requests whose answers are held, oldest first
 };
 
 }  // namespace tessivo

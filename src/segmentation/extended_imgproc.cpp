@@ -1,6 +1,7 @@
 // Loads the extended image processing module the first time the classical segmentation needs it.
 #include "extended_imgproc.h"
 
+#include "core/log.h"
 #include "segmentation/segmora/module_loader.h"
 
 #include <QtGlobal>
@@ -15,6 +16,7 @@ const ExtendedImgprocInterface& extendedImgproc() {
     static const ExtendedImgprocInterface* module = nullptr;
     static std::string error;
     std::call_once(once, [] {
+        NamedInterval interval("ExtendedImgprocModuleLoad");
 #ifdef TESSIVO_EXTENDED_IMGPROC_MODULE_PATH
         const QString builtPath = QStringLiteral(TESSIVO_EXTENDED_IMGPROC_MODULE_PATH);
 #else

@@ -19,6 +19,7 @@
 #include "localization.h"
 #include "remote_config/remote_config_service.h"
 #include "root_window.h"
+#include "user_waits.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -160,7 +161,10 @@ int main(int argc, char** argv) {
     QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
     QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");
     QCommandLineOption closeAfter("close-after-ms", "Close the window MS after start, as a user would (for timing the quit).", "MS");
-    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter});
+    QCommandLineOption captureAndSave("capture-and-save",
+                                      "Go once through a capture and a save as a user would, then close (for timing the waits "
+                                      "a user feels, with --stage camera and --camera-source).");
+    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter, captureAndSave});
     parser.addPositionalArgument("photos", "Photos to open: the first opens in the editor (in the Tessivo already running, if any).",
                                  "[PHOTO...]");
     parser.process(app);
@@ -228,6 +232,8 @@ int main(int argc, char** argv) {
     store.setRemoteConfigurationFetcher(std::make_shared<RemoteConfigService>(remoteConfigClient.get()));
     // ---- end of remote configuration ----
 
+    traceUserMoments(store);
+
     // ---- The edit in progress, kept across runs (not for pictures of screens) ----
     std::unique_ptr<DraftKeeper> draft;
     if (!parser.isSet(screenshot) && !parser.isSet(stage))
@@ -258,6 +264,7 @@ int main(int argc, char** argv) {
     // ---- end of photos from the desktop
     if (parser.isSet(screenshot)) scheduleScreenshot(engine, parser.value(screenshot), settleMs);
     if (parser.isSet(closeAfter)) scheduleClose(engine, closeAfterMs);
+    if (parser.isSet(captureAndSave)) driveCaptureAndSave(engine, store, camera);
     const int code = app.exec();
     // The window is closed: an edit still open is kept for the next start.
     if (draft) draft->writeNow();

@@ -40,14 +40,30 @@ TEST(CameraController, CapturesAreRefusedUnlessReadyAndOnlyTheActiveOneIsPublish
     EXPECT_FALSE(camera.capturePhoto(int(FlashMode::off)));
     camera.setIsSwitchingCamera(false);
 
-    rig.control->silentCaptures = true;
+    // Two captures whose answers the camera holds back; the newer one replaces the first.
+    rig.control->holdCaptures = true;
     EXPECT_TRUE(camera.capturePhoto(int(FlashMode::off)));
     rig.advance(camera.captureService(), 0);
-    rig.control->silentCaptures = false;
     QSignalSpy photos(&camera, &CameraController::capturedImageChanged);
     QSignalSpy shutters(&camera, &CameraController::photoDidCaptureTokenChanged);
-    EXPECT_TRUE(camera.capturePhoto(int(FlashMode::off)));  // the newer capture replaces the first
+    QSignalSpy failures(&camera, &CameraController::captureFailureTokenChanged);
+    EXPECT_TRUE(camera.capturePhoto(int(FlashMode::off)));
     rig.advance(camera.captureService(), 0);
+    ASSERT_EQ(rig.control->record().captures, 2);
+
+    // The first capture's answer comes late, while the newer one still waits: it is ignored.
+    rig.control->heldAnswersToGive = 1;
+    rig.advance(camera.captureService(), 40);
+    ASSERT_EQ(rig.control->heldAnswersToGive, 0) << "the late answer was given";
+    EXPECT_EQ(photos.count(), 0);
+    EXPECT_EQ(shutters.count(), 0);
+    EXPECT_EQ(failures.count(), 0);
+    EXPECT_TRUE(camera.capturedImage().isNull());
+
+    // The newer capture's own answer is published.
+    rig.control->heldAnswersToGive = 1;
+    rig.advance(camera.captureService(), 40);
+    ASSERT_EQ(rig.control->heldAnswersToGive, 0);
     EXPECT_EQ(photos.count(), 1);
     EXPECT_EQ(shutters.count(), 1);
     EXPECT_EQ(camera.capturedImage().size(), QSize(1600, 1200));

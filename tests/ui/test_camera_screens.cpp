@@ -1,84 +1,13 @@
 // The camera and developing screens in the root window, driven through the file camera on a
 // manual clock: the live filtered preview, the filter tray, a shutter press that ends in the
 // editor with the camera's photo, a double click on Start, and the library tile's file dialog.
-#include "app/preferences.h"
-#include "app/tessivo_store.h"
-#include "camera/camera_rig.h"
+#include "camera_screen_fixture.h"
 #include "ui/camera/photo_picker_support.h"
-#include "ui/root_window.h"
-
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-#include <QTest>
-#include <gtest/gtest.h>
 
 using namespace tessivo;
 using namespace tessivo::test;
 
 namespace {
-
-class CameraScreensTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
-    void load(bool completedFirstCapture = true) {
-        preferences = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
-        preferences->setBool(Preferences::completedFirstCaptureKey, completedFirstCapture);
-        store = std::make_unique<TessivoStore>(TessivoStore::Dependencies{preferences.get(), nullptr});
-        camera = std::make_unique<CameraController>(rig.factory(), rig.clock);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        ASSERT_TRUE(loadRootWindow(*engine, *store, camera.get()));
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
-    void TearDown() override {
-        engine.reset();  // the screens go before the camera they show
-        camera.reset();
-    }
-    void advance(qint64 ms) { rig.advance(camera->captureService(), ms); }
-    void tapAt(QPointF designPoint) { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, designPoint.toPoint()); }
-    // Writes the window for a look when TESSIVO_SCREENSHOTS names a folder.
-    void keepScreenshot(const QString& name) {
-        const QString folder = qEnvironmentVariable("TESSIVO_SCREENSHOTS");
-        if (!folder.isEmpty()) window->grabWindow().save(folder + "/" + name + ".png");
-    }
-    QColor pixelAt(QPointF designPoint) { return window->grabWindow().pixelColor(designPoint.toPoint()); }
-    QQuickItem* item(const QString& name) const { return find(window->contentItem(), name); }
-    static QQuickItem* find(QQuickItem* root, const QString& name) {
-        if (root->objectName() == name) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* hit = find(child, name)) return hit;
-        return nullptr;
-    }
-    // An object that is no item (the file dialog), found among the children of the visual tree.
-    QObject* object(const QString& name) const { return findObject(window->contentItem(), name); }
-    static QObject* findObject(QQuickItem* root, const QString& name) {
-        if (QObject* hit = root->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return hit;
-        for (QQuickItem* child : root->childItems())
-            if (QObject* hit = findObject(child, name)) return hit;
-        return nullptr;
-    }
-    // The first visible item whose text is `text` (the dialog's buttons).
-    static QQuickItem* findText(QQuickItem* root, const QString& text) {
-        if (root->isVisible() && root->property("text").toString() == text && root->inherits("QQuickAbstractButton")) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* hit = findText(child, text)) return hit;
-        return nullptr;
-    }
-    void clickItem(QQuickItem* it) {
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, it->mapToScene({it->width() / 2, it->height() / 2}).toPoint());
-    }
-
-    QTemporaryDir dir;
-    CameraRig rig;
-    std::unique_ptr<Preferences> preferences;
-    std::unique_ptr<TessivoStore> store;
-    std::unique_ptr<CameraController> camera;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow* window = nullptr;
-};
 
 TEST_F(CameraScreensTest, CameraScreenShowsTheLiveFilteredPreview) {
     rig.options.image = solidImage(1600, 1200, QColor(40, 160, 60));

@@ -330,3 +330,67 @@ TEST_F(PanelTest, OutlineWidthReleasedAtItsOldValueStoresNothing) {
     EXPECT_FALSE(interaction->property("isAwaitingSubjectCommit").toBool());
     EXPECT_EQ(item("editorPhoto")->property("imageRole").toString(), "preview");
 }
+
+TEST_F(PanelTest, TappedOutlineStyleIsDrawnLiveUntilItsPreviewArrives) {
+    openEditor({discSubject(0.5, 0.5, 0.3)});
+    selectTool(EditorTool::stroke);
+    auto* interaction = screen()->property("strokeWidthInteraction").value<QObject*>();
+    const EditorStrokeStyle before = store->strokeStyle();
+    QQuickItem* tile = nullptr;
+    for (int i = 0; i < 12 && !tile; ++i)
+        if (QQuickItem* t = item("strokeStyle_" + QString::number(i));
+            t && t->property("modelData").toMap().value("style").toInt() == int(EditorStrokeStyle::heart))
+            tile = t;
+    ASSERT_TRUE(tile);
+    ASSERT_NE(before, EditorStrokeStyle::heart);
+    const int depth = undoDepth();
+    click(tile->objectName());
+    EXPECT_EQ(store->strokeStyle(), EditorStrokeStyle::heart);
+    EXPECT_EQ(undoDepth(), depth + 1);
+    // The subject's new outline is drawn live over the base image until a preview holding it arrives.
+    EXPECT_TRUE(interaction->property("isActive").toBool());
+    EXPECT_TRUE(interaction->property("regionIDs").toStringList().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !interaction->property("isActive").toBool(); }));
+    EXPECT_TRUE(store->subjectStrokePreviewBaseImage().isNull()) << "the base image is let go";
+    EXPECT_EQ(item("editorPhoto")->property("imageRole").toString(), "preview");
+    EXPECT_TRUE(tile->property("selected").toBool());
+}
+
+TEST_F(PanelTest, CaptionVisibilityButtonHidesAndShowsTheCaption) {
+    openEditor();
+    store->commitCaptionText("Pier");
+    selectTool(EditorTool::text);
+    store->selectCaption();
+    ASSERT_TRUE(store->captionVisible());
+    const int depth = undoDepth();
+    click("captionVisibility");
+    EXPECT_FALSE(store->captionVisible());
+    EXPECT_FALSE(store->isNubraTextSelected()) << "a hidden caption is not selected";
+    QString symbol;
+    for (QQuickItem* child : item("captionVisibility")->childItems())
+        if (child->property("name").isValid()) symbol = child->property("name").toString();
+    EXPECT_EQ(symbol, "eye.slash");
+    click("captionVisibility");
+    EXPECT_TRUE(store->captionVisible());
+    EXPECT_EQ(undoDepth(), depth + 2);
+}
+
+TEST_F(PanelTest, AlignmentButtonsAlignTheCaption) {
+    openEditor();
+    store->commitCaptionText("Pier");
+    selectTool(EditorTool::text);
+    click("textMode_1");
+    ASSERT_TRUE(item("captionAlign_0"));
+    const int depth = undoDepth();
+    struct Case {
+        int button;
+        TextOverlayAlignment alignment;
+    };
+    for (const Case c : {Case{0, TextOverlayAlignment::left}, Case{2, TextOverlayAlignment::right}, Case{1, TextOverlayAlignment::center}}) {
+        click("captionAlign_" + QString::number(c.button));
+        EXPECT_EQ(store->captionAlignment(), int(c.alignment)) << c.button;
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(item("captionAlign_" + QString::number(b))->property("selected").toBool(), b == c.button) << c.button;
+    }
+    EXPECT_EQ(undoDepth(), depth + 3);
+}

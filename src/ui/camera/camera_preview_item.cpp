@@ -6,6 +6,7 @@
 #include "camera/capture_sequence.h"
 #include "camera/developing_timeline.h"
 #include "camera/filter_thumbnails.h"
+#include "core/log.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -62,6 +63,7 @@ void CameraPreviewItem::setCamera(CameraController* camera) {
     camera_ = camera;
     if (camera_) {
         const auto changed = [this] {
+            frameArrived_ = true;
             update();
             emit pictureChanged();
         };
@@ -86,7 +88,12 @@ QRectF CameraPreviewItem::aspectFillSource(const QSizeF& picture, const QSizeF& 
 }
 
 QSGNode* CameraPreviewItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    return imageNode(this, old, picture(), uploadedKey_, true);
+    QSGNode* node = imageNode(this, old, picture(), uploadedKey_, true);
+    if (node && frameArrived_ && !liveMarked_ && isVisible()) {
+        liveMarked_ = true;
+        signpostEvent("CameraLive");
+    }
+    return node;
 }
 
 void CameraPreviewItem::mousePressEvent(QMouseEvent* event) {

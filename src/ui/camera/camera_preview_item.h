@@ -45,6 +45,10 @@ private:
     QPointer<CameraController> camera_;
     QList<QMetaObject::Connection> connections_;
     qint64 uploadedKey_ = 0;
+    // The first frame the camera sends after this item appeared is marked in the trace
+    // ("CameraLive": the moment the user sees the camera live).
+    bool frameArrived_ = false;
+    bool liveMarked_ = false;
     QPointF pressAt_;
     // Ctrl + wheel zoom: one gesture while the wheel turns, ended after a short pause.
     bool wheelGesture_ = false;

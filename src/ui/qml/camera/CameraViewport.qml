@@ -24,6 +24,7 @@ Item {
         const y = Math.max(0, Math.min(478, location.y))
         focusRun += 1
         const run = focusRun
+        fade.stop()  // a tap while the last reticle fades shows the new one, which that fade must not hide
         reticle.opacity = 0.55
         reticle.scale = 1.16
         focusPulse = false

@@ -31,20 +31,31 @@ Item {
         color: Qt.rgba(165 / 255, 175 / 255, 217 / 255, 1)
     }
 
-    // Vertical drags move and close the tray; horizontal ones scroll the row.
+    // Vertical drags move and close the tray; horizontal ones scroll the row. With the x axis off
+    // the handler reports no horizontal translation, so the drag is read from the pointer's own
+    // scene positions, and kept from the last move for the release.
     DragHandler {
         id: drag
         target: null
         yAxis.enabled: true
         xAxis.enabled: false
         dragThreshold: 8
-        onTranslationChanged: if (translation.y > Math.abs(translation.x)) tray.dragOffsetY = Math.max(translation.y, 0)
+        property point moved: Qt.point(0, 0)
+        property real speedY: 0
+        onCentroidChanged: {
+            if (!active) return
+            moved = Qt.point(centroid.scenePosition.x - centroid.scenePressPosition.x,
+                             centroid.scenePosition.y - centroid.scenePressPosition.y)
+            speedY = centroid.velocity.y
+            if (moved.y > Math.abs(moved.x)) tray.dragOffsetY = Math.max(moved.y, 0)
+        }
         onActiveChanged: {
             if (active) return
-            const dy = tray.dragOffsetY
-            const predicted = dy + centroid.velocity.y * 0.2
+            const closes = moved.y > Math.abs(moved.x) && (moved.y > 46 || moved.y + speedY * 0.2 > 110)
+            moved = Qt.point(0, 0)
+            speedY = 0
             tray.dragOffsetY = 0
-            if (dy > 46 || predicted > 110) tray.closeRequested()
+            if (closes) tray.closeRequested()
         }
     }
 
