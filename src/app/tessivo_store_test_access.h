@@ -20,6 +20,8 @@ public:
     static void setIsSaveShrinking(TessivoStore& s, bool on) { s.setIsSaveShrinking(on); }
     static void setIsIdentifyingEntity(TessivoStore& s, bool on) { s.setIsIdentifyingEntity(on); }
     static void setSelectedSubjectBounds(TessivoStore& s, const QRectF& bounds) { s.setSelectedSubjectBounds(bounds); }
+    static void setPrintOffset(TessivoStore& s, std::optional<QPointF> offset) { s.setPrintOffsetField(offset); }
+    static EditorCompositionInput saveCompositionInput(const TessivoStore& s) { return s.saveCompositionInput(); }
 
     // ---- Background work ----------------------------------------------------------------------
     // Automatic recognition has run for the open photo and no identification is under way.
