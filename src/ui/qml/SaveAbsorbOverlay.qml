@@ -7,6 +7,8 @@ import QtQuick
 Item {
     id: root
     property string image: ""
+    property var photo          // the saved image itself (a QImage), for the print's proportions
+    property bool framed: false
     property real progress: 0
     property point start: Qt.point(196.5, 372.5)
     property point end: Qt.point(65.5, 731)
@@ -70,13 +72,15 @@ Item {
             ctx.rotate(root.printRotation * Math.PI / 180);
             ctx.scale(root.printScale, root.printScale);
             ctx.fillStyle = "black";
-            ctx.fillRect(-337 / 2, -499 / 2, 337, 499);
+            ctx.fillRect(-flyingPrint.width / 2, -flyingPrint.height / 2, flyingPrint.width, flyingPrint.height);
         }
     }
 
     FlyingSavedPhoto {
         id: flyingPrint
         image: root.image
+        photo: root.photo
+        framed: root.framed
         x: root.printCenter.x - width / 2
         y: root.printCenter.y - height / 2
         opacity: root.printOpacity
