@@ -105,6 +105,7 @@ private:
     OBSERVABLE_CPP(QSet<QUuid>, selectedRegionIDs, setSelectedRegionIDs);
     OBSERVABLE_CPP(std::optional<QUuid>, selectedStickerID, setSelectedStickerID);
     DOCUMENT_PART(tessivo::PhotoFrameStyle, selectedFrameStyle, setSelectedFrameStyleField, selectedFrameStyle);
+    DOCUMENT_PART_CPP(std::optional<QPointF>, printOffset, setPrintOffsetField, printOffset);
     OBSERVABLE(QImage, sourceImage, setSourceImage);
     OBSERVABLE(QImage, previewSourceImage, setPreviewSourceImage);
     OBSERVABLE(QImage, transitionImage, setTransitionImage);
@@ -222,6 +223,7 @@ public:
     bool nubraTextScaleHasPushedSnapshot = false;
     bool nubraTextLayoutWidthHasPushedSnapshot = false;
     bool nubraTextMoveHasPushedSnapshot = false;
+    bool printOffsetHasPushedSnapshot = false;
     void clearCaptionCoalescingFlags();
 
     // ---- Rendering and identification requests ---------------------------------------------
@@ -388,6 +390,15 @@ public:
     // selected (its regions are drawn and moved live on the canvas) and a new region of that shape
     // is added and selected. Returns the new region's id.
     Q_INVOKABLE QUuid addColorRegionOfShape(tessivo::SelectiveShape shape);
+    // Moving the photo inside its print's window: the offset (0…1 per axis) is clamped; the first
+    // change of a gesture records one undo step, endPhotoMove ends the gesture. No render: the
+    // preview holds the whole photo, and only the saved print is cut to the window.
+    Q_INVOKABLE void movePhotoInWindow(double x, double y);
+    Q_INVOKABLE void endPhotoMove() { printOffsetHasPushedSnapshot = false; }
+    QVariantMap printLayoutView() const;
+    Q_SIGNAL void printLayoutChanged();
+    // The part of the photo (normalised) the print's window shows now.
+    QRectF visiblePhotoRect() const;
 
     // ---- Editor screen surface ----------------------------------------------------------------
     // Typed, notifying reads of the document for the editor screen and its tool panels, and the
@@ -412,6 +423,10 @@ public:
     Q_PROPERTY(QVariantList stickerCategoryList READ stickerCategoryList NOTIFY userStickersChanged)
     // A small copy (longest side 240) of the photo as the editor shows it, for the frame previews.
     Q_PROPERTY(QImage editorThumbnailImage READ editorThumbnailImage NOTIFY editorThumbnailImageChanged)
+    // The print the photo becomes (print_layout.h): landscape, paperWidth, paperHeight, window
+    // (paper points), crop (normalised part of the photo in the window), movableX and movableY
+    // (the photo overflows the window on that axis, so it can be moved inside it).
+    Q_PROPERTY(QVariantMap printLayoutView READ printLayoutView NOTIFY printLayoutChanged)
     // Caption fonts in the order offered for the current language (NubraTextFont values).
     Q_PROPERTY(QList<int> captionFontOrder READ captionFontOrder NOTIFY localeInfoChanged)
     Q_PROPERTY(QStringList preferredLanguages READ preferredLanguages NOTIFY localeInfoChanged)

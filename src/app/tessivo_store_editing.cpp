@@ -17,6 +17,8 @@ namespace {
 
 constexpr double strokeWidthTolerance = 0.001;
 constexpr double newStickerScale = 0.24;
+// The smallest region side and sticker scale a pinch on the canvas leaves (CanvasController).
+constexpr double smallestRegionSide = 0.08, smallestStickerScale = 0.06;
 constexpr double newRegionSide = 0.4;
 constexpr double newRegionStep = 0.06;
 
@@ -105,14 +107,19 @@ QUuid TessivoStore::addColorRegion(std::optional<QPointF> center) {
     region.showStroke = m_document.regionShowStroke;
     region.strokeStyle = m_document.regionStrokeStyle;
     region.strokeWidth = m_document.regionStrokeWidth;
-    region.size = QSizeF(newRegionSide, newRegionSide);
+    // Sizes and the default place are fractions of the part of the photo the print shows, so a new
+    // region lands on the visible photo at the same size whatever the photo's shape.
+    const QRectF visible = visiblePhotoRect();
+    region.size = QSizeF(std::max(newRegionSide * visible.width(), smallestRegionSide),
+                         std::max(newRegionSide * visible.height(), smallestRegionSide));
     region.rotation = 0;
     if (center) {
         region.center = QPointF(clampedUnit(center->x()), clampedUnit(center->y()));
     } else {
         // Step each new region down and to the right so that it does not hide the previous one.
         const double step = newRegionStep * double(m_document.colorRegions.size() % 4);
-        region.center = QPointF(0.5 - 1.5 * newRegionStep + step, 0.5 - 1.5 * newRegionStep + step);
+        const double at = 0.5 - 1.5 * newRegionStep + step;
+        region.center = QPointF(visible.x() + at * visible.width(), visible.y() + at * visible.height());
     }
     editDocument([&](EditorDocument& d) { d.colorRegions.append(region); });
     setSelectedRegionIDs({region.id});
@@ -141,8 +148,12 @@ QUuid TessivoStore::addSticker(const StickerKind& kind, const QImage& userImage)
     PhotoSticker sticker;
     sticker.id = QUuid::createUuid();
     sticker.kind = kind;
-    sticker.scale = newStickerScale;
-    sticker.center = QPointF(0.28 + 0.14 * (n % 4), 0.18 + 0.11 * (n % 3));
+    // The spread of new stickers covers the part of the photo the print shows (the whole photo
+    // when it fits its print), and the size is a share of that part's width.
+    const QRectF visible = visiblePhotoRect();
+    sticker.scale = std::max(newStickerScale * visible.width(), smallestStickerScale);
+    sticker.center = QPointF(visible.x() + visible.width() * (0.28 + 0.14 * (n % 4)),
+                             visible.y() + visible.height() * (0.18 + 0.11 * (n % 3)));
     sticker.rotation = (9.0 * (n % 5) - 18.0) * std::numbers::pi / 180.0;
     if (kind.userSticker) sticker.imageOverride = userImage;
     // The preview is asked for below, once the selection is in place.

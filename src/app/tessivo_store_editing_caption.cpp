@@ -26,7 +26,17 @@ void TessivoStore::beginCaptionEditing() {
     if (m_isNubraTextEditing) return;
     TextOverlay caption = m_document.caption;
     caption.isVisible = true;
-    if (!caption.position && m_selectedSubjectBounds) caption.position = m_selectedSubjectBounds->center();
+    const bool placed = caption.position.has_value();
+    if (!placed && m_selectedSubjectBounds) caption.position = m_selectedSubjectBounds->center();
+    // A photo cut by its print's window: a caption not placed yet starts inside the visible part
+    // (at the subject when it is there), as wide as on a photo the window shows whole.
+    const QRectF visible = visiblePhotoRect();
+    if (!placed && (visible.width() < 1 - 1e-6 || visible.height() < 1 - 1e-6)) {
+        const QRectF inner = visible.marginsRemoved(QMarginsF(visible.width(), visible.height(), visible.width(), visible.height()) * 0.2);
+        const QPointF wanted = caption.position.value_or(visible.center());
+        caption.position = QPointF(std::clamp(wanted.x(), inner.left(), inner.right()), std::clamp(wanted.y(), inner.top(), inner.bottom()));
+        if (caption.content.trimmed().isEmpty()) caption.setLayoutWidth(TextOverlay().layoutWidth * visible.width());
+    }
     setTextOverlay(caption);
     setIsNubraTextSelected(false);
     nubraTextHasPushedSnapshot = false;

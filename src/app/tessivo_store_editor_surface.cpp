@@ -42,6 +42,9 @@ void TessivoStore::connectEditorSurface() {
     for (auto signal : {&TessivoStore::editorPreviewImageChanged, &TessivoStore::previewSourceImageChanged,
                         &TessivoStore::sourceImageChanged})
         connect(this, signal, this, &TessivoStore::editorThumbnailImageChanged);
+    for (auto signal : {&TessivoStore::sourceImageChanged, &TessivoStore::previewSourceImageChanged,
+                        &TessivoStore::selectedFrameStyleChanged, &TessivoStore::printOffsetChanged})
+        connect(this, signal, this, &TessivoStore::printLayoutChanged);
 }
 
 QColor TessivoStore::captionColor() const {

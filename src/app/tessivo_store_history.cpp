@@ -46,6 +46,7 @@ void TessivoStore::writeDocumentParts(const EditorDocument& d) {
     setRegionShowStrokeField(d.regionShowStroke);
     setRegionStrokeStyleField(d.regionStrokeStyle);
     setRegionStrokeWidthField(d.regionStrokeWidth);
+    setPrintOffsetField(d.printOffset);
 }
 
 void TessivoStore::pushSnapshot() {
@@ -77,6 +78,8 @@ void TessivoStore::restoreSnapshot(const EditorSnapshot& s) {
     setRegionShowStrokeField(s.regionShowStroke);
     setRegionStrokeStyleField(s.regionStrokeStyle);
     setRegionStrokeWidthField(s.regionStrokeWidth);
+    setPrintOffsetField(s.printOffset);
+    printOffsetHasPushedSnapshot = false;
     if (!s.colorRegions.isEmpty()) setSelectedShapeField(s.colorRegions.last().shape);
     setSelectedRegionIDs({});
     setSelectedStickerID(std::nullopt);

@@ -78,6 +78,7 @@ EditorCompositionInput TessivoStore::documentCompositionInput(const QImage& sour
     in.nubraTextAlignment = d.caption.alignment;
     in.nubraTextPosition = d.caption.position;
     in.showOriginalImage = m_showOriginalImage;
+    in.printOffset = d.printOffset;
     return in;
 }
 

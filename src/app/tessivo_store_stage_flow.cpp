@@ -136,6 +136,9 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     setRegionShowStrokeField(fresh.regionShowStroke);
     setRegionStrokeStyleField(fresh.regionStrokeStyle);
     setRegionStrokeWidthField(fresh.regionStrokeWidth);
+    // A new photo is printed in the shape that keeps it (print_layout.h), centred in its window.
+    setPrintOffsetField(QPointF(0.5, 0.5));
+    printOffsetHasPushedSnapshot = false;
     setShowOriginalImageField(false);
     setShowFilterTrayField(false);
     setEditorToolField(EditorTool::entity);

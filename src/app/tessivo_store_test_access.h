@@ -16,10 +16,13 @@ public:
     static void setNubraStyle(TessivoStore& s, NubraStyle style) { s.setNubraStyleField(style); }
     static void setSavedPhotos(TessivoStore& s, const QList<QImage>& images) { s.setSavedPhotos(images); }
     static void setTransitionImage(TessivoStore& s, const QImage& image) { s.setTransitionImage(image); }
+    static void setSourceImage(TessivoStore& s, const QImage& image) { s.setSourceImage(image); }
     static void setSaveAbsorbImage(TessivoStore& s, const QImage& image) { s.setSaveAbsorbImage(image); }
     static void setIsSaveShrinking(TessivoStore& s, bool on) { s.setIsSaveShrinking(on); }
     static void setIsIdentifyingEntity(TessivoStore& s, bool on) { s.setIsIdentifyingEntity(on); }
     static void setSelectedSubjectBounds(TessivoStore& s, const QRectF& bounds) { s.setSelectedSubjectBounds(bounds); }
+    static void setPrintOffset(TessivoStore& s, std::optional<QPointF> offset) { s.setPrintOffsetField(offset); }
+    static EditorCompositionInput saveCompositionInput(const TessivoStore& s) { return s.saveCompositionInput(); }
 
     // ---- Background work ----------------------------------------------------------------------
     // Automatic recognition has run for the open photo and no identification is under way.

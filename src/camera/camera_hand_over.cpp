@@ -3,10 +3,29 @@
 
 #include "app/tessivo_store.h"
 #include "app/usage_events.h"
+#include "render/layers/print_layout.h"
 
 #include <QGuiApplication>
 
 namespace tessivo {
+
+namespace {
+
+// The viewport showed the preview's picture; a still of other proportions (a camera whose photos
+// are 4:3 while its preview runs at 16:9) keeps only what was shown, centred.
+QImage keptAsShown(const QImage& still, const QImage& preview) {
+    if (preview.isNull() || still.isNull()) return still;
+    const double shown = double(preview.width()) / preview.height();
+    const double taken = double(still.width()) / still.height();
+    if (std::abs(taken / shown - 1) <= 0.01) return still;
+    const QRect kept = printCropPixels(still.size(), printCropRect(still.size(), shown, QPointF(0.5, 0.5)));
+    QImage cut = still.copy(kept);
+    if (cut.isNull()) return still;
+    cut.setDevicePixelRatio(still.devicePixelRatio());
+    return cut;
+}
+
+}  // namespace
 
 CameraHandOver::CameraHandOver(QObject* parent) : QObject(parent) {}
 
@@ -67,8 +86,9 @@ void CameraHandOver::applicationStateChanged(Qt::ApplicationState state) {
 }
 
 void CameraHandOver::capturedImageChanged() {
-    const QImage image = camera_->capturedImage();
-    if (image.isNull() || !store_->isCaptureProcessing()) return;
+    const QImage captured = camera_->capturedImage();
+    if (captured.isNull() || !store_->isCaptureProcessing()) return;
+    const QImage image = keptAsShown(captured, camera_->previewSnapshot());
     camera_->stop();
     UsageEvents::photoCapture(store_->analytics(), store_->selectedFilter(), store_->flashMode(), camera_->cameraPosition());
     if (store_->stage() != AppStage::developing) store_->beginDeveloping(camera_->previewSnapshot());

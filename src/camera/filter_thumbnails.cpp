@@ -44,8 +44,9 @@ QHash<int, QImage> FilterThumbnails::render(const QImage& picture) {
 }
 
 void FilterThumbnails::snapshotChanged() {
-    if (!active_ && generation_ > 0) return;
-    refresh(camera_ ? camera_->unfilteredSnapshot() : QImage());
+    // The artwork does not change: one set serves every later opening of the tray.
+    if (generation_ > 0 || busy_) return;
+    refresh(QImage());
 }
 
 void FilterThumbnails::refresh(const QImage& base) {

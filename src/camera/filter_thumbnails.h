@@ -1,9 +1,8 @@
 #pragma once
-// The filter tray's thumbnails: each filter applied to a small copy (180 px) of the camera's
-// current unfiltered snapshot, so the tray shows what every filter would do to the live picture.
-// Until a snapshot exists the artwork "filter_thumb" (else "sample_photo") stands in. Rendering
-// runs on a queue of its own; a new set replaces the old one only when it is complete, and while
-// one is being made newer snapshots are skipped (the next one after it is taken).
+// The filter tray's thumbnails: each filter, through the same filter engine as the live preview,
+// applied to a small copy (180 px) of the artwork "filter_thumb" (else "sample_photo"), so every
+// cell shows the same picture at its own proportions whatever shape the camera's frames have.
+// The set is made once, on a queue of its own, when the tray is first opened.
 #include "camera_controller.h"
 #include "core/tasks.h"
 
@@ -37,7 +36,7 @@ public:
     Q_INVOKABLE static QString nameKey(int filter) {
         return filter >= 0 && filter <= int(PhotoFilter::posterize) ? localizationKey(PhotoFilter(filter)) : QString();
     }
-    // Makes a set from this base picture (tests, warm-up).
+    // Makes a set from this base picture, the artwork when null (tests, warm-up).
     void refresh(const QImage& base);
     void waitForIdle() { queue_.waitForIdle(); }
 

@@ -24,11 +24,13 @@ namespace tessivo::cli {
 namespace {
 
 struct RenderJob {
+    RenderJob() { composition.printOffset = QPointF(0.5, 0.5); }
     QStringList inputPaths;
     QString outputPath;
     QString folderFormat;  // the file type written into an output folder: "png" or "jpg"
     EditorCompositionInput composition;
     std::optional<int> maxSide;
+    bool windowOffsetGiven = false;
 };
 
 // Applies one option's value to the job; returns an error text, empty when fine.
@@ -111,6 +113,28 @@ const QList<RenderOption>& renderOptions() {
                          return {};
                      },
                      QStringLiteral("shrink the photo first so that its longer side is at most N pixels")});
+        list.append({QStringLiteral("--window-offset"), QStringLiteral("X,Y"), [](const QString& v, RenderJob& job) -> QString {
+                         const QStringList parts = v.split(QLatin1Char(','));
+                         const auto x = parts.size() == 2 ? parseNumber(parts[0]) : std::nullopt;
+                         const auto y = parts.size() == 2 ? parseNumber(parts[1]) : std::nullopt;
+                         if (!x || !y || *x < 0 || *x > 1 || *y < 0 || *y > 1)
+                             return QStringLiteral("--window-offset needs two numbers 0…1 as X,Y, got '%1'").arg(v);
+                         if (!job.composition.printOffset)
+                             return QStringLiteral("--window-offset and --whole-photo cannot be used together");
+                         job.composition.printOffset = QPointF(*x, *y);
+                         job.windowOffsetGiven = true;
+                         return {};
+                     },
+                     QStringLiteral("where the photo sits in the print's window when it overflows it: 0…1 on each axis, "
+                                    "0,0 keeps the left or top part, 1,1 the right or bottom part; default 0.5,0.5 (centred)")});
+        list.append({QStringLiteral("--whole-photo"), QString(), [](const QString&, RenderJob& job) -> QString {
+                         if (job.windowOffsetGiven)
+                             return QStringLiteral("--window-offset and --whole-photo cannot be used together");
+                         job.composition.printOffset.reset();
+                         return {};
+                     },
+                     QStringLiteral("the whole photo instead of the print's window, and a frame in its portrait artwork by aspect "
+                                    "fill (how documents made before prints are saved)")});
         // Layers with their own option lists apply their values to the composition.
         const auto appendLayerOptions = [&list](const QList<DecorationOption>& options) {
             for (const DecorationOption& o : options)
@@ -141,7 +165,15 @@ QString help() {
                           "       tessivo-cli render PHOTO|FOLDER... -o FOLDER [OPTIONS]\n\n"
                           "Runs a photo through the composition the app saves. Several photos, or folders of photos, are\n"
                           "rendered on all cores into the output folder as <name>.png (or .jpg with --format jpg); a photo\n"
-                          "that fails is reported at the end and the exit status is 1. An input is never overwritten.\n"
+                          "that fails is reported at the end and the exit status is 1. An input is never overwritten.\n\n"
+                          "The output is the print's photo window,\n"
+                          "as the app's paper shows it: a photo between 9:16 and 16:9 keeps its whole picture; a wider\n"
+                          "one (a panorama) is cut to 16:9 and a taller one to 9:16, at --window-offset. A landscape\n"
+                          "photo (wider than tall) is printed landscape: with --frame it gets the frame's landscape\n"
+                          "artwork (4:3), a portrait or square photo the portrait one (3:4), and the photo fills the\n"
+                          "frame's window, cut to its proportions at --window-offset. Framed prints are drawn at the\n"
+                          "photo's own resolution (longest side 1000 to 6000 pixels). Coordinates of regions, stickers\n"
+                          "and the caption are fractions of the whole photo.\n\n"
                           "Options (--name=value works too):\n") +
            optionLines(lines);
 }

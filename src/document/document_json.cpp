@@ -205,6 +205,9 @@ QJsonObject encodeDocumentJson(const EditorDocument& d) {
     o.insert("regionShowStroke", d.regionShowStroke);
     o.insert("regionStrokeStyle", rawValue(d.regionStrokeStyle));
     o.insert("regionStrokeWidth", d.regionStrokeWidth);
+    // Absent for a document that keeps saving the whole photo (one made before prints followed the
+    // photo's shape).
+    if (d.printOffset) o.insert("printOffset", pair(d.printOffset->x(), d.printOffset->y()));
     return o;
 }
 
@@ -226,6 +229,10 @@ DecodedDocument decodeDocumentJson(const QJsonObject& o) {
         d.regionShowStroke = flag(o, "regionShowStroke");
         d.regionStrokeStyle = enumeration<EditorStrokeStyle>(o, "regionStrokeStyle");
         d.regionStrokeWidth = number(o, "regionStrokeWidth", 0, 1);
+        if (o.contains(QLatin1String("printOffset"))) {
+            const auto [x, y] = numberPair(o, "printOffset", 0, 1);
+            d.printOffset = QPointF(x, y);
+        }
         return {d, {}};
     } catch (const DecodeError& error) {
         return {std::nullopt, error.what};

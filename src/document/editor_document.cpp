@@ -14,7 +14,7 @@ bool EditorDocument::operator==(const EditorDocument& o) const {
            sameImage(subjectStrokeOverlay, o.subjectStrokeOverlay) && showStroke == o.showStroke &&
            strokeStyle == o.strokeStyle && strokeWidth == o.strokeWidth && nubraStyle == o.nubraStyle && caption == o.caption &&
            regionShowStroke == o.regionShowStroke && regionStrokeStyle == o.regionStrokeStyle &&
-           regionStrokeWidth == o.regionStrokeWidth;
+           regionStrokeWidth == o.regionStrokeWidth && printOffset == o.printOffset;
 }
 
 }  // namespace tessivo

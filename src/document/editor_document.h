@@ -31,6 +31,11 @@ struct EditorDocument {
     bool regionShowStroke = true;
     EditorStrokeStyle regionStrokeStyle = EditorStrokeStyle::dash;
     double regionStrokeWidth = defaultOutlineWidth;
+    // Where the photo sits in its print's window, 0…1 per axis (0.5 centred); it matters on the
+    // axis on which the photo overflows the window. A new photo's document is centred; none is a
+    // document stored before prints followed the photo's shape, which keeps saving the whole photo
+    // (a stored document without this field reads as none).
+    std::optional<QPointF> printOffset;
 
     bool operator==(const EditorDocument& o) const;
 };

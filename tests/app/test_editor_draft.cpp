@@ -66,10 +66,16 @@ bool writeText(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 TEST(DocumentJson, everyPartSurvivesTheRoundTrip) {
-    const EditorDocument d = editedDocument();
-    const DecodedDocument back = decodeDocumentJson(encodeDocumentJson(d));
-    ASSERT_TRUE(back.document) << qPrintable(back.error);
-    EXPECT_EQ(*back.document, d);
+    // A photo moved in its print's window, and a document that keeps saving the whole photo (no
+    // offset), which must not come back centred.
+    for (const std::optional<QPointF> offset : {std::optional<QPointF>(QPointF(0.25, 0.75)), std::optional<QPointF>()}) {
+        EditorDocument d = editedDocument();
+        d.printOffset = offset;
+        const DecodedDocument back = decodeDocumentJson(encodeDocumentJson(d));
+        ASSERT_TRUE(back.document) << qPrintable(back.error);
+        EXPECT_EQ(*back.document, d);
+        EXPECT_EQ(back.document->printOffset, offset);
+    }
 }
 
 TEST(DocumentJson, damagedDocumentsAreRefusedAndNumbersClamped) {

@@ -119,6 +119,43 @@ TEST_F(CliRender, limitsTheLongestSide) {
     EXPECT_EQ(QImage(out).size(), QSize(120, 80));
 }
 
+// The print's window: a panorama is cut to 16:9 where --window-offset says, --whole-photo keeps
+// all of it, and --help says how a landscape photo is printed.
+TEST_F(CliRender, printsThePartOfThePanoramaChosen) {
+    const QString panorama = dir.filePath("panorama.png");
+    ASSERT_TRUE(tessivo::test::gradientPhoto(800, 200).save(panorama));
+    const QImage source(panorama);
+    const struct {
+        QStringList options;
+        QSize size;
+        int sourceColumn;  // the photo's column at the output's left edge
+    } cases[] = {
+        {{}, {356, 200}, 222},
+        {{"--window-offset", "0,0.5"}, {356, 200}, 0},
+        {{"--window-offset=1,0"}, {356, 200}, 444},
+        {{"--whole-photo"}, {800, 200}, 0},
+    };
+    for (const auto& c : cases) {
+        const QString out = dir.filePath("print.png");
+        const CliRun r = runCli(QStringList{panorama, "-o", out} + c.options);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+        const QImage printed(out);
+        EXPECT_EQ(printed.size(), c.size) << c.options.join(' ').toStdString();
+        EXPECT_EQ(printed.pixel(0, 100), source.pixel(c.sourceColumn, 100)) << c.options.join(' ').toStdString();
+    }
+    for (const QStringList& bad : {QStringList{"--window-offset", "2,0"}, QStringList{"--window-offset", "0.5"},
+                                   QStringList{"--whole-photo", "--window-offset", "0,0"}}) {
+        const CliRun r = runCli(QStringList{panorama, "-o", dir.filePath("bad.png")} + bad);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.stderrText.contains("--window-offset")) << r.stderrText.toStdString();
+    }
+    QProcess help;
+    help.start(QStringLiteral(TESSIVO_CLI_PATH), {"render", "--help"});
+    help.waitForFinished(60000);
+    const QString text = QString::fromUtf8(help.readAllStandardOutput() + help.readAllStandardError());
+    EXPECT_TRUE(text.contains("is printed landscape") && text.contains("--window-offset X,Y")) << text.toStdString();
+}
+
 TEST_F(CliRender, failsClearlyOnBadArguments) {
     const QString out = dir.filePath("x.png");
     QFile garbage(dir.filePath("garbage.jpg"));

@@ -57,9 +57,9 @@ TEST_F(RenderDecorations, RendersEveryDecorationHeadless) {
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QImage rendered(out);
     ASSERT_FALSE(rendered.isNull());
-    // The frame is enlarged around the photo: larger than the photo, with the frame's portrait shape.
-    EXPECT_GT(rendered.width(), 320);
-    EXPECT_GT(rendered.height(), rendered.width());
+    // A landscape photo gets the frame's landscape card (4 : 3), at least 1000 pixels long.
+    EXPECT_EQ(rendered.width(), 1000);
+    EXPECT_EQ(rendered.height(), 750);
 }
 
 TEST_F(RenderDecorations, LimitedValuesAreReported) {

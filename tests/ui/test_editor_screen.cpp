@@ -318,11 +318,12 @@ TEST_F(ScreenTest, PhotoShowsThePreviewAndUploadsOnlyNewImages) {
     auto* photo = item("editorPhoto");
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->property("imageRole").toString(), "preview");
-    // Aspect fill of a 4:3 preview into the 321 × 483 window: the height decides.
+    // A 4:3 photo is printed landscape in a window of its own proportions: nothing is cut off.
     const QSizeF canvas = photo->property("canvasSize").toSizeF();
+    EXPECT_NEAR(photo->width() / photo->height(), 4.0 / 3, 0.01);
     EXPECT_NEAR(canvas.height(), photo->height(), 0.01);
-    EXPECT_GT(canvas.width(), photo->width());
-    EXPECT_NEAR(photo->property("cropOffset").toSizeF().width(), (canvas.width() - photo->width()) / 2, 0.01);
+    EXPECT_NEAR(canvas.width(), photo->width(), 0.01);
+    EXPECT_NEAR(photo->property("cropOffset").toSizeF().width(), 0, 0.01);
 
     // Redrawing without a new image uploads nothing.
     spin(50ms);

@@ -1,8 +1,11 @@
-"""Instant-photo frames Frame1 … Frame8 (transparent photo window) and their thumbnails.
+"""Instant-photo frames Frame1 … Frame8 (transparent photo window), their thumbnails, and the
+landscape versions Frame1_wide … Frame8_wide that landscape photos are printed in.
 
 The window of each frame is the transparent rectangle the renderer finds by flood fill from the
 centre; it is placed exactly on the rectangle the app falls back to when detection fails, so both
-agree. Nothing is drawn inside a window.
+agree. Nothing is drawn inside a window. A landscape frame is the same design on a 1200 × 900
+card: its margins keep their widths (left and right stay left and right), so only the window
+grows wider; the app derives the landscape fallback windows by the same rule.
 """
 import math
 from svg import *  # noqa: F401,F403
@@ -22,6 +25,28 @@ WINDOWS = {
     8: (0.098, 0.071, 0.812, 0.86),
 }
 PLAIN_WINDOW = (0.02373887240356083, 0.01603206412825651, 0.9525222551928784, 0.9679358717434869)
+
+
+PORTRAIT = (900, 1200, dict(WINDOWS))
+
+
+def wide_windows():
+    """The portrait windows moved onto a 1200 × 900 card with every margin kept in card units."""
+    pw, ph = PORTRAIT[0], PORTRAIT[1]
+    out = {}
+    for n, (x, y, w, h) in PORTRAIT[2].items():
+        left, right = x * pw, (1 - x - w) * pw
+        top, bottom = y * ph, (1 - y - h) * ph
+        out[n] = (left / ph, top / pw, (ph - left - right) / ph, (pw - top - bottom) / pw)
+    return out
+
+
+def use_card(width, height, windows):
+    """Switches the module to a card size and its windows (the builders read W, H and WINDOWS)."""
+    global W, H
+    W, H = width, height
+    WINDOWS.clear()
+    WINDOWS.update(windows)
 
 
 def window_px(n):
@@ -263,15 +288,29 @@ def placeholder(doc, window):
 
 
 def build():
+    out = build_card("")
+    use_card(PORTRAIT[1], PORTRAIT[0], wide_windows())
+    try:
+        out += build_card("_wide", thumbnails=False)
+    finally:
+        use_card(*PORTRAIT)
+    return out
+
+
+def build_card(suffix, thumbnails=True):
     out = []
     for n, make in BUILDERS.items():
         doc = Doc(W * PIXEL_SCALE, H * PIXEL_SCALE, (0, 0, W, H))
         make(doc)
-        out.append(("frames", f"Frame{n}", doc.svg()))
+        out.append(("frames", f"Frame{n}{suffix}", doc.svg()))
+        if not thumbnails:
+            continue
         small = Doc(150, 200, (0, 0, W, H))
         small.add(placeholder(small, window_px(n)))
         make(small)
         out.append(("frames", f"Frame{n}_small", small.svg()))
+    if not thumbnails:
+        return out
     plain = Doc(150, 200, (0, 0, W, H))
     px, py, pw, ph = PLAIN_WINDOW
     plain.add(rect(0, 0, W, H, 14, fill=PAPER))

@@ -140,6 +140,22 @@ QImage image(const QString& name, const QSize& pixelSize) {
     return cachedRaster(*it, size, opaque);
 }
 
+bool draw(const QString& name, QPainter& painter, const QRectF& target) {
+    const auto& images = index().images;
+    auto it = images.constFind(name);
+    if (it == images.cend() || target.isEmpty()) return false;
+    if (isSvg(*it)) {
+        QSvgRenderer renderer(*it);
+        if (!renderer.isValid()) return false;
+        renderer.render(&painter, target);
+        return true;
+    }
+    const QImage raster = cachedRaster(*it, QSize(), false);
+    if (raster.isNull()) return false;
+    painter.drawImage(target, raster);
+    return true;
+}
+
 bool exists(const QString& name) {
     auto it = index().images.constFind(name);
     return it != index().images.cend() && !cachedSourceSize(*it).isEmpty();

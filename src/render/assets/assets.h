@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ QImage image(const QString& name);
 // The same resource rasterised at `pixelSize` (stretched to it; use naturalSize() to keep the
 // aspect). An empty size means the natural size.
 QImage image(const QString& name, const QSize& pixelSize);
+// Draws the resource into `target` (stretched to it): an SVG source as vectors at the resolution of
+// the painter's device, so a large print stays sharp and nothing large is cached; a raster source
+// resampled. False when the resource does not exist or cannot be drawn.
+bool draw(const QString& name, QPainter& painter, const QRectF& target);
 bool exists(const QString& name);
 // The size the resource is drawn at by image(name); empty when it does not exist.
 QSize naturalSize(const QString& name);

@@ -31,6 +31,11 @@ struct EditorCompositionInput {
     TextOverlayAlignment nubraTextAlignment = TextOverlayAlignment::center;
     std::optional<QPointF> nubraTextPosition;
     bool showOriginalImage = false;
+    // Where the photo sits in its print's window (0…1 per axis, 0.5 centred): the saved image is
+    // the part of the composition the window shows, framed by the artwork of the photo's
+    // orientation (print_layout.h). None for a document from before prints: the whole composition
+    // is saved, and a frame takes it by aspect fill into its portrait window.
+    std::optional<QPointF> printOffset;
 };
 
 }  // namespace tessivo

@@ -8,6 +8,7 @@
 #include "filters.h"
 #include "render/masks/mask_analysis.h"
 #include "render/layers/nubra.h"
+#include "render/layers/print_layout.h"
 #include "render/outlines/outlines.h"
 #include "render/layers/regions.h"
 
@@ -191,8 +192,25 @@ QImage renderFilteredImage(PhotoFilter filter, const PhotoAdjustments& adjustmen
     return rendered;
 }
 
+namespace {
+
+// The saved print of a composed canvas: the part its window shows, in its frame.
+QImage printOf(const QImage& composed, const EditorCompositionInput& input) {
+    if (!input.printOffset) return applyFrame(composed, input.frameStyle);
+    const QImage upright = normalizedOrientation(composed);
+    const QSizeF points = upright.deviceIndependentSize();
+    const QRectF crop = printCropRect(points, printWindowAspect(points, input.frameStyle), *input.printOffset);
+    const QRect pixels = printCropPixels(upright.size(), crop);
+    QImage kept = pixels == upright.rect() ? upright : upright.copy(pixels);
+    if (kept.isNull()) return composed;
+    kept.setDevicePixelRatio(upright.devicePixelRatio());
+    return framedPrint(kept, input.frameStyle, isLandscapePrint(points));
+}
+
+}  // namespace
+
 QImage composeEditedImage(const EditorCompositionInput& input, const CancellationToken& cancel) {
-    if (cancel.isCancelled()) return applyFrame(input.source, input.frameStyle);
+    if (cancel.isCancelled()) return printOf(input.source, input);
     LayerInputs layers;
     layers.filtered = renderFilteredImage(input.filter, input.adjustments, input.source);
     layers.mask = usableMask(subjectMaskOf(input));
@@ -204,7 +222,7 @@ QImage composeEditedImage(const EditorCompositionInput& input, const Cancellatio
     if (!buildBase(input, layers, cancel)) return {};
     const QImage composed = drawCompositionLayers(input, layers, cancel);
     if (composed.isNull() || cancel.isCancelled()) return {};
-    return applyFrame(composed, input.frameStyle);
+    return printOf(composed, input);
 }
 
 PreviewResult renderEditorPreview(const EditorCompositionInput& input, std::optional<int> previewMax, const QImage& cachedFiltered,

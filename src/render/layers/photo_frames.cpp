@@ -97,8 +97,13 @@ QImage trimmedMargins(const QImage& image) {
 
 }  // namespace
 
-QImage frameImage(PhotoFrameStyle style) {
+QString frameArtworkName(PhotoFrameStyle style, bool landscape) {
     const QString name = frameOverlayName(style);
+    return name.isEmpty() || !landscape ? name : name + QStringLiteral("_wide");
+}
+
+QImage frameImage(PhotoFrameStyle style, bool landscape) {
+    const QString name = frameArtworkName(style, landscape);
     if (name.isEmpty()) return {};
     if (auto hit = frameImageCache().find(name)) return *hit;
     QImage image;
@@ -111,7 +116,7 @@ QImage frameImage(PhotoFrameStyle style) {
     return image;
 }
 
-QRectF fallbackFrameWindow(PhotoFrameStyle style) {
+QRectF fallbackFrameWindow(PhotoFrameStyle style, bool landscape) {
     static constexpr std::array<std::array<double, 4>, 9> table{{
         {0.02373887240356083, 0.01603206412825651, 0.9525222551928784, 0.9679358717434869},  // none
         {0.074, 0.052, 0.849, 0.897},
@@ -124,7 +129,14 @@ QRectF fallbackFrameWindow(PhotoFrameStyle style) {
         {0.098, 0.071, 0.812, 0.86},
     }};
     const auto& r = table[static_cast<size_t>(style)];
-    return {r[0], r[1], r[2], r[3]};
+    const QRectF portrait(r[0], r[1], r[2], r[3]);
+    if (!landscape || style == PhotoFrameStyle::none) return portrait;
+    // The portrait card is 3 wide by 4 high, the landscape one 4 by 3; every margin keeps its
+    // width in card units.
+    constexpr double narrow = 3, wide = 4;
+    const double left = portrait.left() * narrow, right = (1 - portrait.right()) * narrow;
+    const double top = portrait.top() * wide, bottom = (1 - portrait.bottom()) * wide;
+    return {left / wide, top / narrow, (wide - left - right) / wide, (narrow - top - bottom) / narrow};
 }
 
 std::optional<QRectF> detectFrameWindow(const QImage& frame) {
@@ -165,14 +177,14 @@ std::optional<QRectF> detectFrameWindow(const QImage& frame) {
     return box;
 }
 
-QRectF frameWindow(PhotoFrameStyle style) {
-    const QString name = frameOverlayName(style);
-    if (name.isEmpty()) return fallbackFrameWindow(style);
+QRectF frameWindow(PhotoFrameStyle style, bool landscape) {
+    const QString name = frameArtworkName(style, landscape);
+    if (name.isEmpty()) return fallbackFrameWindow(style, landscape);
     if (auto hit = frameWindowCache().find(name)) return *hit;
-    const QImage frame = frameImage(style);
-    if (frame.isNull()) return fallbackFrameWindow(style);
+    const QImage frame = frameImage(style, landscape);
+    if (frame.isNull()) return fallbackFrameWindow(style, landscape);
     // The artwork does not change while the app runs: a failed detection is remembered as well.
-    const QRectF window = detectFrameWindow(frame).value_or(fallbackFrameWindow(style));
+    const QRectF window = detectFrameWindow(frame).value_or(fallbackFrameWindow(style, landscape));
     frameWindowCache().insert(name, window);
     return window;
 }

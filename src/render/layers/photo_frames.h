@@ -10,12 +10,18 @@
 
 namespace tessivo {
 
-// The frame's artwork ("Frame1" … "Frame8"), upright; null for none or a missing resource. Cached by name;
-// every cache here is emptied by ImageComposer::releaseCaches.
-QImage frameImage(PhotoFrameStyle style);
+// The name of the frame's artwork: "Frame1" … "Frame8" for portrait prints, "Frame1_wide" …
+// "Frame8_wide" (the same design on a 4 : 3 card) for landscape prints; empty for none.
+QString frameArtworkName(PhotoFrameStyle style, bool landscape = false);
 
-// The window rectangle used when detection fails (normalised to the frame image); for none the plain paper's.
-QRectF fallbackFrameWindow(PhotoFrameStyle style);
+// The frame's artwork, upright; null for none or a missing resource. Cached by name; every cache
+// here is emptied by ImageComposer::releaseCaches.
+QImage frameImage(PhotoFrameStyle style, bool landscape = false);
+
+// The window rectangle used when detection fails (normalised to the frame image); for none the plain
+// paper's. A landscape card keeps the portrait card's margins in card units, so its window follows
+// from the portrait one.
+QRectF fallbackFrameWindow(PhotoFrameStyle style, bool landscape = false);
 
 // The transparent photo window of a frame image, normalised: the 4-connected region of pixels with
 // alpha ≤ 32 around the first such pixel on square rings growing from the centre. None when there is
@@ -23,7 +29,7 @@ QRectF fallbackFrameWindow(PhotoFrameStyle style);
 std::optional<QRectF> detectFrameWindow(const QImage& frame);
 
 // The style's window: detected from its artwork (cached by name), else the fallback rectangle.
-QRectF frameWindow(PhotoFrameStyle style);
+QRectF frameWindow(PhotoFrameStyle style, bool landscape = false);
 
 // The photo aspect-filled into the window of `frame`, the frame drawn over it. The frame is enlarged so
 // the photo keeps its resolution (never beyond 6000 on the longest side, never shrunk); near-white and

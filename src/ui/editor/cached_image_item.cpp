@@ -29,6 +29,14 @@ void CachedImageItem::setFillMode(FillMode mode) {
     update();
 }
 
+void CachedImageItem::setSourceCrop(const QRectF& crop) {
+    if (crop == sourceCrop_) return;
+    sourceCrop_ = crop;
+    updateLayout();
+    emit sourceCropChanged();
+    update();
+}
+
 void CachedImageItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
@@ -43,7 +51,11 @@ void CachedImageItem::updateLayout() {
     if (!image_.isNull() && width() > 0 && height() > 0) {
         const QSizeF imageSize = image_.deviceIndependentSize();
         const double sx = width() / imageSize.width(), sy = height() / imageSize.height();
-        if (fillMode_ == PreserveAspectCrop) {
+        if (fillMode_ == PreserveAspectCrop && !sourceCrop_.isEmpty()) {
+            // The chosen part fills the item: the whole image is the item's size over that part.
+            canvas = QSizeF(width() / sourceCrop_.width(), height() / sourceCrop_.height());
+            offset = QSizeF(sourceCrop_.x() * canvas.width(), sourceCrop_.y() * canvas.height());
+        } else if (fillMode_ == PreserveAspectCrop) {
             const double s = std::max(sx, sy);
             canvas = imageSize * s;
             offset = (canvas - QSizeF(width(), height())) / 2;
@@ -80,9 +92,9 @@ QSGNode* CachedImageItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
     const QRectF bounds(0, 0, width(), height());
     if (fillMode_ == PreserveAspectCrop) {
         // The visible part of the filled canvas, in image pixels.
-        const double toPixels = pixels.width() / canvasSize_.width();
-        node->setSourceRect(QRectF(cropOffset_.width() * toPixels, cropOffset_.height() * toPixels, width() * toPixels,
-                                   height() * toPixels));
+        const double toPixelsX = pixels.width() / canvasSize_.width(), toPixelsY = pixels.height() / canvasSize_.height();
+        node->setSourceRect(QRectF(cropOffset_.width() * toPixelsX, cropOffset_.height() * toPixelsY, width() * toPixelsX,
+                                   height() * toPixelsY));
         node->setRect(bounds);
     } else if (fillMode_ == PreserveAspectFit) {
         node->setSourceRect(QRectF(QPointF(0, 0), pixels));

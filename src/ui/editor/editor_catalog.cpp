@@ -7,6 +7,7 @@
 #include "render/assets/assets.h"
 #include "render/layers/caption_layout.h"
 #include "render/layers/photo_frames.h"
+#include "render/layers/print_layout.h"
 #include "render/layers/shape_vectors.h"
 #include "render/outlines/outline_style.h"
 #include "ui/localization.h"
@@ -92,6 +93,12 @@ QVariantList EditorCatalog::frameStyles() {
 }
 
 QRectF EditorCatalog::frameWindow(int style) { return tessivo::frameWindow(PhotoFrameStyle(style)); }
+
+QVariantMap EditorCatalog::printLayout(const QVariant& value, int frameStyle) {
+    const QImage photo = value.canConvert<QImage>() ? value.value<QImage>() : QImage();
+    const QSizeF size = photo.isNull() ? QSizeF(3, 4) : photo.deviceIndependentSize();
+    return printLayoutMap(tessivo::printLayout(size, PhotoFrameStyle(frameStyle), QPointF(0.5, 0.5)));
+}
 
 QVariantList EditorCatalog::nubraStyles() {
     QVariantList styles;

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariant>
+#include <QVariantMap>
 
 namespace tessivo {
 
@@ -48,6 +50,10 @@ public:
     Q_INVOKABLE static QString captionFontName(int font);
     // The normalised photo window of a frame style (none: the plain paper inset by 8 points).
     Q_INVOKABLE static QRectF frameWindow(int style);
+    // The print a new photo of this image's shape becomes, centred in its window (print_layout.h:
+    // landscape, paperWidth, paperHeight, window, crop, movableX, movableY); a null image gives
+    // the portrait print of a 3 : 4 photo, as does anything that is not an image.
+    Q_INVOKABLE static QVariantMap printLayout(const QVariant& photo, int frameStyle);
     // The help screen's language for the preferred languages ("en", "zh-Hans", "zh-Hant"), its
     // texts in that language, and its font.
     Q_INVOKABLE static QString helpLanguage(const QStringList& preferredLanguages);

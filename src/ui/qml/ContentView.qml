@@ -186,6 +186,8 @@ DesignCanvas {
         source: "SaveAbsorbOverlay.qml"
         onLoaded: {
             item.image = Qt.binding(function() { return root.imageUrl("saveAbsorbImage", root.store.saveAbsorbImage) })
+            item.photo = Qt.binding(function() { return root.store.saveAbsorbImage })
+            item.framed = Qt.binding(function() { return root.store.selectedFrameStyle !== T.PhotoFrameStyle.none })
             item.progress = Qt.binding(function() { return root.saveAbsorbProgress })
             item.start = Qt.point(196.5, 372.5)
             item.end = Qt.point(65.5, 731)

@@ -7,6 +7,8 @@ import QtQuick
 Item {
     id: root
     property string image: ""
+    property var photo          // the saved image itself (a QImage), for the print's proportions
+    property bool framed: false
     property real progress: 0
     property point start: Qt.point(196.5, 372.5)
     property point end: Qt.point(65.5, 731)
@@ -55,8 +57,8 @@ Item {
         readonly property int layers: 6
         // The stacked layers reach 1 − (1 − 1/layers)^layers at the centre; scaled back to 1.
         readonly property real coverage: 1 - Math.pow(1 - 1 / layers, layers)
-        width: 337
-        height: 499
+        width: flyingPrint.width
+        height: flyingPrint.height
         x: root.printCenter.x - width / 2
         y: root.printCenter.y - height / 2 + 8
         opacity: root.shadowOpacity * root.printOpacity / coverage
@@ -91,6 +93,8 @@ Item {
     FlyingSavedPhoto {
         id: flyingPrint
         image: root.image
+        photo: root.photo
+        framed: root.framed
         x: root.printCenter.x - width / 2
         y: root.printCenter.y - height / 2
         opacity: root.printOpacity

@@ -5,6 +5,9 @@ import Tessivo.Types
 // The live area of the camera (307 × 478): the camera picture while the camera is ready, the
 // "home" artwork while it starts, and a plain message when there is no camera (missing or busy),
 // with a button that opens a photo instead; the focus reticle pulses where the picture was tapped.
+// The picture is shown in the shape of the print it will become (a 16:9 or 4:3 webcam gives a
+// landscape print and is shown whole, letterboxed in the live area; a frame beyond 9:16…16:9 is
+// cut to the print's centred window), so the viewport shows exactly what a capture keeps.
 Item {
     id: viewport
     required property TessivoStore store
@@ -15,6 +18,11 @@ Item {
     readonly property color background: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1)
     // Asks for a photo from the library when there is no camera.
     signal openLibrary()
+    readonly property var printLayout: EditorCatalog.printLayout(camera.previewSnapshot, T.PhotoFrameStyle.none)
+    readonly property real pictureAspect: printLayout.window.width / printLayout.window.height
+    readonly property real pictureWidth: Math.min(width, height * pictureAspect)
+    readonly property real pictureHeight: pictureWidth / pictureAspect
+    readonly property bool hasSnapshot: ImageKeys.key(camera.previewSnapshot) !== ""
     width: 307
     height: 478
     clip: true
@@ -45,10 +53,14 @@ Item {
     }
     CameraPreview {
         id: preview
-        anchors.fill: parent
+        objectName: "cameraPreview"
+        // Before the first snapshot the live area is filled; then the print's shape, centred.
+        width: viewport.hasSnapshot ? viewport.pictureWidth : viewport.width
+        height: viewport.hasSnapshot ? viewport.pictureHeight : viewport.height
+        anchors.centerIn: parent
         visible: viewport.camera.isReady
         camera: viewport.camera
-        onTapped: (location) => viewport.showFocusReticle(location)
+        onTapped: (location) => viewport.showFocusReticle(Qt.point(location.x + x, location.y + y))
     }
     Column {
         objectName: "noCameraMessage"

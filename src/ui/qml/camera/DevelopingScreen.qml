@@ -80,35 +80,42 @@ Item {
         color: "black"
     }
 
-    // The print: a box 337 wide and 499·p high whose top edge is at 56 + 100·t, showing the lower
-    // part of the sheet first, as if it slid down out of the slot.
+    // The print: the paper the photo becomes (portrait, or landscape for a landscape photo, as the
+    // editor will show it), in a box as wide as the paper and paperHeight·p high whose top edge is
+    // at 56 + 100·t, showing the lower part of the sheet first, as if it slid down out of the slot.
+    // The window shows the part of the photo that will be saved, at its true proportions.
+    readonly property var printLayout: EditorCatalog.printLayout(screen.store.transitionImage, T.PhotoFrameStyle.none)
     Item {
         id: printBox
+        objectName: "printBox"
         z: 2
         visible: paperPhoto.hasImage
-        width: 337
-        height: 499 * screen.printProgress
+        readonly property real paperWidth: screen.printLayout.paperWidth
+        readonly property real paperHeight: screen.printLayout.paperHeight
+        width: paperWidth
+        height: paperHeight * screen.printProgress
         x: 196.5 - width / 2
         y: 56 + 100 * screen.settleProgress
         clip: true
         Rectangle {
             // Shadow: black at 0.18, offset (0, 6).
-            x: 0; y: printBox.height - 499 + 6
-            width: 337; height: 499
+            x: 0; y: printBox.height - printBox.paperHeight + 6
+            width: printBox.paperWidth; height: printBox.paperHeight
             color: Qt.rgba(0, 0, 0, 0.18)
         }
         Rectangle {
             id: sheet
             objectName: "printSheet"
-            x: 0; y: printBox.height - 499
-            width: 337; height: 499
+            x: 0; y: printBox.height - printBox.paperHeight
+            width: printBox.paperWidth; height: printBox.paperHeight
             color: "white"
-            CameraImage {
+            CachedImage {
                 id: paperPhoto
                 objectName: "printPhoto"
-                width: 321; height: 483
-                anchors.centerIn: parent
-                aspectFill: false
+                x: screen.printLayout.window.x; y: screen.printLayout.window.y
+                width: screen.printLayout.window.width; height: screen.printLayout.window.height
+                fillMode: CachedImage.PreserveAspectCrop
+                sourceCrop: screen.printLayout.crop
                 image: screen.store.transitionImage
             }
         }

@@ -84,8 +84,10 @@ Item {
                         width: 66; height: 85
                         anchors.horizontalCenter: parent.horizontalCenter
                         CameraImage {
+                            // The filter's thumbnail by aspect fill, clipped to the cell.
+                            objectName: "filterThumbnail"
                             anchors.fill: parent
-                            aspectFill: false
+                            aspectFill: true
                             image: { tray.thumbnails.generation; return tray.thumbnails.thumbnail(cell.index) }
                         }
                         Rectangle {

@@ -2,23 +2,24 @@ import QtQuick
 import Tessivo
 import Tessivo.Types
 
-// The photo paper (337 × 499): the photo aspect-filled into the window of the selected frame (the
-// paper inset by 8 points without a frame), the frame artwork over it, and over the photo window
-// the canvas layer with the object controls, the brush and the live overlays.
+// The photo paper: the print the photo becomes (the store's printLayoutView). Portrait and square
+// photos get portrait paper, landscape photos landscape paper, fitted into the 337 × 499 box; the
+// photo window shows exactly the part of the photo that is saved (sourceCrop), the frame's
+// artwork of the same orientation lies over it, and over the window the canvas layer holds the
+// object controls, the brush and the live overlays. With the frame tool, a photo that overflows
+// its window can be dragged to choose the part kept.
 Item {
     id: paper
     required property TessivoStore store
     required property StrokeWidthInteraction strokeWidthInteraction
     required property NubraTextScaleInteraction nubraTextScaleInteraction
     required property NubraTextColorInteraction nubraTextColorInteraction
-    width: 337; height: 499
 
-    // The normalised photo window of the selected frame.
-    readonly property rect frameWindow: EditorCatalog.frameWindow(store.selectedFrameStyle)
-    readonly property rect photoWindowRect: Qt.rect(width * frameWindow.x, height * frameWindow.y,
-                                                    width * frameWindow.width, height * frameWindow.height)
+    readonly property var printLayout: store.printLayoutView
+    readonly property rect photoWindowRect: printLayout.window
     readonly property alias photoItem: photo
     readonly property alias canvas: canvasLayer
+    width: printLayout.paperWidth; height: printLayout.paperHeight
 
     Rectangle { anchors.fill: parent; anchors.margins: -1; color: Qt.rgba(0, 0, 0, 0.35); radius: 2 }
     Rectangle { anchors.fill: parent; color: "#f6f3ec"; radius: 1 }
@@ -34,16 +35,18 @@ Item {
             objectName: "editorPhoto"
             anchors.fill: parent
             fillMode: CachedImage.PreserveAspectCrop
+            sourceCrop: paper.printLayout.crop
             store: paper.store
             strokeWidthInteraction: paper.strokeWidthInteraction
         }
     }
     Image {
         // The frame artwork over the photo (the editor preview is rendered without it).
+        objectName: "frameArtwork"
         anchors.fill: parent
         visible: paper.store.selectedFrameStyle !== T.PhotoFrameStyle.none
-        source: visible ? "image://assets/Frame" + paper.store.selectedFrameStyle : ""
-        sourceSize: Qt.size(674, 998)
+        source: visible ? "image://assets/Frame" + paper.store.selectedFrameStyle + (paper.printLayout.landscape ? "_wide" : "") : ""
+        sourceSize: Qt.size(Math.round(paper.width * 2), Math.round(paper.height * 2))
         asynchronous: true
         cache: true
     }
@@ -61,6 +64,37 @@ Item {
             strokeWidthInteraction: paper.strokeWidthInteraction
             nubraTextScaleInteraction: paper.nubraTextScaleInteraction
             nubraTextColorInteraction: paper.nubraTextColorInteraction
+        }
+        // Moving the photo inside the window: the offset follows the finger (the part kept moves
+        // against it), one undo step per drag.
+        Item {
+            id: photoMover
+            objectName: "photoMover"
+            anchors.fill: parent
+            readonly property bool movable: paper.printLayout.movableX || paper.printLayout.movableY
+            enabled: paper.store.editorTool === T.EditorTool.frame && movable
+            property point startOffset: Qt.point(0.5, 0.5)
+            DragHandler {
+                id: moveDrag
+                target: null
+                onActiveChanged: {
+                    if (active) {
+                        const crop = paper.printLayout.crop
+                        photoMover.startOffset = Qt.point(crop.width < 1 ? crop.x / (1 - crop.width) : 0.5,
+                                                          crop.height < 1 ? crop.y / (1 - crop.height) : 0.5)
+                    } else {
+                        paper.store.endPhotoMove()
+                    }
+                }
+                onTranslationChanged: {
+                    if (!active) return
+                    const spareX = photo.canvasSize.width - photoWindow.width
+                    const spareY = photo.canvasSize.height - photoWindow.height
+                    const x = spareX > 0.5 ? photoMover.startOffset.x - translation.x / spareX : photoMover.startOffset.x
+                    const y = spareY > 0.5 ? photoMover.startOffset.y - translation.y / spareY : photoMover.startOffset.y
+                    paper.store.movePhotoInWindow(x, y)
+                }
+            }
         }
     }
 }

@@ -162,6 +162,7 @@ Item {
     SavingPhotoProgress {
         objectName: "savingTrace"
         visible: screen.store.isSavingImage
+        width: paperFrame.width; height: paperFrame.height
         x: screen.photoCenter.x - width / 2
         y: screen.photoCenter.y - height / 2
         progress: screen.saveProgress
