@@ -203,7 +203,7 @@ QString parse(const QStringList& args, RenderJob& job) {
     }
     if (job.inputPaths.isEmpty()) return QStringLiteral("no input photo given");
     if (job.outputPath.isEmpty()) return QStringLiteral("no output file given (-o OUTPUT)");
-    return outputFileProblem(job.outputPath);
+    return {};
 }
 
 
@@ -235,6 +235,11 @@ int runRender(const QStringList& args) {
         return 2;
     }
     if (!rendersIntoFolder(job)) {
+        // A FIFO, a device or anything else that is no regular file is refused before any work.
+        if (const QString problem = outputFileProblem(job.outputPath); !problem.isEmpty()) {
+            fail(problem);
+            return 2;
+        }
         if (const QString error = renderPhoto(job, job.inputPaths.first(), job.outputPath); !error.isEmpty()) return fail(error);
         return 0;
     }

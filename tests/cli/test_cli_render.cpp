@@ -186,9 +186,9 @@ TEST_F(CliRender, failsClearlyOnBadArguments) {
     EXPECT_FALSE(QFile::exists(out));
 }
 
-// Output goes only to a new name or over a regular file: a FIFO, a device (a copy of /dev/null's
-// node, where the system allows making one) or a folder is refused before any work, with a
-// message, and stays what it was.
+// Output goes only to a new name or over a regular file: a FIFO or a device (a copy of /dev/null's
+// node, where the system allows making one) is refused before any work, with a message, and stays
+// what it was. (A folder given to render is an output folder; the outline command refuses one.)
 TEST_F(CliRender, refusesOutputsThatAreNotRegularFiles) {
     const QString fifo = dir.filePath("pipe.png"), device = dir.filePath("null.png"), folder = dir.filePath("folder.png");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -205,7 +205,6 @@ TEST_F(CliRender, refusesOutputsThatAreNotRegularFiles) {
     } cases[] = {
         {fifo, S_IFIFO, "not a regular file"},
         {device, S_IFCHR, "not a regular file"},
-        {folder, S_IFDIR, "it is a folder"},
     };
     for (const auto& c : cases) {
         if (c.kind == S_IFCHR && !haveDevice) continue;
@@ -223,6 +222,11 @@ TEST_F(CliRender, refusesOutputsThatAreNotRegularFiles) {
     EXPECT_EQ(outline.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(outline.readAllStandardError()).contains("not a regular file"));
     EXPECT_EQ(kind(fifo), S_IFIFO);
+    outline.start(QStringLiteral(TESSIVO_CLI_PATH), {"outline", mask, "-o", folder});
+    ASSERT_TRUE(outline.waitForFinished(60000));
+    EXPECT_EQ(outline.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(outline.readAllStandardError()).contains("it is a folder"));
+    EXPECT_EQ(kind(folder), S_IFDIR);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"mask.png", "photo.jpg"})) << "no temporary file is left";
 }
 

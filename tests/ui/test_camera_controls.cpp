@@ -115,7 +115,7 @@ TEST_F(CameraScreensTest, FocusReticlePulsesWhereTappedAndATapDuringTheFadeKeeps
 
     // 0.82 s after the tap the reticle fades; a tap while it fades shows the new reticle, which stays.
     ASSERT_TRUE(waitUntil([&] { return reticle->opacity() < 0.9; }));
-    const QPointF second{250, 60};
+    const QPointF second{250, 300};  // inside the picture: a 4:3 frame shows between y 124 and 354
     tapAt(liveAreaOrigin + second);
     QTest::qWait(400);  // beyond the 0.24 s fade, well before the new reticle's own 0.82 s
     EXPECT_TRUE(reticle->isVisible());
