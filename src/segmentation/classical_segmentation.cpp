@@ -644,6 +644,13 @@ cv::Mat StrokeSegmentation::refined(const cv::Mat& mask) const {
     return out.empty() ? cv::Mat() : out.front();
 }
 
+QList<QImage> refinedImages(const cv::Mat& bgr, const std::vector<cv::Mat>& masks) {
+    QList<QImage> out;
+    for (const cv::Mat& m : refineMasks(bgr, masks))
+        if (!m.empty()) out << greyImage(m);
+    return out;
+}
+
 std::vector<cv::Mat> refineMasks(const cv::Mat& bgr, const std::vector<cv::Mat>& masks) {
     std::vector<cv::Mat> out;
     if (masks.empty() || bgr.empty()) return out;

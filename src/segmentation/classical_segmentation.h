@@ -84,5 +84,7 @@ cv::Mat settledForeground(const cv::Mat& bgr, const cv::Mat& probability, const 
 // Soft 8-bit masks at the photo's size from binary masks at any size: each is stretched over the
 // photo and its edge pulled to the photo's edges by a guided filter.
 std::vector<cv::Mat> refineMasks(const cv::Mat& bgr, const std::vector<cv::Mat>& masks);
+// refineMasks as grey images, the masks that came out empty left out.
+QList<QImage> refinedImages(const cv::Mat& bgr, const std::vector<cv::Mat>& masks);
 
 }  // namespace tessivo::ClassicalSegmentation

@@ -69,9 +69,7 @@ public:
             binary = ClassicalSegmentation::automaticInstances(bgr, cancel);
         }
         if (binary.empty()) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
-        QList<QImage> out;
-        for (const cv::Mat& m : ClassicalSegmentation::refineMasks(bgr, binary))
-            if (!m.empty()) out << ClassicalSegmentation::greyImage(m);
+        const QList<QImage> out = ClassicalSegmentation::refinedImages(bgr, binary);
         if (out.isEmpty()) throw SubjectMaskError(SubjectMaskError::Kind::maskRenderingFailed);
         return out;
     }

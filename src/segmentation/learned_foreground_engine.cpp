@@ -68,9 +68,7 @@ public:
         // engine's to judge; it answers "no subject" itself when nothing stands out.
         if (binary.empty() && !region) return classical_->instanceMasks(image, region, cancel);
         if (binary.empty()) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
-        QList<QImage> out;
-        for (const cv::Mat& m : ClassicalSegmentation::refineMasks(bgr, binary))
-            if (!m.empty()) out << ClassicalSegmentation::greyImage(m);
+        const QList<QImage> out = ClassicalSegmentation::refinedImages(bgr, binary);
         if (out.isEmpty()) throw SubjectMaskError(SubjectMaskError::Kind::maskRenderingFailed);
         return out;
     }
