@@ -28,8 +28,8 @@ int orientationFromExif(const uchar* block, size_t size) {
     marked.append(reinterpret_cast<const char*>(block), qsizetype(size));
     const std::unique_ptr<ExifData, decltype(&exif_data_unref)> exif(exif_data_new(), &exif_data_unref);
     if (!exif) return 1;
-    // Read as stored: no entries added or "fixed" to the standard.
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    // libexif's fix-up on load may add a missing orientation entry, always 1 (as stored), so the
+    // value read below is the stored one or none.
     exif_data_load_data(exif.get(), reinterpret_cast<const uchar*>(marked.constData()), unsigned(marked.size()));
     ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
     if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || !entry->data || entry->size < 2) return 1;
