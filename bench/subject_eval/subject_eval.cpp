@@ -4,7 +4,8 @@
 // true subject (through its deepest point, over the middle half of the subject's width on that row).
 // The truth is drawn by hand (outlines.json beside this file: polygons and ellipses), or an exact
 // alpha matte in the folder; no engine under test made it. --overlays DIR writes each photo with its
-// truth outlined, to check the outlines by eye.
+// truth outlined, to check the outlines by eye, and per engine where its selected and stroked subjects
+// differ from the truth (NAME-ENGINE-selected.png, NAME-ENGINE-stroke.png).
 //   subject_eval [--cli PATH] [--engine ENGINE[,ENGINE...]] [--outlines FILE] [--overlays DIR] DIR
 //   (engines default to classical,learned; outlines to the outlines.json beside this source)
 #include <QCoreApplication>
@@ -114,11 +115,26 @@ cv::Mat truthOf(const QJsonObject& outline, const QDir& photos, cv::Size size) {
     return truth;
 }
 
-void writeOverlay(const QString& photo, const cv::Mat& truth, const QString& file) {
+// The photo with its truth outlined in green. With a found mask, what the mask misses of the truth is
+// tinted green and what it adds to it magenta.
+void writeOverlay(const QString& photo, const cv::Mat& truth, const QString& file, const QString& foundFile = {}) {
     QImage image = QImage(photo).convertToFormat(QImage::Format_RGB32);
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(truth.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     cv::Mat view(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    if (!foundFile.isEmpty()) {
+        const QImage foundImage(foundFile);
+        if (!foundImage.isNull() && foundImage.size() == image.size()) {
+            const cv::Mat found = binary(foundImage);
+            const auto tint = [&](const cv::Mat& where, const cv::Scalar& colour) {
+                cv::Mat blended;
+                cv::addWeighted(view, 0.45, cv::Mat(view.size(), view.type(), colour), 0.55, 0, blended);
+                blended.copyTo(view, where);
+            };
+            tint(truth & ~found, cv::Scalar(0, 255, 0, 255));
+            tint(found & ~truth, cv::Scalar(255, 0, 255, 255));
+        }
+    }
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(truth.clone(), contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
     cv::drawContours(view, contours, -1, cv::Scalar(0, 255, 0, 255), std::max(1, image.width() / 300));
     image.save(file);
 }
@@ -136,7 +152,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const char* usage =
         "usage: subject_eval [--cli PATH] [--engine ENGINE[,ENGINE...]] [--outlines FILE] [--overlays DIR] DIR\n"
-        "       (engines: auto, learned, classical, model)\n";
+        "       (engines: auto, learned, classical, model; none: only the truth's overlays)\n";
     QString cli = QStringLiteral(TESSIVO_CLI_PATH), engineList = QStringLiteral("classical,learned"), dirPath,
             outlinesPath = QStringLiteral(TESSIVO_SUBJECT_OUTLINES), overlays;
     const QStringList args = app.arguments().mid(1);
@@ -154,8 +170,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const QStringList engines = engineList.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (dirPath.isEmpty() || engines.isEmpty()) {
+    // "none" writes the truth's overlays only, to check the outlines without running any engine.
+    const QStringList engines = engineList == QLatin1String("none") ? QStringList() : engineList.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (dirPath.isEmpty() || (engines.isEmpty() && engineList != QLatin1String("none"))) {
         std::fprintf(stderr, "%s", usage);
         return 2;
     }
@@ -198,6 +215,11 @@ int main(int argc, char** argv) {
                                        out + QLatin1String("/stroke"));
             const double a = automatic.ok ? iou(truth, automatic.selectedFile) : 0;
             const double s = stroked.ok ? iou(truth, stroked.selectedFile) : 0;
+            if (!overlays.isEmpty()) {
+                const QString base = QDir(overlays).filePath(name + QLatin1Char('-') + engine);
+                if (automatic.ok) writeOverlay(photo, truth, base + QLatin1String("-selected.png"), automatic.selectedFile);
+                if (stroked.ok) writeOverlay(photo, truth, base + QLatin1String("-stroke.png"), stroked.selectedFile);
+            }
             Scores& sc = scores[size_t(e)];
             sc.selected.push_back(a);
             sc.stroke.push_back(s);
