@@ -332,18 +332,6 @@ cv::Mat tidy(const cv::Mat& mask) {
     return out;
 }
 
-void fillHoles(cv::Mat& mask, double maxShare) {
-    cv::Mat inverse = mask == 0, labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(inverse, labels, stats, centroids, 4);
-    const int W = mask.cols, H = mask.rows;
-    const int limit = int(maxShare * W * H);
-    for (int i = 1; i < n; ++i) {
-        const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
-        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        if (x > 0 && y > 0 && x + w < W && y + h < H && stats.at<int>(i, cv::CC_STAT_AREA) <= limit) mask.setTo(255, labels == i);
-    }
-}
-
 // Components of a binary mask that are large enough to be subjects, largest first.
 std::vector<cv::Mat> largeComponents(const cv::Mat& mask) {
     cv::Mat labels, stats, centroids;
@@ -425,6 +413,18 @@ cv::Mat strokeSeeds(cv::Size size, const QList<QPointF>& points) {
 }
 
 }  // namespace
+
+void fillHoles(cv::Mat& mask, double maxShare) {
+    cv::Mat inverse = mask == 0, labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(inverse, labels, stats, centroids, 4);
+    const int W = mask.cols, H = mask.rows;
+    const int limit = int(maxShare * W * H);
+    for (int i = 1; i < n; ++i) {
+        const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        if (x > 0 && y > 0 && x + w < W && y + h < H && stats.at<int>(i, cv::CC_STAT_AREA) <= limit) mask.setTo(255, labels == i);
+    }
+}
 
 cv::Mat bgrFromImage(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -536,7 +536,7 @@ cv::Mat settledForeground(const cv::Mat& bgr, const cv::Mat& probability, const 
     const cv::Mat likely = probability >= 0.5f;
     // Unsure: the probability's middle range, and a thin band along its 0.5 edge, where a map made
     // at a lower resolution than the photo is blurred.
-    cv::Mat unsure = (probability > 0.1f) & (probability < 0.9f);
+    cv::Mat unsure = (probability > 0.3f) & (probability < 0.7f);
     const int band = std::max(1, std::max(bgr.cols, bgr.rows) / 160);
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1));
     cv::Mat grown, shrunk;

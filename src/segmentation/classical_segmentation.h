@@ -72,12 +72,16 @@ private:
     double scale_ = 1;
 };
 
+// Fills the holes of a binary mask (CV_8U 0/255) that touch no edge of the frame and hold at most
+// `maxShare` of the frame's area.
+void fillHoles(cv::Mat& mask, double maxShare);
+
 // Components of a binary mask (CV_8U 0/255) large enough to be subjects, largest first, at most four,
 // small holes filled.
 std::vector<cv::Mat> splitInstances(const cv::Mat& mask);
 
 // A binary foreground (CV_8U 0/255 at the size of `bgr`) from a foreground probability of the same
-// size: pixels the probability is sure about (below 0.1 or above 0.9, away from its 0.5 edge) keep
+// size: pixels the probability is sure about (below 0.3 or above 0.7, away from its 0.5 edge) keep
 // its answer, the unsure ones are decided by GrabCut against the photo's colours.
 cv::Mat settledForeground(const cv::Mat& bgr, const cv::Mat& probability, const CancellationToken& cancel);
 

@@ -79,6 +79,9 @@ std::optional<cv::Mat> strokeParts(const Working& w, const QList<QPointF>& point
     for (int label = 1; label < n; ++label)
         if (hits[label] >= kStrokePartShare * total) out.setTo(255, labels == label);
     if (cv::countNonZero(out) == 0) return std::nullopt;
+    // As for the instances: what the map leaves open inside a part (a wing's spots that match the
+    // leaf behind them) belongs to it.
+    ClassicalSegmentation::fillHoles(out, 0.02);
     return out;
 }
 

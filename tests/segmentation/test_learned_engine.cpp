@@ -306,6 +306,33 @@ TEST(LearnedSegmentation, splitsTheMapIntoPartsAndAnswersStrokesFromIt) {
                     .empty());
 }
 
+TEST(LearnedSegmentation, keepsWhatTheMapRulesOutAndFillsWhatItLeavesOpenInsideAPart) {
+    // A brown subject on a brown branch the map gives a low probability, over a green backdrop; the
+    // subject has spots of the backdrop's colour that the map leaves open.
+    cv::Mat bgr(240, 320, CV_8UC3, cv::Scalar(40, 160, 40));
+    cv::Mat map = cv::Mat::zeros(240, 320, CV_32F);
+    const cv::Scalar brown(40, 80, 140);
+    cv::rectangle(bgr, cv::Rect(140, 150, 180, 40), brown, cv::FILLED);
+    cv::rectangle(map, cv::Rect(140, 150, 180, 40), cv::Scalar(0.2), cv::FILLED);
+    cv::circle(bgr, {110, 110}, 60, brown, cv::FILLED);
+    cv::circle(map, {110, 110}, 60, cv::Scalar(1), cv::FILLED);
+    for (const cv::Point spot : {cv::Point(95, 95), cv::Point(125, 120)}) {
+        cv::circle(bgr, spot, 8, cv::Scalar(40, 160, 40), cv::FILLED);
+        cv::circle(map, spot, 8, cv::Scalar(0), cv::FILLED);
+    }
+    cv::GaussianBlur(map, map, cv::Size(0, 0), 1.5);
+    const LearnedSegmentation::Working w = LearnedSegmentation::working(bgr, map);
+    const std::vector<cv::Mat> parts = LearnedSegmentation::instances(w, CancellationToken::none());
+    ASSERT_EQ(parts.size(), 1u);
+    const auto stroke = LearnedSegmentation::strokeParts(w, {QPointF(0.25, 0.45), QPointF(0.35, 0.45), QPointF(0.45, 0.45)});
+    ASSERT_TRUE(stroke);
+    for (const cv::Mat& part : {parts[0], *stroke}) {
+        EXPECT_LT(cv::countNonZero(part(cv::Rect(180, 160, 140, 30))), 0.05 * 140 * 30) << "the branch joined the subject";
+        EXPECT_EQ(part.at<uchar>(95, 95), 255) << "a spot stayed open";
+        EXPECT_EQ(part.at<uchar>(120, 125), 255) << "a spot stayed open";
+    }
+}
+
 // The real model, when tools/subject_model/install.sh has installed it.
 class LearnedEngineOnAPhoto : public ::testing::Test {
 protected:
