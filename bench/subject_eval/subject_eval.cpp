@@ -2,7 +2,7 @@
 // or NAME.png, see fetch_photos.sh) and prints, per photo and engine and as medians per engine, the
 // IoU of the subject the app would select and of the subject found from a short stroke across the
 // true subject (through its deepest point, over the middle half of the subject's width on that row).
-// The truth is drawn by hand (outlines.json beside this file: polygons and ellipses), or an exact
+// The truth is drawn by hand (outlines.json beside this file: polygons, ellipses and holes), or an exact
 // alpha matte in the folder; no engine under test made it. --overlays DIR writes each photo with its
 // truth outlined, to check the outlines by eye, and per engine where its selected and stroked subjects
 // differ from the truth (NAME-ENGINE-selected.png, NAME-ENGINE-stroke.png).
@@ -90,7 +90,7 @@ QString strokeAcross(const cv::Mat& truth) {
     return points.join(QLatin1Char(';'));
 }
 
-// The hand-drawn truth of one photo at its pixel size: the union of its polygons and ellipses, or
+// The hand-drawn truth of one photo at its pixel size: the union of its polygons and ellipses less its holes, or
 // its alpha matte (a file in the photo folder) at 0.5.
 cv::Mat truthOf(const QJsonObject& outline, const QDir& photos, cv::Size size) {
     if (outline.contains(QLatin1String("matte"))) {
