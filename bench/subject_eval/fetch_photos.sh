@@ -29,6 +29,8 @@ coffee $sk/coffee.png
 motorcycle $sk/motorcycle_left.png
 chelsea $sk/chelsea.png
 rocket $sk/rocket.jpg
+whale $cv/data/rubberwhale1.png
+portrait $cv/fuzzy/input.png
 LIST
 cp "$cv/alphamat/output_mattes/plant_result.png" "$out/plant.matte.png"
 echo "$(ls "$out"/*.jpg "$out"/*.png | grep -vc matte) photos in $out"

@@ -2,7 +2,7 @@
 // or NAME.png, see fetch_photos.sh) and prints, per photo and engine and as medians per engine, the
 // IoU of the subject the app would select and of the subject found from a short stroke across the
 // true subject (through its deepest point, over the middle half of the subject's width on that row).
-// The truth is drawn by hand (outlines.json beside this file: polygons and ellipses), or an exact
+// The truth is drawn by hand (outlines.json beside this file: polygons, ellipses and holes), or an exact
 // alpha matte in the folder; no engine under test made it. --overlays DIR writes each photo with its
 // truth outlined, to check the outlines by eye, and per engine where its selected and stroked subjects
 // differ from the truth (NAME-ENGINE-selected.png, NAME-ENGINE-stroke.png).
@@ -90,7 +90,7 @@ QString strokeAcross(const cv::Mat& truth) {
     return points.join(QLatin1Char(';'));
 }
 
-// The hand-drawn truth of one photo at its pixel size: the union of its polygons and ellipses, or
+// The hand-drawn truth of one photo at its pixel size: the union of its polygons and ellipses less its holes, or
 // its alpha matte (a file in the photo folder) at 0.5.
 cv::Mat truthOf(const QJsonObject& outline, const QDir& photos, cv::Size size) {
     if (outline.contains(QLatin1String("matte"))) {
@@ -99,19 +99,24 @@ cv::Mat truthOf(const QJsonObject& outline, const QDir& photos, cv::Size size) {
         return binary(matte);
     }
     cv::Mat truth = cv::Mat::zeros(size, CV_8U);
-    for (const QJsonValue& polygon : outline.value(QLatin1String("polygons")).toArray()) {
-        std::vector<cv::Point> points;
-        for (const QJsonValue& p : polygon.toArray())
-            points.emplace_back(int(std::lround(p.toArray().at(0).toDouble() * (size.width - 1))),
-                                int(std::lround(p.toArray().at(1).toDouble() * (size.height - 1))));
-        cv::fillPoly(truth, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(255), cv::LINE_8);
-    }
+    const auto fill = [&](const QString& key, const cv::Scalar& value) {
+        for (const QJsonValue& polygon : outline.value(key).toArray()) {
+            std::vector<cv::Point> points;
+            for (const QJsonValue& p : polygon.toArray())
+                points.emplace_back(int(std::lround(p.toArray().at(0).toDouble() * (size.width - 1))),
+                                    int(std::lround(p.toArray().at(1).toDouble() * (size.height - 1))));
+            cv::fillPoly(truth, std::vector<std::vector<cv::Point>>{points}, value, cv::LINE_8);
+        }
+    };
+    fill(QStringLiteral("polygons"), cv::Scalar(255));
     for (const QJsonValue& e : outline.value(QLatin1String("ellipses")).toArray()) {
         const QJsonArray v = e.toArray();
         cv::ellipse(truth, cv::Point(int(v.at(0).toDouble() * size.width), int(v.at(1).toDouble() * size.height)),
                     cv::Size(int(v.at(2).toDouble() * size.width), int(v.at(3).toDouble() * size.height)), 0, 0, 360, cv::Scalar(255),
                     cv::FILLED);
     }
+    // Holes are background seen through the subject (a gap between a fork's tubes): cut out after the union.
+    fill(QStringLiteral("holes"), cv::Scalar(0));
     return truth;
 }
 
