@@ -44,8 +44,9 @@ QString defaultSalientModelPath();
 class SalientObjectModel {
 public:
     // Side of the square input the network runs at: a multiple of 64 (the network halves its input
-    // six times), small enough for about a second on two cores.
-    static constexpr int kInputSide = 512;
+    // six times). The network learned at 1024; at 512 it loses large dark parts of a subject (a
+    // helmet held in the arms) that it keeps at 768, which still runs in about a second on two cores.
+    static constexpr int kInputSide = 768;
 
     explicit SalientObjectModel(QString path);
     ~SalientObjectModel();
