@@ -6,7 +6,10 @@
 // alpha matte in the folder; no engine under test made it. --overlays DIR writes each photo with its
 // truth outlined, to check the outlines by eye, and per engine where its selected and stroked subjects
 // differ from the truth (NAME-ENGINE-selected.png, NAME-ENGINE-stroke.png).
-//   subject_eval [--cli PATH] [--engine ENGINE[,ENGINE...]] [--outlines FILE] [--overlays DIR] DIR
+// --json FILE writes the medians for bench/run, and per engine how many photos with one subject got a
+// selected subject that is a small part of it (IoU under 0.3); a photo whose truth says
+// "severalSubjects" (a busy table of objects) is left out of that count, not of the medians.
+//   subject_eval [--cli PATH] [--engine ENGINE[,ENGINE...]] [--outlines FILE] [--overlays DIR] [--json FILE] DIR
 //   (engines default to classical,learned; outlines to the outlines.json beside this source)
 #include <QCoreApplication>
 #include <QDir>
@@ -156,18 +159,21 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const char* usage =
-        "usage: subject_eval [--cli PATH] [--engine ENGINE[,ENGINE...]] [--outlines FILE] [--overlays DIR] DIR\n"
+        "usage: subject_eval [--cli PATH] [--engine ENGINE[,ENGINE...]] [--outlines FILE] [--overlays DIR] [--json FILE] DIR\n"
         "       (engines: auto, learned, classical, model; none: only the truth's overlays)\n";
     QString cli = QStringLiteral(TESSIVO_CLI_PATH), engineList = QStringLiteral("classical,learned"), dirPath,
-            outlinesPath = QStringLiteral(TESSIVO_SUBJECT_OUTLINES), overlays;
+            outlinesPath = QStringLiteral(TESSIVO_SUBJECT_OUTLINES), overlays, jsonPath;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if ((a == QLatin1String("--cli") || a == QLatin1String("--engine") || a == QLatin1String("--outlines") ||
-             a == QLatin1String("--overlays")) &&
-            i + 1 < args.size())
-            (a == QLatin1String("--cli") ? cli : a == QLatin1String("--engine") ? engineList : a == QLatin1String("--outlines") ? outlinesPath : overlays) =
-                args[++i];
+        QString* value = a == QLatin1String("--cli")        ? &cli
+                         : a == QLatin1String("--engine")   ? &engineList
+                         : a == QLatin1String("--outlines") ? &outlinesPath
+                         : a == QLatin1String("--overlays") ? &overlays
+                         : a == QLatin1String("--json")     ? &jsonPath
+                                                            : nullptr;
+        if (value && i + 1 < args.size())
+            *value = args[++i];
         else if (!a.startsWith(QLatin1Char('-')) && dirPath.isEmpty())
             dirPath = a;
         else {
@@ -192,6 +198,9 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     struct Scores {
         std::vector<double> selected, stroke, autoMs, strokeMs;
+        int smallParts = 0;   // photos with one subject whose selected subject has an IoU under 0.3
+        int answered = 0;     // runs that gave a subject
+        QString lastError;
     };
     std::vector<Scores> scores(size_t(engines.size()));
     std::printf("%-12s %-10s %9s %9s %10s %10s\n", "photo", "engine", "selected", "stroke", "auto ms", "stroke ms");
@@ -226,6 +235,9 @@ int main(int argc, char** argv) {
                 if (stroked.ok) writeOverlay(photo, truth, base + QLatin1String("-stroke.png"), stroked.selectedFile);
             }
             Scores& sc = scores[size_t(e)];
+            if (a < 0.3 && !it.value().toObject().value(QLatin1String("severalSubjects")).toBool()) ++sc.smallParts;
+            sc.answered += int(automatic.ok) + int(stroked.ok);
+            if (!automatic.ok) sc.lastError = automatic.error;
             sc.selected.push_back(a);
             sc.stroke.push_back(s);
             sc.autoMs.push_back(automatic.milliseconds);
@@ -241,6 +253,33 @@ int main(int argc, char** argv) {
         std::printf("%-12s %-10s %9.3f %9.3f %10.0f %10.0f   (%zu photos; times include the CLI's start and the model's load)\n",
                     "median", qPrintable(engines[e]), median(sc.selected), median(sc.stroke), median(sc.autoMs), median(sc.strokeMs),
                     sc.selected.size());
+    }
+    if (!jsonPath.isEmpty()) {
+        // An engine that answered nothing at all cannot run here (its model is not installed): its
+        // figures are left out and the reason given.
+        QJsonArray figures;
+        QStringList unavailable;
+        for (qsizetype e = 0; e < engines.size(); ++e) {
+            const Scores& sc = scores[size_t(e)];
+            if (sc.selected.empty()) continue;
+            if (sc.answered == 0) {
+                unavailable << engines[e] + QLatin1String(": ") + sc.lastError;
+                continue;
+            }
+            const auto add = [&](const QString& name, double value) {
+                figures.append(QJsonObject{{QStringLiteral("name"), engines[e] + QLatin1Char('_') + name}, {QStringLiteral("value"), value}});
+            };
+            add(QStringLiteral("selected_median"), median(sc.selected));
+            add(QStringLiteral("stroke_median"), median(sc.stroke));
+            add(QStringLiteral("small_parts"), sc.smallParts);
+        }
+        QJsonObject root{{QStringLiteral("figures"), figures}};
+        if (!unavailable.isEmpty()) root.insert(QStringLiteral("skipped"), unavailable.join(QLatin1String("; ")));
+        QFile file(jsonPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(root).toJson()) < 0) {
+            std::fprintf(stderr, "subject_eval: cannot write %s\n", qPrintable(jsonPath));
+            return 1;
+        }
     }
     return 0;
 }
