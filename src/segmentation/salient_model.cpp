@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tessivo {
 
 namespace {
@@ -49,6 +52,13 @@ std::optional<QString> installedSalientModelPath() {
     return path;
 }
 
+cv::Size SalientObjectModel::inputSize(cv::Size photo) {
+    if (photo.width <= 0 || photo.height <= 0) return {kInputSide, kInputSide};
+    const double shortSide = double(kInputSide) * std::min(photo.width, photo.height) / std::max(photo.width, photo.height);
+    const int rounded = std::clamp(int(std::lround(shortSide / 64)) * 64, 64, kInputSide);
+    return photo.width >= photo.height ? cv::Size(kInputSide, rounded) : cv::Size(rounded, kInputSide);
+}
+
 SalientObjectModel::SalientObjectModel(QString path) : path_(std::move(path)) {}
 
 SalientObjectModel::~SalientObjectModel() {
@@ -78,7 +88,7 @@ cv::Mat SalientObjectModel::probability(const cv::Mat& bgr) {
     if (loadError_) throw SalientModelError(*loadError_);
     cv::Mat out;
     std::string error;
-    if (!salientModelModule().run(network_, bgr, cv::Size(kInputSide, kInputSide), out, error)) {
+    if (!salientModelModule().run(network_, bgr, inputSize(bgr.size()), out, error)) {
         // A file that reads but is not this network fails on its first photo: it is not used again.
         loadError_ = "the subject model " + path_.toStdString() + " cannot be used: " + error;
         throw SalientModelError(*loadError_);

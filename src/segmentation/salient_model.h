@@ -47,6 +47,10 @@ public:
     // six times). The network learned at 1024; at 512 it loses large dark parts of a subject (a
     // helmet held in the arms) that it keeps at 768, which still runs in about a second on two cores.
     static constexpr int kInputSide = 768;
+    // The network's input for a photo of this size: kInputSide on the long side and the photo's
+    // proportions on the other, in multiples of 64 (at least 64), so nothing is squashed and a
+    // landscape photo costs less than a square one.
+    static cv::Size inputSize(cv::Size photo);
 
     explicit SalientObjectModel(QString path);
     ~SalientObjectModel();
@@ -57,7 +61,7 @@ public:
     // Loads the network now if it is not loaded; throws SalientModelError when it cannot be (the
     // same error on every later call, without trying again).
     void load();
-    // Foreground probability of the photo (CV_32F, 0…1) at kInputSide × kInputSide; loads first.
+    // Foreground probability of the photo (CV_32F, 0…1) at inputSize(); loads first.
     // Throws SalientModelError; a network that fails to run is not used again (the same error).
     cv::Mat probability(const cv::Mat& bgr);
 

@@ -116,7 +116,7 @@ TEST_F(ConvertedGraph, answersLikeItsSinglePrecisionTwinAtAnySize) {
     for (const QSize size : {QSize(64, 64), QSize(320, 240), QSize(97, 203)}) {
         const cv::Mat bgr = ClassicalSegmentation::bgrFromImage(discAndSquare(size.width(), size.height()));
         const cv::Mat a = converted.probability(bgr), b = twin.probability(bgr);
-        ASSERT_EQ(a.size(), cv::Size(SalientObjectModel::kInputSide, SalientObjectModel::kInputSide));
+        ASSERT_EQ(a.size(), SalientObjectModel::inputSize(bgr.size()));
         ASSERT_EQ(a.size(), b.size());
         EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-4) << size.width() << "x" << size.height();
         // The network marks red: high on the disc, low on the grey and the blue.
