@@ -207,6 +207,40 @@ TEST_F(EditorKeysTest, TabMovesAVisibleFocusRingAndEnterPresses) {
     EXPECT_EQ(store->stage(), AppStage::editor);
 }
 
+// The part of `it`'s rectangle `rect` (its own coordinates) that its clipping ancestors let show, in
+// scene coordinates.
+QRectF shownPart(QQuickItem* it, QRectF rect) {
+    QRectF shown = it->mapRectToScene(rect);
+    for (QQuickItem* p = it->parentItem(); p; p = p->parentItem())
+        if (p->clip()) shown &= p->mapRectToScene(p->boundingRect());
+    return shown;
+}
+
+// On every tool, each control Tab reaches is scrolled into view with its whole ring: none lies
+// beyond the edge of the strip that holds it, and no ring is cut by the strip.
+TEST_F(EditorKeysTest, TabBringsEachControlIntoViewWithItsWholeRing) {
+    openActiveEditor({discSubject(0.5, 0.5, 0.2)});
+    for (EditorTool tool : {EditorTool::entity, EditorTool::shape, EditorTool::nubra, EditorTool::text, EditorTool::sticker,
+                            EditorTool::frame, EditorTool::adjust}) {
+        selectTool(tool);
+        QSet<QQuickItem*> seen;
+        for (int i = 0; i < 80; ++i) {
+            key(Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            if (!focused || seen.contains(focused)) break;
+            seen << focused;
+            auto* ring = focused->findChild<QQuickItem*>("focusRing");
+            if (!ring || !ring->isVisible() || !ring->parentItem()) continue;
+            const QRectF own = focused->mapRectToScene(focused->boundingRect());
+            const std::string name = focused->parentItem()->objectName().toStdString();
+            EXPECT_EQ(shownPart(focused, focused->boundingRect()), own) << "tool " << int(tool) << ": " << name << " is out of view";
+            const QRectF whole = ring->mapRectToScene(ring->boundingRect());
+            EXPECT_EQ(shownPart(ring, ring->boundingRect()), whole) << "tool " << int(tool) << ": the ring of " << name << " is cut";
+        }
+        EXPECT_GT(seen.size(), 3) << int(tool);
+    }
+}
+
 TEST_F(EditorKeysTest, TheWheelScrollsTheStrips) {
     openActiveEditor();
     struct Case {
