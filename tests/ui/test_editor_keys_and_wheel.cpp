@@ -159,6 +159,17 @@ TEST_F(EditorKeysTest, RetakePromptIsTheAppsOwnAndTakesTheKeys) {
     key(Qt::Key_Escape);
     EXPECT_FALSE(prompt->property("shown").toBool());
     EXPECT_EQ(store->stage(), AppStage::editor);
+    // Tab walks the prompt's two buttons only, and Enter presses the focused one.
+    click("backButton");
+    ASSERT_TRUE(prompt->property("shown").toBool());
+    const auto focusedName = [&] { return window->activeFocusItem() ? window->activeFocusItem()->parentItem()->objectName().toStdString() : std::string(); };
+    for (const std::string expected : {"promptCancel", "promptConfirm", "promptCancel"}) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), expected);
+    }
+    key(Qt::Key_Return);
+    EXPECT_FALSE(prompt->property("shown").toBool());
+    EXPECT_EQ(store->stage(), AppStage::editor);
     // Cancel and a tap beside the card keep the editor; confirm retakes.
     click("backButton");
     click("promptCancel");
