@@ -113,7 +113,7 @@ Item {
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTrId("entity.selection.delete")
                             SymbolIcon { anchors.centerIn: parent; width: 12; height: 12; name: "minus" }
-                            PressArea { anchors.fill: parent; onActivated: panel.store.deleteSubjectByID(subjectButton.modelData.id) }
+                            PressArea { anchors.fill: parent; ringRadius: 14; onActivated: panel.store.deleteSubjectByID(subjectButton.modelData.id) }
                         }
                     }
                 }
