@@ -1,5 +1,6 @@
 // The root window as a desktop user meets it, with real key, mouse and wheel events: Space on
-// Start and on the shutter, Escape on the filter tray, the wheel on the filter tray, the saved
+// Start and on the shutter, Escape on the filter tray, the wheel on the filter tray, Tab to the zoom
+// badge and the filters, the saved
 // photos behind the library tile (opened into the editor), the toast that says where a save went,
 // the address sheet when nothing opens a link, and the window's minimum size.
 #include "app/photo_library.h"
@@ -140,6 +141,42 @@ TEST_F(DesktopFlowTest, EscapeClosesTheFilterTrayAndTheWheelScrollsIt) {
     EXPECT_NEAR(tray->property("contentX").toDouble(), 144, 0.5);
     // Space does not take a photo under the open tray; Escape closes it.
     key(Qt::Key_Space);
+    EXPECT_EQ(store->stage(), AppStage::camera);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(store->showFilterTray());
+}
+
+// Tab reaches the zoom badge, and the filters of the open tray (the row scrolls to the focused
+// one); Enter presses them as a tap does.
+TEST_F(DesktopFlowTest, TabReachesTheZoomBadgeAndTheFilters) {
+    load();
+    advance(300);
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 40; ++i) {
+            key(Qt::Key_Tab);
+            if (window->activeFocusItem() && window->activeFocusItem()->objectName() == name) return true;
+        }
+        return false;
+    };
+    camera->setZoom(2.5);
+    advance(0);
+    ASSERT_TRUE(tabTo("zoomBadgeArea"));
+    key(Qt::Key_Return);
+    advance(0);
+    EXPECT_NEAR(camera->zoomFactor(), 1.0, 0.005);  // towards 0.5, which this camera has not: 1
+
+    tapAt({323, 732});
+    ASSERT_TRUE(store->showFilterTray());
+    spin(400ms);
+    QQuickItem* row = item("filterRow");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(tabTo("filterKey_11"));
+    const QQuickItem* last = window->activeFocusItem();
+    const QRectF shown = row->mapRectToScene(row->boundingRect());
+    EXPECT_TRUE(shown.contains(last->mapRectToScene(last->boundingRect()))) << "scrolled to the last filter";
+    keepScreenshot("filter_focus_ring");
+    key(Qt::Key_Space);
+    EXPECT_EQ(int(store->selectedFilter()), 11);
     EXPECT_EQ(store->stage(), AppStage::camera);
     key(Qt::Key_Escape);
     EXPECT_FALSE(store->showFilterTray());
