@@ -283,6 +283,17 @@ class AddressSheetTest : public SettingsViewTest {};
 
 }  // namespace
 
+// Whether a few turns of Tab all land on controls of `overlay` (none on the screen under it).
+static bool tabStaysIn(QQuickWindow* window, QQuickItem* overlay) {
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        bool inside = false;
+        for (QQuickItem* p = window->activeFocusItem(); p && !inside; p = p->parentItem()) inside = p == overlay;
+        if (!inside) return false;
+    }
+    return true;
+}
+
 TEST_F(AddressSheetTest, AnAddressNothingOpensIsShownWithACopyButton) {
     // Nothing handles these schemes (the offscreen platform opens nothing).
     for (const char* scheme : {"https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
@@ -306,6 +317,7 @@ TEST_F(AddressSheetTest, AnAddressNothingOpensIsShownWithACopyButton) {
             EXPECT_EQ(QGuiApplication::clipboard()->text(), c.address);
             spin(250ms);
             saveScreenshot(window, "address_sheet");
+            EXPECT_TRUE(tabStaysIn(window, sheet));
             QTest::keyClick(window, Qt::Key_Escape);
         } else {
             tapOn(item("addressCloseButton"));
@@ -316,6 +328,7 @@ TEST_F(AddressSheetTest, AnAddressNothingOpensIsShownWithACopyButton) {
     // "Write an email" without a mail program: the sheet closes and the mail address is shown.
     tapOn(item("contactRow"));
     spin(500ms);
+    EXPECT_TRUE(tabStaysIn(window, item("contactFeedbackSheet")));
     tapOn(item("feedbackSubmitButton"));
     spin(300ms);
     EXPECT_TRUE(item("addressSheet")->property("shown").toBool());

@@ -132,8 +132,15 @@ TEST_F(EditorKeysTest, EscapeClosesTheTopmostOverlay) {
     EXPECT_TRUE(stylePanel->property("isColorPickerPresented").toBool());
     key(Qt::Key_Escape);
     EXPECT_FALSE(stylePanel->property("isColorPickerPresented").toBool());
-    // The Nubra help.
+    // The Nubra help: Tab walks only its own button.
     QMetaObject::invokeMethod(screen(), "openNubraHelp");
+    spin(250ms);
+    for (int i = 0; i < 3; ++i) {
+        key(Qt::Key_Tab);
+        bool inside = false;
+        for (QQuickItem* p = window->activeFocusItem(); p && !inside; p = p->parentItem()) inside = p == item("nubraHelp");
+        EXPECT_TRUE(inside) << "Tab " << i;
+    }
     key(Qt::Key_Escape);
     EXPECT_FALSE(screen()->property("showNubraHelp").toBool());
     // Nothing open: Escape leaves the editor alone.
