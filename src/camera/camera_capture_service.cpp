@@ -233,7 +233,10 @@ void CameraCaptureService::focus(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     const QPointF point(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0));
     onSession([this, point] {
-        if (device_ && activeCamera_) device_->setPointOfInterest(point);  // unsupported: skipped silently
+        if (!device_ || !activeCamera_) return;
+        // A digitally zoomed picture shows the frame's centre: the tapped point is that much nearer it.
+        const QPointF centre(0.5, 0.5);
+        device_->setPointOfInterest(centre + (point - centre) / digitalZoom_);  // unsupported: skipped silently
     });
 }
 

@@ -182,6 +182,17 @@ TEST_F(CaptureServiceTest, DigitalZoomShowsAndCapturesTheCentreOfTheFrame) {
         ASSERT_EQ(log.count("photo"), 1) << c.zoom;
         EXPECT_EQ(log.of("photo").first().image.convertToFormat(QImage::Format_RGB32), expected) << c.zoom;
     }
+    // A camera switch starts the other camera at 1×: its frames whole.
+    rig.options.maximumZoom = 1;
+    rig.options.cameraCount = 2;
+    startCamera();
+    service->setFilter(PhotoFilter::none);
+    service->setZoom(3.0);
+    advance(100);
+    service->switchCamera();
+    advance(1000);
+    EXPECT_DOUBLE_EQ(log.of("zoom").last().value, 1.0);
+    EXPECT_EQ(log.of("live").last().image.size(), QSize(1440, 1080));
 }
 
 TEST_F(CaptureServiceTest, FocusPointIsClampedIntoTheSensorAndSkippedWhenUnsupported) {
@@ -190,6 +201,11 @@ TEST_F(CaptureServiceTest, FocusPointIsClampedIntoTheSensorAndSkippedWhenUnsuppo
     service->focus(1.4, -0.2);
     advance(0);
     EXPECT_EQ(rig.control->record().pointOfInterest, QPointF(1.0, 0.0));
+    // At a digital 2× the picture's corner is the frame's point a quarter in.
+    service->setZoom(2.0);
+    service->focus(1.0, 0.0);
+    advance(0);
+    EXPECT_EQ(rig.control->record().pointOfInterest, QPointF(0.75, 0.25));
 
     EXPECT_EQ(CameraCaptureService::pointOfInterest({0.25, 0.5}, false, true), QPointF(0.75, 0.5));
     EXPECT_EQ(CameraCaptureService::pointOfInterest({0.25, 0.5}, false, false), QPointF(0.25, 0.5));
