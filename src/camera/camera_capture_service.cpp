@@ -142,6 +142,7 @@ void CameraCaptureService::configurePhotoOutput() {
     const double base = displayBase();
     const double target = std::min(maxDeviceZoom(), std::max(base, 1.0));
     if (std::abs(device_->zoom() - target) > 0.01) device_->setZoom(target);
+    digitalZoom_ = 1.0;
     if (callbacks_.onZoomChange) callbacks_.onZoomChange(device_->zoom() / base);
 }
 
@@ -160,6 +161,8 @@ void CameraCaptureService::stop() {
 
 double CameraCaptureService::maxDeviceZoom() const { return device_ ? std::min(device_->maximumZoom(), 8.0) : 1.0; }
 
+double CameraCaptureService::maxTotalZoom() const { return std::max(maxDeviceZoom(), digitalZoomLimit); }
+
 double CameraCaptureService::displayBase() const {
     if (!device_ || activePosition_ == CameraPosition::front) return 1.0;
     double base = 1.0;
@@ -174,7 +177,7 @@ double CameraCaptureService::displayBase() const {
 }
 
 double CameraCaptureService::currentDisplayFactor() const {
-    return device_ && activeCamera_ ? device_->zoom() / displayBase() : 1.0;
+    return device_ && activeCamera_ ? device_->zoom() * digitalZoom_ / displayBase() : 1.0;
 }
 
 void CameraCaptureService::setZoomNow(double displayFactor, bool forceReport) {
@@ -182,15 +185,18 @@ void CameraCaptureService::setZoomNow(double displayFactor, bool forceReport) {
     const double base = displayBase();
     const double maxZoom = maxDeviceZoom();
     const double lowest = 1.0 / base;
-    const double highest = std::max(maxZoom / base, lowest);
-    double deviceZoom = std::min(highest, std::max(displayFactor, lowest)) * base;
-    deviceZoom = std::min(std::max(deviceZoom, std::max(1.0, device_->minimumZoom())), maxZoom);
+    const double highest = std::max(maxTotalZoom() / base, lowest);
+    const double totalZoom = std::max(std::min(highest, std::max(displayFactor, lowest)) * base, 1.0);
+    // The device zooms as far as it can; the rest is a centre cut of its frames.
+    const double deviceZoom = std::min(std::max(totalZoom, std::max(1.0, device_->minimumZoom())), maxZoom);
     device_->setZoom(deviceZoom);
+    const double digital = std::max(1.0, totalZoom / deviceZoom);
+    digitalZoom_ = digital;
     const qint64 now = clock_->nowMs();
     // At most 30 reports a second: 1/30 s has passed when 30 × elapsed ms reaches 1000.
     if (forceReport || !lastZoomUIUpdateTime_ || (now - *lastZoomUIUpdateTime_) * 30 >= 1000) {
         lastZoomUIUpdateTime_ = now;
-        if (callbacks_.onZoomChange) callbacks_.onZoomChange(deviceZoom / base);
+        if (callbacks_.onZoomChange) callbacks_.onZoomChange(deviceZoom * digital / base);
     }
 }
 
@@ -201,7 +207,14 @@ void CameraCaptureService::beginZoomGesture() {
 void CameraCaptureService::changeZoomGesture(double pinchScale) {
     // A broken gesture value must not drive the zoom to an edge.
     if (!std::isfinite(pinchScale) || pinchScale <= 0) return;
-    onSession([this, pinchScale] { setZoomNow(zoomGestureStartFactor_ * pinchScale, false); });
+    onSession([this, pinchScale] {
+        const double wanted = zoomGestureStartFactor_ * pinchScale;
+        setZoomNow(wanted, false);
+        // Past an end of the range the gesture starts over from there, so turning back zooms
+        // back at once instead of first undoing the part that changed nothing.
+        const double reached = currentDisplayFactor();
+        if (std::abs(reached - wanted) > 1e-9) zoomGestureStartFactor_ = reached / pinchScale;
+    });
 }
 
 void CameraCaptureService::endZoomGesture() {
@@ -220,7 +233,10 @@ void CameraCaptureService::focus(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     const QPointF point(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0));
     onSession([this, point] {
-        if (device_ && activeCamera_) device_->setPointOfInterest(point);  // unsupported: skipped silently
+        if (!device_ || !activeCamera_) return;
+        // A digitally zoomed picture shows the frame's centre: the tapped point is that much nearer it.
+        const QPointF centre(0.5, 0.5);
+        device_->setPointOfInterest(centre + (point - centre) / digitalZoom_);  // unsupported: skipped silently
     });
 }
 
@@ -322,10 +338,12 @@ void CameraCaptureService::attemptCapture(QUuid id, DeviceFlashMode flash, qint6
     const int request = device_->capture(effective);
     if (request < 0) return fail();
     captureIDsByRequest_.insert(request, id);
+    digitalZoomByRequest_.insert(request, digitalZoom_);
     reportReadiness(device_->isReadyForCapture());
 }
 
 void CameraCaptureService::photoFailed(int request) {
+    digitalZoomByRequest_.remove(request);
     const QUuid id = captureIDsByRequest_.take(request);
     if (!id.isNull() && callbacks_.onPhotoCapture) callbacks_.onPhotoCapture(id, QImage());
 }

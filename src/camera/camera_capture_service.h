@@ -3,7 +3,9 @@
 // starts and stops it, turns frames into the live preview (the selected film filter, at most 24
 // times a second, at most 1440 px) and into low-resolution snapshots (every 0.18 s, at most
 // 720 px), maps the user's zoom to the device, focuses at a tapped point, switches cameras and takes
-// photos identified by the caller's UUIDs. It reports only through callbacks; CameraController
+// photos identified by the caller's UUIDs. Zoom the device cannot give (a webcam has none) is
+// digital: previews, snapshots and photos are the frame's centre cut to 1 / that factor, so the
+// viewport shows what a capture keeps. It reports only through callbacks; CameraController
 // moves them to the main thread.
 //
 // Three queues: the session queue is a QThread with its own event loop (Qt Multimedia objects need
@@ -59,6 +61,8 @@ public:
     static constexpr qint64 flashRetryMs = 150;
     static constexpr qint64 switchEndMs = 800;
     static constexpr qint64 maxPhotoPixels = 12'000'000;
+    // The highest zoom is at least this; what the device's own zoom does not reach is digital.
+    static constexpr double digitalZoomLimit = 4.0;
 
     // The device is made on the session thread by `makeDevice`. Callbacks must be set before the
     // first operation.
@@ -106,6 +110,8 @@ public:
     };
     static PreviewImages renderPreviewFrame(const QImage& frame, PhotoFilter filter, bool previewDue, bool snapshotDue,
                                             bool rotatedSensor, bool mirrored);
+    // The centre of `image` cut to 1 / `zoom` of its width and height (the image itself at 1 or below).
+    static QImage centreCrop(const QImage& image, double zoom);
     // The tapped point (0…1 in the shown picture) in the device's point-of-interest space.
     static QPointF pointOfInterest(QPointF shownPoint, bool rotatedSensor, bool mirrored);
 
@@ -119,6 +125,7 @@ private:
     void configurePhotoOutput();
     double displayBase() const;
     double maxDeviceZoom() const;
+    double maxTotalZoom() const;
     double currentDisplayFactor() const;
     void setZoomNow(double displayFactor, bool forceReport);
     void switchCameraNow();
@@ -156,11 +163,15 @@ private:
     bool isConfigured_ = false;
     std::optional<qint64> lastZoomUIUpdateTime_;
     QHash<int, QUuid> captureIDsByRequest_;
+    // The digital zoom each capture was requested at: its photo is cut the same way.
+    QHash<int, double> digitalZoomByRequest_;
 
     // Read by the preview queue, written by the session queue.
     std::atomic_int inputGeneration_{0};
     std::atomic_bool activeIsFront_{false};
     std::atomic_bool rotatedSensor_{false};
+    // The zoom beyond the device's own (1: none), applied to every frame and photo.
+    std::atomic<double> digitalZoom_{1.0};
 
     // Preview queue state.
     PhotoFilter currentFilter_ = PhotoFilter::none;

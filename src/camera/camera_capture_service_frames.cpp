@@ -7,6 +7,7 @@
 #include "render/io/photo_decoding.h"
 
 #include <QTransform>
+#include <cmath>
 
 namespace tessivo {
 
@@ -21,6 +22,13 @@ QImage CameraCaptureService::uprightFrame(const QImage& image, bool rotatedSenso
     if (rotatedSensor && result.width() > result.height()) result = result.transformed(QTransform().rotate(90));
     if (mirrored) result = result.mirrored(true, false);
     return result;
+}
+
+QImage CameraCaptureService::centreCrop(const QImage& image, double zoom) {
+    if (image.isNull() || !(zoom > 1.0)) return image;
+    const int width = std::max(1, int(std::lround(image.width() / zoom)));
+    const int height = std::max(1, int(std::lround(image.height() / zoom)));
+    return image.copy((image.width() - width) / 2, (image.height() - height) / 2, width, height);
 }
 
 QPointF CameraCaptureService::pointOfInterest(QPointF shown, bool rotatedSensor, bool mirrored) {
@@ -87,7 +95,8 @@ void CameraCaptureService::processFrame(const CameraFrame& frame) {
     // With filter none the live picture stands for the filtered preview, on the same clock.
     const bool previewDue = isFrameDue(lastPreviewFrameTime_, frame.timeMs, filteredPreviewIntervalMs);
     if (!snapshotDue && !previewDue) return;
-    const QImage raw = frame.image.isNull() ? frame.video.toImage() : frame.image;
+    // Cut before scaling, so a digital zoom keeps the frame's own detail.
+    const QImage raw = centreCrop(frame.image.isNull() ? frame.video.toImage() : frame.image, digitalZoom_);
     if (raw.isNull()) return;
     const int generation = frame.generation;
     onSession([this, generation] { frameProcessed(generation); });
@@ -108,7 +117,8 @@ void CameraCaptureService::processFrame(const CameraFrame& frame) {
 void CameraCaptureService::photoCaptured(int request, CapturedPhoto photo) {
     const bool rotated = rotatedSensor_;
     const bool mirrored = activePosition_ == CameraPosition::front;
-    photoProcessingQueue_.submit([this, request, photo = std::move(photo), rotated, mirrored] {
+    const double zoom = digitalZoomByRequest_.take(request);
+    photoProcessingQueue_.submit([this, request, photo = std::move(photo), rotated, mirrored, zoom] {
         QImage image;
         {
             NamedInterval interval("PhotoDecode");
@@ -122,7 +132,7 @@ void CameraCaptureService::photoCaptured(int request, CapturedPhoto photo) {
             if (image.isNull()) image = photo.image;
             image = ImageComposer::normalizedOrientation(image);
             if (!image.isNull()) {
-                image = uprightFrame(image, rotated, mirrored);
+                image = centreCrop(uprightFrame(image, rotated, mirrored), zoom);
                 image.setDevicePixelRatio(1.0);
             }
         }

@@ -242,6 +242,9 @@ int main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     if (!loadRootWindow(engine, store, &camera, draft.get())) return 1;
     if (parser.isSet(show) && !showForPicture(engine, store, parser.value(show))) return 2;
+    // Keys need the window to be the active one. A window manager activates a new window itself;
+    // with none (a bare X server, a kiosk) nothing would, so the window asks for the keyboard.
+    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().first())) window->requestActivate();
     // Leaving the active state drops the editor's caches; the document stays. A desktop window goes
     // inactive whenever it loses focus, which is no reason to drop work: only hidden or suspended counts.
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {

@@ -89,7 +89,11 @@ TEST_F(CaptureServiceTest, DisplayZoomFollowsTheDisplayBase) {
         {{2, 6}, 16, 0.2, 1.0, 0.5},   // below the ultra-wide: clamped
         {{2, 6}, 16, 9.0, 8.0, 4.0},   // device zoom at most 8
         {{}, 4, 2.5, 2.5, 2.5},        // a desktop camera: base 1
-        {{}, 1, 3.0, 1.0, 1.0},        // no zoom at all
+        {{}, 1, 3.0, 1.0, 3.0},        // no zoom of its own: all of it digital
+        {{}, 1, 9.0, 1.0, 4.0},        // digital up to 4
+        {{}, 1, 0.5, 1.0, 1.0},        // never below the whole frame
+        {{}, 2, 3.0, 2.0, 3.0},        // the device's 2, then 1.5 digital
+        {{2, 6}, 4, 3.0, 4.0, 2.0},    // display 2 is 4 in all, the device's own
     };
     for (const Case& c : cases) {
         rig.options.switchOverZoomFactors = c.switchOver;
@@ -125,12 +129,83 @@ TEST_F(CaptureServiceTest, PinchReportsAtMostThirtyTimesASecondAndAlwaysTheFinal
     EXPECT_DOUBLE_EQ(rig.control->record().zoom, 4.0);
 }
 
+// The picture a gesture leaves at an end of the range turns back at once: the gesture goes on from
+// the end, not from where the fingers or the wheel would have taken it.
+TEST_F(CaptureServiceTest, GesturePastTheEndOfTheRangeTurnsBackAtOnce) {
+    startCamera();  // the file camera has no zoom of its own: 1× to 4×, digital
+    service->beginZoomGesture();
+    service->changeZoomGesture(10.0);
+    service->changeZoomGesture(9.0);
+    service->endZoomGesture();
+    advance(0);
+    EXPECT_NEAR(log.of("zoom").last().value, 4.0 * 0.9, 1e-9);
+    service->beginZoomGesture();
+    service->changeZoomGesture(0.1);
+    service->changeZoomGesture(0.2);
+    service->endZoomGesture();
+    advance(0);
+    EXPECT_NEAR(log.of("zoom").last().value, 2.0, 1e-9);
+}
+
+// A zoom beyond the device's own is a cut of the frame's centre, the same in the live picture,
+// the snapshots and the photo, so the photo keeps what the viewport showed.
+TEST_F(CaptureServiceTest, DigitalZoomShowsAndCapturesTheCentreOfTheFrame) {
+    const QImage source = rig.options.image.convertToFormat(QImage::Format_RGB32);  // 1600 × 1200
+    struct Case {
+        double maximum;  // the device's own zoom
+        double zoom;
+        QRect kept;      // of the source
+    };
+    const Case cases[] = {
+        {1, 2.0, QRect(400, 300, 800, 600)},
+        {1, 4.0, QRect(600, 450, 400, 300)},
+        {1, 3.0, QRect(533, 400, 533, 400)},
+        {2, 3.0, QRect(266, 200, 1067, 800)},  // 2 of its own (the file camera's frames do not change), 1.5 cut
+    };
+    for (const Case& c : cases) {
+        rig.options.maximumZoom = c.maximum;
+        log.clear();
+        startCamera();
+        service->setFilter(PhotoFilter::none);
+        service->setZoom(c.zoom);
+        advance(400);
+        const QImage expected = source.copy(c.kept);
+        ASSERT_GT(log.count("live"), 0) << c.zoom;
+        EXPECT_EQ(log.of("live").last().image.convertToFormat(QImage::Format_RGB32), expected) << c.zoom;
+        const QImage snapshot = log.of("snapshot").last().image;
+        EXPECT_NEAR(double(snapshot.width()) / snapshot.height(), 4.0 / 3, 0.01) << c.zoom;
+
+        service->capturePhoto(QUuid::createUuid(), DeviceFlashMode::off);
+        // A zoom change after the shutter does not change the photo taken.
+        service->setZoom(1.0);
+        advance(0);
+        ASSERT_EQ(log.count("photo"), 1) << c.zoom;
+        EXPECT_EQ(log.of("photo").first().image.convertToFormat(QImage::Format_RGB32), expected) << c.zoom;
+    }
+    // A camera switch starts the other camera at 1×: its frames whole.
+    rig.options.maximumZoom = 1;
+    rig.options.cameraCount = 2;
+    startCamera();
+    service->setFilter(PhotoFilter::none);
+    service->setZoom(3.0);
+    advance(100);
+    service->switchCamera();
+    advance(1000);
+    EXPECT_DOUBLE_EQ(log.of("zoom").last().value, 1.0);
+    EXPECT_EQ(log.of("live").last().image.size(), QSize(1440, 1080));
+}
+
 TEST_F(CaptureServiceTest, FocusPointIsClampedIntoTheSensorAndSkippedWhenUnsupported) {
     rig.options.pointOfInterest = true;
     startCamera();
     service->focus(1.4, -0.2);
     advance(0);
     EXPECT_EQ(rig.control->record().pointOfInterest, QPointF(1.0, 0.0));
+    // At a digital 2× the picture's corner is the frame's point a quarter in.
+    service->setZoom(2.0);
+    service->focus(1.0, 0.0);
+    advance(0);
+    EXPECT_EQ(rig.control->record().pointOfInterest, QPointF(0.75, 0.25));
 
     EXPECT_EQ(CameraCaptureService::pointOfInterest({0.25, 0.5}, false, true), QPointF(0.75, 0.5));
     EXPECT_EQ(CameraCaptureService::pointOfInterest({0.25, 0.5}, false, false), QPointF(0.25, 0.5));

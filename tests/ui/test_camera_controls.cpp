@@ -1,9 +1,12 @@
-// The camera screen's small controls in the root window, driven with real mouse events: the zoom
-// badge, the flash button, the focus reticle, the filter tray's drag and the library tile's
+// The camera screen's small controls in the root window, driven with real mouse, wheel and touch
+// events: the zoom badge and the zoom gestures, the flash button, the focus reticle, the filter tray's drag and the library tile's
 // saved-photo animation.
 #include "app/tessivo_store_test_access.h"
 #include "camera_screen_fixture.h"
+#include "ui/camera/camera_preview_item.h"
 
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <algorithm>
 
 using namespace tessivo;
@@ -61,6 +64,84 @@ TEST_F(CameraScreensTest, ZoomBadgeReadsTheFactorAndATapSwitchesBetweenHalfAndOn
     tapAt({199.5, 511});
     advance(0);
     EXPECT_NEAR(camera->zoomFactor(), 2.0, 0.005);
+}
+
+// The file camera has no zoom of its own, like a webcam: Ctrl + wheel, a two-finger pinch and a
+// touchpad pinch on the live picture zoom it digitally from 1× to 4×; the badge reads the factor,
+// and the photo the shutter takes is exactly the picture the viewport showed.
+TEST_F(CameraScreensTest, WheelAndPinchesZoomThePictureTheBadgeReadsItAndThePhotoKeepsIt) {
+    load();
+    advance(300);
+    store->setFlashMode(FlashMode::off);
+    QQuickItem* badge = itemOfType("ZoomBadge");
+    ASSERT_TRUE(badge);
+    QObject* label = nullptr;
+    for (QQuickItem* child : badge->childItems())
+        if (child->property("text").isValid()) label = child;
+    ASSERT_TRUE(label);
+    auto* preview = qobject_cast<CameraPreviewItem*>(item("cameraPreview"));
+    ASSERT_TRUE(preview);
+    const QPoint centre(196, 290);  // the live area's centre, inside the picture
+    const auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent event(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &event);
+        }
+    };
+    const std::unique_ptr<QPointingDevice> screen{QTest::createTouchDevice()};
+    const auto pinch = [&](int startHalf, int endHalf) {
+        QTest::touchEvent(window, screen.get()).press(0, centre - QPoint(startHalf, 0), window).press(1, centre + QPoint(startHalf, 0), window);
+        for (int half = startHalf; half != endHalf;) {
+            half += endHalf > half ? 2 : -2;
+            QTest::touchEvent(window, screen.get()).move(0, centre - QPoint(half, 0), window).move(1, centre + QPoint(half, 0), window);
+        }
+        QTest::touchEvent(window, screen.get()).release(0, centre - QPoint(endHalf, 0), window).release(1, centre + QPoint(endHalf, 0), window);
+    };
+    const std::unique_ptr<QPointingDevice> touchpad{QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad)};
+    const auto touchpadPinch = [&](double scaleChange) {
+        QNativeGestureEvent event(Qt::ZoomNativeGesture, touchpad.get(), 2, centre, centre, window->mapToGlobal(centre), scaleChange, QPointF());
+        QCoreApplication::sendEvent(window, &event);
+    };
+    // The wheel's gesture ends after a short pause; then the last factor is reported.
+    const auto settle = [&] {
+        QTest::qWait(400);
+        advance(0);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        double factor;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"wheel without Ctrl", [&] { wheel(3, Qt::NoModifier); }, 1.0, "1x"},
+        {"Ctrl + 8 notches", [&] { wheel(8, Qt::ControlModifier); }, std::pow(1.1, 8), "2.1x"},
+        {"pinch apart 1.5 times", [&] { pinch(40, 60); }, std::pow(1.1, 8) * 1.5, "3.2x"},
+        {"Ctrl + 20 notches, past the end", [&] { wheel(20, Qt::ControlModifier); }, 4.0, "4.0x"},
+        {"one notch back", [&] { wheel(-1, Qt::ControlModifier); }, 4.0 / 1.1, "3.6x"},
+        {"touchpad pinch to half", [&] { touchpadPinch(-0.5); }, 2.0 / 1.1, "1.8x"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        settle();
+        EXPECT_NEAR(camera->zoomFactor(), step.factor, 0.011) << step.what;
+        EXPECT_EQ(label->property("text").toString(), QString::fromLatin1(step.text)) << step.what;
+    }
+    EXPECT_TRUE(waitUntil([&] { return badge->width() == 46; }));
+    // The picture is the centre of the 1600 × 1200 frame at 1.8×.
+    advance(300);
+    const QImage shown = preview->picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.size(), QSize(880, 660));
+    EXPECT_EQ(shown.pixel(0, 0), rig.options.image.convertToFormat(QImage::Format_RGB32).pixel(360, 270));
+    QTest::qWait(300);
+    keepScreenshot("camera_zoomed");
+
+    tapAt({196.5, 731.5});
+    ASSERT_EQ(store->stage(), AppStage::developing);
+    advance(0);
+    EXPECT_EQ(store->sourceImage().convertToFormat(QImage::Format_RGB32), shown);
 }
 
 TEST_F(CameraScreensTest, FlashButtonCyclesAutoOnOffAndShowsTheModesIcon) {

@@ -1,5 +1,6 @@
 // The root window as a desktop user meets it, with real key, mouse and wheel events: Space on
-// Start and on the shutter, Escape on the filter tray, the wheel on the filter tray, the saved
+// Start and on the shutter, Escape on the filter tray, the wheel on the filter tray, Tab to the zoom
+// badge and the filters, the saved
 // photos behind the library tile (opened into the editor), the toast that says where a save went,
 // the address sheet when nothing opens a link, and the window's minimum size.
 #include "app/photo_library.h"
@@ -145,6 +146,42 @@ TEST_F(DesktopFlowTest, EscapeClosesTheFilterTrayAndTheWheelScrollsIt) {
     EXPECT_FALSE(store->showFilterTray());
 }
 
+// Tab reaches the zoom badge, and the filters of the open tray (the row scrolls to the focused
+// one); Enter presses them as a tap does.
+TEST_F(DesktopFlowTest, TabReachesTheZoomBadgeAndTheFilters) {
+    load();
+    advance(300);
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 40; ++i) {
+            key(Qt::Key_Tab);
+            if (window->activeFocusItem() && window->activeFocusItem()->objectName() == name) return true;
+        }
+        return false;
+    };
+    camera->setZoom(2.5);
+    advance(0);
+    ASSERT_TRUE(tabTo("zoomBadgeArea"));
+    key(Qt::Key_Return);
+    advance(0);
+    EXPECT_NEAR(camera->zoomFactor(), 1.0, 0.005);  // towards 0.5, which this camera has not: 1
+
+    tapAt({323, 732});
+    ASSERT_TRUE(store->showFilterTray());
+    spin(400ms);
+    QQuickItem* row = item("filterRow");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(tabTo("filterKey_11"));
+    const QQuickItem* last = window->activeFocusItem();
+    const QRectF shown = row->mapRectToScene(row->boundingRect());
+    EXPECT_TRUE(shown.contains(last->mapRectToScene(last->boundingRect()))) << "scrolled to the last filter";
+    keepScreenshot("filter_focus_ring");
+    key(Qt::Key_Space);
+    EXPECT_EQ(int(store->selectedFilter()), 11);
+    EXPECT_EQ(store->stage(), AppStage::camera);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(store->showFilterTray());
+}
+
 TEST_F(DesktopFlowTest, SavedPhotosAreListedNewestFirstAndOpenInTheEditor) {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime older = now.addDays(-3);
@@ -246,6 +283,17 @@ class AddressSheetTest : public SettingsViewTest {};
 
 }  // namespace
 
+// Whether a few turns of Tab all land on controls of `overlay` (none on the screen under it).
+static bool tabStaysIn(QQuickWindow* window, QQuickItem* overlay) {
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        bool inside = false;
+        for (QQuickItem* p = window->activeFocusItem(); p && !inside; p = p->parentItem()) inside = p == overlay;
+        if (!inside) return false;
+    }
+    return true;
+}
+
 TEST_F(AddressSheetTest, AnAddressNothingOpensIsShownWithACopyButton) {
     // Nothing handles these schemes (the offscreen platform opens nothing).
     for (const char* scheme : {"https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
@@ -269,6 +317,7 @@ TEST_F(AddressSheetTest, AnAddressNothingOpensIsShownWithACopyButton) {
             EXPECT_EQ(QGuiApplication::clipboard()->text(), c.address);
             spin(250ms);
             saveScreenshot(window, "address_sheet");
+            EXPECT_TRUE(tabStaysIn(window, sheet));
             QTest::keyClick(window, Qt::Key_Escape);
         } else {
             tapOn(item("addressCloseButton"));
@@ -279,6 +328,7 @@ TEST_F(AddressSheetTest, AnAddressNothingOpensIsShownWithACopyButton) {
     // "Write an email" without a mail program: the sheet closes and the mail address is shown.
     tapOn(item("contactRow"));
     spin(500ms);
+    EXPECT_TRUE(tabStaysIn(window, item("contactFeedbackSheet")));
     tapOn(item("feedbackSubmitButton"));
     spin(300ms);
     EXPECT_TRUE(item("addressSheet")->property("shown").toBool());

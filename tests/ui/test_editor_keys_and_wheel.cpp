@@ -132,8 +132,15 @@ TEST_F(EditorKeysTest, EscapeClosesTheTopmostOverlay) {
     EXPECT_TRUE(stylePanel->property("isColorPickerPresented").toBool());
     key(Qt::Key_Escape);
     EXPECT_FALSE(stylePanel->property("isColorPickerPresented").toBool());
-    // The Nubra help.
+    // The Nubra help: Tab walks only its own button.
     QMetaObject::invokeMethod(screen(), "openNubraHelp");
+    spin(250ms);
+    for (int i = 0; i < 3; ++i) {
+        key(Qt::Key_Tab);
+        bool inside = false;
+        for (QQuickItem* p = window->activeFocusItem(); p && !inside; p = p->parentItem()) inside = p == item("nubraHelp");
+        EXPECT_TRUE(inside) << "Tab " << i;
+    }
     key(Qt::Key_Escape);
     EXPECT_FALSE(screen()->property("showNubraHelp").toBool());
     // Nothing open: Escape leaves the editor alone.
@@ -157,6 +164,17 @@ TEST_F(EditorKeysTest, RetakePromptIsTheAppsOwnAndTakesTheKeys) {
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(store->selectedFrameStyle(), PhotoFrameStyle::frame2);
     key(Qt::Key_Escape);
+    EXPECT_FALSE(prompt->property("shown").toBool());
+    EXPECT_EQ(store->stage(), AppStage::editor);
+    // Tab walks the prompt's two buttons only, and Enter presses the focused one.
+    click("backButton");
+    ASSERT_TRUE(prompt->property("shown").toBool());
+    const auto focusedName = [&] { return window->activeFocusItem() ? window->activeFocusItem()->parentItem()->objectName().toStdString() : std::string(); };
+    for (const std::string expected : {"promptCancel", "promptConfirm", "promptCancel"}) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), expected);
+    }
+    key(Qt::Key_Return);
     EXPECT_FALSE(prompt->property("shown").toBool());
     EXPECT_EQ(store->stage(), AppStage::editor);
     // Cancel and a tap beside the card keep the editor; confirm retakes.
@@ -205,6 +223,40 @@ TEST_F(EditorKeysTest, TabMovesAVisibleFocusRingAndEnterPresses) {
     key(Qt::Key_Return);
     EXPECT_EQ(store->selectedFrameStyle(), PhotoFrameStyle::none);
     EXPECT_EQ(store->stage(), AppStage::editor);
+}
+
+// The part of `it`'s rectangle `rect` (its own coordinates) that its clipping ancestors let show, in
+// scene coordinates.
+QRectF shownPart(QQuickItem* it, QRectF rect) {
+    QRectF shown = it->mapRectToScene(rect);
+    for (QQuickItem* p = it->parentItem(); p; p = p->parentItem())
+        if (p->clip()) shown &= p->mapRectToScene(p->boundingRect());
+    return shown;
+}
+
+// On every tool, each control Tab reaches is scrolled into view with its whole ring: none lies
+// beyond the edge of the strip that holds it, and no ring is cut by the strip.
+TEST_F(EditorKeysTest, TabBringsEachControlIntoViewWithItsWholeRing) {
+    openActiveEditor({discSubject(0.5, 0.5, 0.2)});
+    for (EditorTool tool : {EditorTool::entity, EditorTool::shape, EditorTool::nubra, EditorTool::text, EditorTool::sticker,
+                            EditorTool::frame, EditorTool::adjust}) {
+        selectTool(tool);
+        QSet<QQuickItem*> seen;
+        for (int i = 0; i < 80; ++i) {
+            key(Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            if (!focused || seen.contains(focused)) break;
+            seen << focused;
+            auto* ring = focused->findChild<QQuickItem*>("focusRing");
+            if (!ring || !ring->isVisible() || !ring->parentItem()) continue;
+            const QRectF own = focused->mapRectToScene(focused->boundingRect());
+            const std::string name = focused->parentItem()->objectName().toStdString();
+            EXPECT_EQ(shownPart(focused, focused->boundingRect()), own) << "tool " << int(tool) << ": " << name << " is out of view";
+            const QRectF whole = ring->mapRectToScene(ring->boundingRect());
+            EXPECT_EQ(shownPart(ring, ring->boundingRect()), whole) << "tool " << int(tool) << ": the ring of " << name << " is cut";
+        }
+        EXPECT_GT(seen.size(), 3) << int(tool);
+    }
 }
 
 TEST_F(EditorKeysTest, TheWheelScrollsTheStrips) {

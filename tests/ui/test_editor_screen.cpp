@@ -209,7 +209,23 @@ TEST_F(ScreenTest, ClosingMidEditKeepsTheEditForTheNextStart) {
     ASSERT_TRUE(waitUntil([&] { return item("draftPrompt") != nullptr; }));
     spin(50ms);
     keepScreenshot("draft_prompt");
-    click("draftContinue");
+    // It is answered with the keys: Tab walks its two buttons only (the camera screen under it is
+    // out of reach), Escape leaves it open, Enter presses the focused button.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window, key, modifiers);
+        spin(30ms);
+        return window->activeFocusItem() ? window->activeFocusItem()->parentItem()->objectName().toStdString() : std::string();
+    };
+    EXPECT_EQ(press(Qt::Key_Tab), "draftDiscard");
+    EXPECT_EQ(press(Qt::Key_Tab), "draftContinue");
+    EXPECT_EQ(press(Qt::Key_Tab), "draftDiscard");
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::ShiftModifier), "draftContinue");
+    keepScreenshot("draft_prompt_focus");
+    press(Qt::Key_Escape);
+    ASSERT_NE(item("draftPrompt"), nullptr);
+    press(Qt::Key_Return);
     EXPECT_EQ(item("draftPrompt"), nullptr);
     EXPECT_EQ(store->stage(), AppStage::developing);
     ASSERT_TRUE(waitUntil([&] { return store->stage() == AppStage::editor; }, 10s));

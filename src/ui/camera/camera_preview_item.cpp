@@ -8,6 +8,7 @@
 #include "camera/filter_thumbnails.h"
 #include "core/log.h"
 
+#include <QNativeGestureEvent>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QtQml>
@@ -125,15 +126,32 @@ void CameraPreviewItem::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
+    zoomBy(std::pow(wheelNotchZoom, event->angleDelta().y() / 120.0));
+    event->accept();
+}
+
+void CameraPreviewItem::zoomBy(double factor) {
+    if (!camera_ || !std::isfinite(factor) || factor <= 0) return;
     if (!wheelGesture_) {
         wheelGesture_ = true;
         wheelScale_ = 1.0;
         camera_->beginZoomGesture();
     }
-    wheelScale_ *= std::pow(1.1, event->angleDelta().y() / 120.0);
+    wheelScale_ *= factor;
     camera_->changeZoomGesture(wheelScale_);
     wheelEnd_.start();
-    event->accept();
+}
+
+bool CameraPreviewItem::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture && camera_) {
+            zoomBy(1.0 + gesture->value());  // the value is the change of scale since the last step
+            event->accept();
+            return true;
+        }
+    }
+    return QQuickItem::event(event);
 }
 
 void CameraPreviewItem::touchEvent(QTouchEvent* event) {

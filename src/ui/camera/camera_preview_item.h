@@ -1,8 +1,8 @@
 #pragma once
 // The live camera picture: the newest frame of the camera controller uploaded as a texture and
 // drawn by aspect fill (the filtered preview when one is shown, else the live frame). A tap focuses
-// the camera at that point of the picture and reports the tap; a pinch, or Ctrl with the mouse
-// wheel on a desktop, zooms. QML's VideoOutput draws nothing under the software scene graph,
+// the camera at that point of the picture and reports the tap; a pinch (two fingers on the
+// screen, or a touchpad's pinch), or Ctrl with the mouse wheel on a desktop, zooms. QML's VideoOutput draws nothing under the software scene graph,
 // hence this item.
 #include "camera/camera_controller.h"
 
@@ -17,6 +17,9 @@ class CameraPreviewItem : public QQuickItem {
     Q_PROPERTY(tessivo::CameraController* camera READ camera WRITE setCamera NOTIFY cameraChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY pictureChanged)
 public:
+    // The zoom one notch of Ctrl + wheel gives (about fifteen notches from 1× to 4×).
+    static constexpr double wheelNotchZoom = 1.1;
+
     explicit CameraPreviewItem(QQuickItem* parent = nullptr);
 
     CameraController* camera() const { return camera_; }
@@ -38,9 +41,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void touchEvent(QTouchEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void tapAt(QPointF location);
+    // One step of a wheel or touchpad zoom: the gesture's scale times `factor`.
+    void zoomBy(double factor);
 
     QPointer<CameraController> camera_;
     QList<QMetaObject::Connection> connections_;
@@ -50,7 +56,7 @@ private:
     bool frameArrived_ = false;
     bool liveMarked_ = false;
     QPointF pressAt_;
-    // Ctrl + wheel zoom: one gesture while the wheel turns, ended after a short pause.
+    // Ctrl + wheel or touchpad zoom: one gesture while the steps come, ended after a short pause.
     bool wheelGesture_ = false;
     double wheelScale_ = 1.0;
     QTimer wheelEnd_;

@@ -97,9 +97,11 @@ DesignCanvas {
     Timer { id: absorbEnd; interval: 480; onTriggered: root.store.finishSaveShrink() }
 
     // ---- The screen of the stage ----
+    // Off while a prompt or sheet is over it, so that Tab walks only the prompt's own controls.
     Item {
         id: stageLayer
         width: 393; height: 852
+        enabled: !root.promptShown
         Loader {
             id: screenLoader
             anchors.fill: parent

@@ -1,7 +1,8 @@
 import QtQuick
 
 // Offers the edit that was open when the app last closed: a dark card over a dimmed screen with
-// the two choices. Taps beside the card do nothing; one of the choices must be made.
+// the two choices, which Tab and Enter reach too. Taps beside the card and Escape do nothing; one
+// of the choices must be made.
 Item {
     id: prompt
     objectName: "draftPrompt"
@@ -55,7 +56,7 @@ Item {
                         color: "white"
                         font.pixelSize: 15
                     }
-                    MouseArea { anchors.fill: parent; onClicked: prompt.discard() }
+                    PressArea { anchors.fill: parent; ringRadius: 25; onActivated: prompt.discard() }
                 }
                 Rectangle {
                     objectName: "draftContinue"
@@ -68,7 +69,7 @@ Item {
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                     }
-                    MouseArea { anchors.fill: parent; onClicked: prompt.continueEditing() }
+                    PressArea { anchors.fill: parent; ringRadius: 25; onActivated: prompt.continueEditing() }
                 }
             }
         }

@@ -94,10 +94,12 @@ Item {
         y: 511 - height / 2
         readonly property bool usable: screen.camera.isReady && !screen.camera.isSwitchingCamera && !screen.camera.isFrontCamera
         opacity: usable ? 1 : 0.6
-        MouseArea {
+        PressArea {
+            objectName: "zoomBadgeArea"
             anchors.fill: parent
             enabled: zoomBadge.usable
-            onClicked: screen.camera.setZoom(screen.camera.zoomFactor < 0.75 ? 1.0 : 0.5)
+            ringRadius: 17.5
+            onActivated: screen.camera.setZoom(screen.camera.zoomFactor < 0.75 ? 1.0 : 0.5)
         }
     }
 

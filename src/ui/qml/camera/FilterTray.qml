@@ -3,8 +3,8 @@ import Tessivo
 import Tessivo.Types
 
 // The filter tray: a navy sheet with a grab bar and a row of the twelve filters, each a live
-// thumbnail of the camera picture with its name. A tap selects the filter; a downward drag of
-// more than 46 points (or a flick) closes the tray.
+// thumbnail of the camera picture with its name. A tap selects the filter (Tab and Enter reach the
+// filters too); a downward drag of more than 46 points (or a flick) closes the tray.
 Item {
     id: tray
     required property TessivoStore store
@@ -96,6 +96,14 @@ Item {
                             color: "transparent"
                             border.width: 2
                             border.color: tray.store.selectedFilter === cell.index ? Qt.rgba(1, 172 / 255, 48 / 255, 1) : "transparent"
+                        }
+                        // The keyboard's way in; taps stay with the tap handler below.
+                        PressArea {
+                            objectName: "filterKey_" + cell.index
+                            anchors.fill: parent
+                            acceptedButtons: Qt.NoButton
+                            ringRadius: 6
+                            onActivated: tray.store.selectFilter(cell.index)
                         }
                     }
                     Text {

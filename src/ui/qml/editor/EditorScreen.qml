@@ -129,8 +129,11 @@ Item {
     }
 
     // ---- The paper ----
+    // Under the Nubra help the screen is off, so that Tab walks only the help.
+    readonly property bool coveredByHelp: showNubraHelp
     EditablePhotoFrame {
         id: paperFrame
+        enabled: !screen.coveredByHelp
         x: screen.photoCenter.x - width / 2
         y: screen.photoCenter.y - height / 2
         opacity: screen.store.isSaveShrinking ? 0 : 1
@@ -142,6 +145,7 @@ Item {
     EditorHistoryControls {
         objectName: "historyControls"
         visible: !screen.isSaveRunning
+        enabled: !screen.coveredByHelp
         x: paperFrame.x + paperFrame.width - 42 - width / 2
         y: paperFrame.y + paperFrame.height - 34 - height / 2
         canUndo: screen.store.canUndo
@@ -152,6 +156,7 @@ Item {
     OriginalImageControl {
         objectName: "compareButton"
         visible: !screen.isSaveRunning
+        enabled: !screen.coveredByHelp
         x: paperFrame.x + 27 - width / 2
         y: paperFrame.y + paperFrame.height - 34 - height / 2
         isShowingOriginal: screen.store.showOriginalImage
@@ -172,6 +177,7 @@ Item {
     Item {
         id: topBar
         visible: !screen.isSaveRunning
+        enabled: !screen.coveredByHelp
         anchors.fill: parent
         RoundIconButton {
             objectName: "backButton"
@@ -211,6 +217,7 @@ Item {
         id: panel
         objectName: "toolPanel"
         visible: !screen.isSaveRunning
+        enabled: !screen.coveredByHelp
         x: 0; y: 724 - height / 2
         width: 393; height: 214
         Loader {

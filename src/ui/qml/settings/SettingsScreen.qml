@@ -30,11 +30,13 @@ Item {
         }
     }
 
-    // The page fades in with the stage's spring.
+    // The page fades in with the stage's spring. It is off under the feedback sheet, so that Tab
+    // walks only the sheet.
     Item {
         id: page
         anchors.fill: parent
         opacity: appearance.value
+        enabled: !screen.showContactSheet
 
         SettingsBackButton {
             objectName: "settingsBackButton"

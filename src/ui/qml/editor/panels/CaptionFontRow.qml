@@ -48,6 +48,7 @@ Item {
                     }
                     PressArea {
                         anchors.fill: parent
+                        ringInside: true
                         onActivated: row.store.setCaptionFont(cell.modelData)
                     }
                 }

@@ -31,11 +31,12 @@ Item {
     }
 
     // Subjects.
+    // Eight points of room above the tiles keep the delete badges and their focus rings whole.
     Item {
         objectName: "subjectPalette"
         visible: !panel.isShapeTool
-        y: 40
-        width: 393; height: 80
+        y: 32
+        width: 393; height: 88
         clip: true
         Flickable {
             id: subjectFlick
@@ -47,7 +48,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 id: subjectRow
-                x: 20
+                x: 20; y: 8
                 spacing: 0
                 Item {
                     // EntityClearSelectionButton
@@ -70,7 +71,7 @@ Item {
                         font.pixelSize: 10
                         fontSizeMode: Text.HorizontalFit; minimumPixelSize: 7
                     }
-                    PressArea { anchors.fill: parent; onActivated: panel.store.clearSubjectSelection() }
+                    PressArea { anchors.fill: parent; ringInside: true; onActivated: panel.store.clearSubjectSelection() }
                 }
                 Repeater {
                     model: panel.subjects
@@ -101,7 +102,7 @@ Item {
                                 name: "person.crop.rectangle"; color: Qt.rgba(1, 1, 1, 0.7)
                             }
                         }
-                        PressArea { anchors.fill: parent; onActivated: panel.store.toggleSubjectByID(subjectButton.modelData.id) }
+                        PressArea { anchors.fill: parent; ringInside: true; onActivated: panel.store.toggleSubjectByID(subjectButton.modelData.id) }
                         Rectangle {
                             objectName: "subjectDelete_" + subjectButton.index
                             visible: subjectButton.modelData.selected
@@ -112,7 +113,7 @@ Item {
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTrId("entity.selection.delete")
                             SymbolIcon { anchors.centerIn: parent; width: 12; height: 12; name: "minus" }
-                            PressArea { anchors.fill: parent; onActivated: panel.store.deleteSubjectByID(subjectButton.modelData.id) }
+                            PressArea { anchors.fill: parent; ringRadius: 14; onActivated: panel.store.deleteSubjectByID(subjectButton.modelData.id) }
                         }
                     }
                 }

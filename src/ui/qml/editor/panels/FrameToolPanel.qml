@@ -64,7 +64,7 @@ Item {
                                 }
                             }
                         }
-                        PressArea { anchors.fill: parent; onActivated: panel.store.selectFrame(button.modelData.style) }
+                        PressArea { anchors.fill: parent; ringInside: true; onActivated: panel.store.selectFrame(button.modelData.style) }
                     }
                 }
             }

@@ -124,7 +124,7 @@ Item {
                             font.pixelSize: 11; font.weight: Font.Medium
                             fontSizeMode: Text.HorizontalFit; minimumPixelSize: 8
                         }
-                        PressArea { anchors.fill: parent; onActivated: panel.store.selectNubraStyle(button.modelData.style) }
+                        PressArea { anchors.fill: parent; ringInside: true; onActivated: panel.store.selectNubraStyle(button.modelData.style) }
                     }
                 }
             }

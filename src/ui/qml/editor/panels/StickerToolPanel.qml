@@ -78,6 +78,7 @@ Item {
                         PressArea {
                             anchors.fill: parent
                             ringRadius: 15
+                            ringInside: true
                             onActivated: {
                                 panel.selectedCategoryID = categoryButton.modelData.id
                                 categoryScroller.centreOn(categoryButton.x + categoryButton.width / 2, true)
