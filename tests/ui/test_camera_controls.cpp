@@ -17,6 +17,13 @@ namespace {
 // The live area's top left corner in the design canvas (307 × 478 centred at (196.5, 290)).
 constexpr QPointF liveAreaOrigin{196.5 - 153.5, 290 - 239};
 
+// The zoom badge's text item.
+QObject* badgeLabel(QQuickItem* badge) {
+    for (QQuickItem* child : badge->childItems())
+        if (child->property("text").isValid()) return child;
+    return nullptr;
+}
+
 TEST_F(CameraScreensTest, ZoomBadgeReadsTheFactorAndATapSwitchesBetweenHalfAndOne) {
     // A back camera whose wide lens starts at device zoom 2: display factors from 0.5 to 4.
     rig.options.maximumZoom = 8;
@@ -25,9 +32,7 @@ TEST_F(CameraScreensTest, ZoomBadgeReadsTheFactorAndATapSwitchesBetweenHalfAndOn
     advance(300);
     QQuickItem* badge = itemOfType("ZoomBadge");
     ASSERT_TRUE(badge);
-    QObject* label = nullptr;
-    for (QQuickItem* child : badge->childItems())
-        if (child->property("text").isValid()) label = child;
+    QObject* label = badgeLabel(badge);
     ASSERT_TRUE(label);
 
     struct Reading {
@@ -75,9 +80,7 @@ TEST_F(CameraScreensTest, WheelAndPinchesZoomThePictureTheBadgeReadsItAndThePhot
     store->setFlashMode(FlashMode::off);
     QQuickItem* badge = itemOfType("ZoomBadge");
     ASSERT_TRUE(badge);
-    QObject* label = nullptr;
-    for (QQuickItem* child : badge->childItems())
-        if (child->property("text").isValid()) label = child;
+    QObject* label = badgeLabel(badge);
     ASSERT_TRUE(label);
     auto* preview = qobject_cast<CameraPreviewItem*>(item("cameraPreview"));
     ASSERT_TRUE(preview);
