@@ -265,6 +265,21 @@ TEST_F(ConvertedGraph, aBadOrTruncatedModelFileSaysSoAndTheClassicalEngineAnswer
     }
 }
 
+TEST(SalientObjectModel, takesEveryPhotoShapeInItsOwnProportions) {
+    // The long side at the network's side, the short one in proportion, both multiples of 64.
+    struct Shape {
+        cv::Size photo;
+        cv::Size input;
+    };
+    for (const Shape& s : {Shape{{4000, 3000}, {768, 576}}, Shape{{3000, 4000}, {576, 768}}, Shape{{1920, 1080}, {768, 448}},
+                           Shape{{512, 512}, {768, 768}}, Shape{{16000, 1000}, {768, 64}}, Shape{{20, 2000}, {64, 768}},
+                           Shape{{97, 203}, {384, 768}}}) {
+        const cv::Size input = SalientObjectModel::inputSize(s.photo);
+        EXPECT_EQ(input, s.input) << s.photo.width << "x" << s.photo.height;
+        EXPECT_EQ(input.width % 64 + input.height % 64, 0);
+    }
+}
+
 TEST(LearnedSegmentation, splitsTheMapIntoPartsAndAnswersStrokesFromIt) {
     // A map with two parts, a large and a small one, over a photo that shows them.
     cv::Mat bgr(200, 300, CV_8UC3, cv::Scalar(128, 128, 128));
