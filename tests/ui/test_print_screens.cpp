@@ -234,6 +234,24 @@ TEST_F(CapturePathTest, CaptureDevelopEditSaveKeepsWhatThePaperShows) {
     ASSERT_TRUE(store->printOffset());
     EXPECT_NEAR(store->printOffset()->x(), 0, 1e-9);
     EXPECT_EQ(undoDepth(), before + 1);
+    // The arrow keys move it too: four quick presses are one undo step, Shift moves finer, and
+    // the offset stops at the photo's end.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window, key, modifiers);
+        spin(20ms);
+    };
+    for (int i = 0; i < 4; ++i) press(Qt::Key_Left);
+    EXPECT_NEAR(store->printOffset()->x(), 0.2, 1e-9);
+    EXPECT_EQ(undoDepth(), before + 2);
+    spin(700ms);
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(store->printOffset()->x(), 0.19, 1e-9);
+    press(Qt::Key_Up);  // the photo cannot move up or down in this window
+    EXPECT_NEAR(store->printOffset()->y(), 0.5, 1e-9);
+    for (int i = 0; i < 6; ++i) press(Qt::Key_Right);
+    EXPECT_NEAR(store->printOffset()->x(), 0, 1e-9);
+    EXPECT_EQ(undoDepth(), before + 3);
+    spin(700ms);
     const QImage paper = grabOf(item("editorPhoto"));
     const QImage framedEditorScreen = grabOf(window->contentItem());
 

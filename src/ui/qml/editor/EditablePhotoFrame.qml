@@ -74,14 +74,17 @@ Item {
             readonly property bool movable: paper.printLayout.movableX || paper.printLayout.movableY
             enabled: paper.store.editorTool === T.EditorTool.frame && movable
             property point startOffset: Qt.point(0.5, 0.5)
+            // Where the window sits on the photo now, 0…1 per axis (0.5 on an axis it cannot move on).
+            function currentOffset() {
+                const crop = paper.printLayout.crop
+                return Qt.point(crop.width < 1 ? crop.x / (1 - crop.width) : 0.5, crop.height < 1 ? crop.y / (1 - crop.height) : 0.5)
+            }
             DragHandler {
                 id: moveDrag
                 target: null
                 onActiveChanged: {
                     if (active) {
-                        const crop = paper.printLayout.crop
-                        photoMover.startOffset = Qt.point(crop.width < 1 ? crop.x / (1 - crop.width) : 0.5,
-                                                          crop.height < 1 ? crop.y / (1 - crop.height) : 0.5)
+                        photoMover.startOffset = photoMover.currentOffset()
                     } else {
                         paper.store.endPhotoMove()
                     }
@@ -97,4 +100,16 @@ Item {
             }
         }
     }
+
+    // The arrow keys' move: the photo goes the arrow's way by `step` of the part it can move, on the
+    // axes it can move on. Presses in quick succession are one undo step.
+    function nudgePhoto(dx, dy, step) {
+        if (!photoMover.enabled) return false
+        const now = photoMover.currentOffset()
+        paper.store.movePhotoInWindow(paper.printLayout.movableX ? now.x - dx * step : now.x,
+                                      paper.printLayout.movableY ? now.y - dy * step : now.y)
+        nudgeEnd.restart()
+        return true
+    }
+    Timer { id: nudgeEnd; interval: 600; onTriggered: paper.store.endPhotoMove() }
 }

@@ -310,6 +310,27 @@ Item {
         enabled: screen.takesEditingKeys
         onActivated: screen.store.saveEditedImage()
     }
+    // The arrow keys move the photo in its window while the frame tool shows, a twentieth of the way
+    // a press (Shift: a hundredth).
+    Repeater {
+        model: {
+            const keys = []
+            for (const a of [{ key: "Left", dx: -1, dy: 0 }, { key: "Right", dx: 1, dy: 0 }, { key: "Up", dx: 0, dy: -1 }, { key: "Down", dx: 0, dy: 1 }]) {
+                keys.push({ sequence: a.key, dx: a.dx, dy: a.dy, step: 0.05 })
+                keys.push({ sequence: "Shift+" + a.key, dx: a.dx, dy: a.dy, step: 0.01 })
+            }
+            return keys
+        }
+        Item {
+            required property var modelData
+            Shortcut {
+                sequence: modelData.sequence
+                enabled: screen.takesEditingKeys && screen.store.editorTool === T.EditorTool.frame
+                autoRepeat: true
+                onActivated: paperFrame.nudgePhoto(modelData.dx, modelData.dy, modelData.step)
+            }
+        }
+    }
     Shortcut {
         sequences: ["Delete", "Backspace"]
         enabled: screen.takesEditingKeys
