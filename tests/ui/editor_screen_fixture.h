@@ -70,14 +70,14 @@ protected:
     }
 
     // Opens the editor over a 1600 × 1200 photo with its first preview shown.
-    void openEditor(QList<DetectedSubject> subjects = {}) {
+    void openEditor(QList<DetectedSubject> subjects = {}, QSize photoSize = QSize(1600, 1200)) {
         store->setSubjectRecognizer(std::make_shared<PreparedRecognizer>(std::move(subjects)));
         engine = std::make_unique<QQmlApplicationEngine>();
         ASSERT_TRUE(loadRootWindow(*engine, *store));
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        store->acceptPhoto(gradientPhoto(1600, 1200), false);
+        store->acceptPhoto(gradientPhoto(photoSize.width(), photoSize.height()), false);
         ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
         store->openEditor();
         ASSERT_EQ(store->stage(), AppStage::editor);

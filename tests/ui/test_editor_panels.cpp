@@ -18,6 +18,20 @@ namespace {
 
 class PanelTest : public EditorScreenTest {
 protected:
+    // The frame buttons show the card the print will get: landscape cards for a landscape photo.
+    void expectFrameCards(bool landscape) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        QQuickItem* button = item("frameStyle_2");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->width() > button->height(), landscape) << button->width() << " x " << button->height();
+        QString source;
+        for (QQuickItem* child : button->findChildren<QQuickItem*>())
+            if (child->property("source").isValid() && !child->property("source").toString().isEmpty()) source = child->property("source").toString();
+        EXPECT_EQ(source.endsWith(QLatin1String("_wide")), landscape) << source.toStdString();
+        const QString folder = qEnvironmentVariable("TESSIVO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            window->grabWindow().save(folder + (landscape ? "/frame_buttons_landscape.png" : "/frame_buttons_portrait.png"));
+    }
     void openAdjust(PhotoAdjustmentKind kind) {
         openEditor();
         selectTool(EditorTool::adjust);
@@ -297,6 +311,20 @@ TEST_F(PanelTest, FrameButtonsSelectTheFrameAndThePaperFollowsItsWindow) {
     EXPECT_LT(photo->width(), plainWidth);
     EXPECT_FALSE(store->editorThumbnailImage().isNull());
     EXPECT_LE(std::max(store->editorThumbnailImage().width(), store->editorThumbnailImage().height()), 240);
+}
+
+TEST_F(PanelTest, FrameButtonsShowLandscapeCardsForALandscapePhoto) {
+    openEditor({}, QSize(1600, 1200));
+    selectTool(EditorTool::frame);
+    spin(50ms);
+    expectFrameCards(true);
+}
+
+TEST_F(PanelTest, FrameButtonsShowPortraitCardsForAPortraitPhoto) {
+    openEditor({}, QSize(1200, 1600));
+    selectTool(EditorTool::frame);
+    spin(50ms);
+    expectFrameCards(false);
 }
 
 TEST_F(PanelTest, SubjectOutlineWidthIsStoredOnceTheLiveOutlineIsReady) {

@@ -92,6 +92,17 @@ QVariantList EditorCatalog::frameStyles() {
     return styles;
 }
 
+QVariantList EditorCatalog::landscapeFrameStyles() {
+    QVariantList styles;
+    for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
+        const QString card = tessivo::frameArtworkName(style, true);
+        styles << QVariantMap{{"style", int(style)},
+                              {"thumbnail", !card.isEmpty() && Assets::exists(card) ? card : QString()},
+                              {"window", tessivo::frameWindow(style, true)}};
+    }
+    return styles;
+}
+
 QRectF EditorCatalog::frameWindow(int style) { return tessivo::frameWindow(PhotoFrameStyle(style)); }
 
 QVariantMap EditorCatalog::printLayout(const QVariant& value, int frameStyle) {

@@ -27,6 +27,8 @@ class EditorCatalog : public QObject {
     Q_PROPERTY(QList<QColor> captionColors READ captionColors CONSTANT)
     // Maps of style, thumbnail (image resource, may be empty) and window (normalised rectangle).
     Q_PROPERTY(QVariantList frameStyles READ frameStyles CONSTANT)
+    // The same for landscape prints: each frame's landscape card and its window.
+    Q_PROPERTY(QVariantList landscapeFrameStyles READ landscapeFrameStyles CONSTANT)
     // Maps of style, image (resource, or a symbol for none) and styleName ("style1"…; "" for none).
     Q_PROPERTY(QVariantList nubraStyles READ nubraStyles CONSTANT)
     // The editor state a start-up option asked for ("" when none): see setInitialPanelState.
@@ -40,6 +42,7 @@ public:
     static QVariantList strokeStyles();
     static QList<QColor> captionColors();
     static QVariantList frameStyles();
+    static QVariantList landscapeFrameStyles();
     static QVariantList nubraStyles();
 
     // The slider header's value text ("+12", "0", "-12") for a value of that kind (clamped).

@@ -10,8 +10,11 @@ Item {
     required property TessivoStore store
     width: 393; height: 167
 
-    readonly property var frames: EditorCatalog.frameStyles
-    readonly property real tileStep: 56 + 12
+    // A landscape print shows the landscape cards.
+    readonly property bool landscape: store.printLayoutView.landscape === true
+    readonly property var frames: landscape ? EditorCatalog.landscapeFrameStyles : EditorCatalog.frameStyles
+    readonly property size tileSize: landscape ? Qt.size(82, 64) : Qt.size(56, 82)
+    readonly property real tileStep: tileSize.width + 12
     readonly property var thumbnail: store.editorThumbnailImage
 
     Item {
@@ -37,7 +40,8 @@ Item {
                         required property int index
                         objectName: "frameStyle_" + index
                         readonly property bool selected: panel.store.selectedFrameStyle === modelData.style
-                        width: 56; height: 82; radius: 6
+                        width: panel.tileSize.width; height: panel.tileSize.height; radius: 6
+                        y: (82 - height) / 2
                         color: "transparent"
                         border.color: selected ? Qt.rgba(109 / 255, 128 / 255, 1, 1) : "transparent"
                         border.width: 2
@@ -49,7 +53,7 @@ Item {
                                 anchors.fill: parent
                                 visible: button.modelData.style !== T.PhotoFrameStyle.none && button.modelData.thumbnail.length > 0
                                 source: visible ? "image://assets/" + button.modelData.thumbnail : ""
-                                sourceSize: Qt.size(96, 142)
+                                sourceSize: panel.landscape ? Qt.size(142, 107) : Qt.size(96, 142)
                                 asynchronous: true
                             }
                             Item {
@@ -71,7 +75,7 @@ Item {
         }
         SpringScroller { id: frameScroller; flickable: frameFlick; response: 0.32; damping: 0.86 }
     }
-    function centreFrame(animated) { frameScroller.centreOn(20 + store.selectedFrameStyle * tileStep + 28, animated) }
+    function centreFrame(animated) { frameScroller.centreOn(20 + store.selectedFrameStyle * tileStep + tileSize.width / 2, animated) }
     Connections { target: panel.store; function onSelectedFrameStyleChanged() { panel.centreFrame(true) } }
     Component.onCompleted: Qt.callLater(centreFrame, false)
 }
