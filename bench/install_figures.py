@@ -7,7 +7,6 @@ a figure file for bench/run.
 usage: install_figures.py BUILD_DIR PHOTO_JPEG OUT_JSON [RUNS]
     TESSIVO_BENCH_FOLDER_PHOTOS: photos in the folder (default 100)
 """
-import json
 import os
 import shutil
 import subprocess
@@ -16,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from process_figures import environment, median, start_to_first_frame  # noqa: E402
+from process_figures import Figures, environment, median, script_arguments, start_to_first_frame  # noqa: E402
 
 
 def timed(command, env, work):
@@ -29,15 +28,11 @@ def timed(command, env, work):
 
 
 def main():
-    build, photo, out_path = (os.path.abspath(a) for a in sys.argv[1:4])
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    build, photo, out_path, runs = script_arguments()
     count = int(os.environ.get("TESSIVO_BENCH_FOLDER_PHOTOS", "100"))
     home = tempfile.mkdtemp(prefix="tessivo-bench-install-")
-    figures = []
-
-    def add(name, value, label=""):
-        if value is not None:
-            figures.append({"name": name, "value": value, "label": label})
+    figures = Figures()
+    add = figures.add
 
     try:
         env = environment(home)
@@ -81,8 +76,7 @@ def main():
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
-    with open(out_path, "w") as f:
-        json.dump({"figures": figures}, f)
+    figures.write(out_path)
     return 0
 
 

@@ -197,17 +197,34 @@ def median(label, samples, unit):
     return statistics.median(good)
 
 
-def main():
+def script_arguments():
+    """BUILD_DIR PHOTO_JPEG OUT_JSON [RUNS] of the figure scripts, paths made absolute."""
     build, photo, out_path = (os.path.abspath(a) for a in sys.argv[1:4])
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    return build, photo, out_path, int(sys.argv[4]) if len(sys.argv) > 4 else 7
+
+
+class Figures:
+    """The figures a script measures, written as bench/run reads them; a None value is left out."""
+
+    def __init__(self):
+        self.figures = []
+
+    def add(self, name, value, label=""):
+        if value is not None:
+            self.figures.append({"name": name, "value": value, "label": label})
+
+    def write(self, path):
+        with open(path, "w") as f:
+            json.dump({"figures": self.figures}, f)
+
+
+def main():
+    build, photo, out_path, runs = script_arguments()
     app = os.path.join(build, "src", "tessivo")
     cli = os.path.join(build, "src", "cli", "tessivo-cli")
     home = tempfile.mkdtemp(prefix="tessivo-bench-")
-    figures = []
-
-    def add(name, value, label=""):
-        if value is not None:
-            figures.append({"name": name, "value": value, "label": label})
+    figures = Figures()
+    add = figures.add
 
     try:
         env = environment(home)
@@ -253,8 +270,7 @@ def main():
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
-    with open(out_path, "w") as f:
-        json.dump({"figures": figures}, f)
+    figures.write(out_path)
     return 0
 
 

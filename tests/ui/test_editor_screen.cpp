@@ -196,17 +196,21 @@ TEST_F(ScreenTest, ClosingMidEditKeepsTheEditForTheNextStart) {
     store->selectNubraStyle(NubraStyle::style3);
     ASSERT_TRUE(keeper->writeNow());  // the window closes
 
+    // A new start of the app over the same draft folder, up to the draft prompt.
+    const auto restartWithDraft = [&] {
+        engine.reset();
+        keeper.reset();
+        makeStore();
+        keeper = std::make_unique<DraftKeeper>(store.get(), folder);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        if (!loadRootWindow(*engine, *store, nullptr, keeper.get())) return false;
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        if (!QTest::qWaitForWindowExposed(window)) return false;
+        keeper->lookForDraft();
+        return waitUntil([&] { return item("draftPrompt") != nullptr; });
+    };
     // The next start: the prompt is over the camera screen until it is answered.
-    engine.reset();
-    keeper.reset();
-    makeStore();
-    keeper = std::make_unique<DraftKeeper>(store.get(), folder);
-    engine = std::make_unique<QQmlApplicationEngine>();
-    ASSERT_TRUE(loadRootWindow(*engine, *store, nullptr, keeper.get()));
-    window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    keeper->lookForDraft();
-    ASSERT_TRUE(waitUntil([&] { return item("draftPrompt") != nullptr; }));
+    ASSERT_TRUE(restartWithDraft());
     spin(50ms);
     keepScreenshot("draft_prompt");
     // It is answered with the keys: Tab walks its two buttons only (the camera screen under it is
@@ -237,16 +241,7 @@ TEST_F(ScreenTest, ClosingMidEditKeepsTheEditForTheNextStart) {
 
     // Discard at a later start drops it.
     keeper->writeNow();
-    engine.reset();
-    keeper.reset();
-    makeStore();
-    keeper = std::make_unique<DraftKeeper>(store.get(), folder);
-    engine = std::make_unique<QQmlApplicationEngine>();
-    ASSERT_TRUE(loadRootWindow(*engine, *store, nullptr, keeper.get()));
-    window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    keeper->lookForDraft();
-    ASSERT_TRUE(waitUntil([&] { return item("draftPrompt") != nullptr; }));
+    ASSERT_TRUE(restartWithDraft());
     click("draftDiscard");
     EXPECT_EQ(item("draftPrompt"), nullptr);
     EXPECT_EQ(store->stage(), AppStage::camera);

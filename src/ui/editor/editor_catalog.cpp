@@ -82,26 +82,27 @@ QList<QColor> EditorCatalog::captionColors() {
 
 QString EditorCatalog::captionFontName(int font) { return tessivo::captionFontName(NubraTextFont(font)); }
 
-QVariantList EditorCatalog::frameStyles() {
+namespace {
+
+// Each frame style with its button's artwork and the photo window in it: the small portrait card, or
+// the landscape card for landscape prints.
+QVariantList frameStylesOf(bool landscape) {
     QVariantList styles;
     for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
-        styles << QVariantMap{{"style", int(style)},
-                              {"thumbnail", frameThumbnailName(style, [](const QString& n) { return Assets::exists(n); })},
-                              {"window", tessivo::frameWindow(style)}};
+        const QString card = tessivo::frameArtworkName(style, true);
+        const QString thumbnail = !landscape                                ? frameThumbnailName(style, [](const QString& n) { return Assets::exists(n); })
+                                  : !card.isEmpty() && Assets::exists(card) ? card
+                                                                            : QString();
+        styles << QVariantMap{{"style", int(style)}, {"thumbnail", thumbnail}, {"window", tessivo::frameWindow(style, landscape)}};
     }
     return styles;
 }
 
-QVariantList EditorCatalog::landscapeFrameStyles() {
-    QVariantList styles;
-    for (PhotoFrameStyle style : allCases<PhotoFrameStyle>()) {
-        const QString card = tessivo::frameArtworkName(style, true);
-        styles << QVariantMap{{"style", int(style)},
-                              {"thumbnail", !card.isEmpty() && Assets::exists(card) ? card : QString()},
-                              {"window", tessivo::frameWindow(style, true)}};
-    }
-    return styles;
-}
+}  // namespace
+
+QVariantList EditorCatalog::frameStyles() { return frameStylesOf(false); }
+
+QVariantList EditorCatalog::landscapeFrameStyles() { return frameStylesOf(true); }
 
 QRectF EditorCatalog::frameWindow(int style) { return tessivo::frameWindow(PhotoFrameStyle(style)); }
 
