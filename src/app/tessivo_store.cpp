@@ -28,6 +28,10 @@ TessivoStore::TessivoStore(Dependencies dependencies, QObject* parent)
     editorPreviewRenderScheduler = std::make_unique<SerialExecutor>(QStringLiteral("EditorPreviewRenderScheduler"));
     loadUserStickerLibrary();
     connectEditorSurface();
+    // A photo on its way to the editor: the recogniser loads its model while the photo develops.
+    connect(this, &TessivoStore::stageChanged, this, [this] {
+        if (m_stage == AppStage::developing) prepareSubjectRecognition();
+    });
 }
 
 TessivoStore::~TessivoStore() {

@@ -41,6 +41,9 @@ public:
                                                                    const CancellationToken& cancel) = 0;
     // Drops loaded models and encoded images (a new photo, leaving the editor, memory pressure).
     virtual void reset() {}
+    // Loads what recognition needs (a model file) ahead of the first request, so the first photo's
+    // subjects do not wait for it. Called off the main thread; errors never leave it.
+    virtual void prepare() {}
 };
 
 // A small keyed image cache with a count limit; the least recently stored entry goes first.
@@ -235,6 +238,8 @@ public:
     void cancelSubjectOutputRender();
     void cancelRecognitionWork(bool resetSegmenter);
     void startAutomaticEntityRecognition();
+    // Has the recogniser load its model, once per run, on the recognition thread.
+    void prepareSubjectRecognition();
     void identifyEntities(bool automatic);
     void completeEntityGuide();
     Q_INVOKABLE void releaseEditorCaches();
@@ -589,6 +594,7 @@ private:
     AnalyticsClient* analytics_;
     SnapshotHistory undoHistory_;
     std::shared_ptr<SubjectRecognizer> subjectRecognizer_;
+    bool subjectRecognizerPrepared_ = false;
     std::shared_ptr<PhotoLibrary> photoLibrary_;
 };
 

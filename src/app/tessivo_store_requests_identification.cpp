@@ -39,6 +39,17 @@ void TessivoStore::cancelRecognitionWork(bool resetSegmenter) {
     if (resetSegmenter && subjectRecognizer_) subjectRecognizer_->reset();
 }
 
+void TessivoStore::prepareSubjectRecognition() {
+    if (subjectRecognizerPrepared_ || !subjectRecognizer_) return;
+    subjectRecognizerPrepared_ = true;
+    // Queued before the photo's recognition, which then finds the model loaded (or waits for it).
+    subjectRecognitionScheduler->submit([recognizer = subjectRecognizer_] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        recognizer->prepare();
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+    });
+}
+
 void TessivoStore::startAutomaticEntityRecognition() {
     completeEntityGuide();
     automaticEntityRecognitionToken = freshToken();

@@ -74,6 +74,9 @@ public:
         Q_UNUSED(cancel);
         return std::nullopt;
     }
+    // Loads what the engine needs (its network) now, so a later request does not wait for it. Errors
+    // are the engine's to report and fall back from; they never leave this call.
+    virtual void prepare() {}
 };
 
 // The classical engine; always available.

@@ -47,6 +47,15 @@ public:
     explicit LearnedForegroundEngine(const QString& path) : model_(path), classical_(makeClassicalForegroundEngine()) {}
     SubjectEngineKind kind() const override { return SubjectEngineKind::learned; }
 
+    void prepare() override {
+        try {
+            NamedInterval interval("SalientModelLoad");
+            model_.load();
+        } catch (const SalientModelError& e) {
+            warnFallback(e);
+        }
+    }
+
     QList<QImage> instanceMasks(const QImage& image, const std::optional<InstanceRegion>& region,
                                 const CancellationToken& cancel) override {
         const QImage rgb = uprightRgb(image);
@@ -92,6 +101,11 @@ public:
     }
 
 private:
+    // Said once; the classical engine answers from now on.
+    void warnFallback(const SalientModelError& e) {
+        std::call_once(warned_, [&] { qWarning("%s; subjects are found by the classical engine", e.what()); });
+    }
+
     // The map of the photo: the kept one when the photo is the one last asked about (at any size),
     // else the network's; empty when the model cannot be used.
     cv::Mat probabilityOf(const cv::Mat& bgr) {
@@ -105,8 +119,7 @@ private:
             NamedInterval interval("SalientObjectMap");
             probability = model_.probability(bgr);
         } catch (const SalientModelError& e) {
-            // Said once; the classical engine answers from now on.
-            std::call_once(warned_, [&] { qWarning("%s; subjects are found by the classical engine", e.what()); });
+            warnFallback(e);
             return {};
         }
         std::lock_guard lock(mutex_);

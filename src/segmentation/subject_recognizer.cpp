@@ -60,6 +60,8 @@ std::optional<DetectedSubject> EngineSubjectRecognizer::identifySubjectAtPoints(
     return subject;
 }
 
+void EngineSubjectRecognizer::prepare() { engine().prepare(); }
+
 void EngineSubjectRecognizer::reset() {
     QMutexLocker lock(&mutex_);
     if (segmenter_) segmenter_->reset();

@@ -23,6 +23,7 @@ public:
     std::optional<DetectedSubject> identifySubjectAtPoints(const QImage& image, const QList<QPointF>& points,
                                                            const CancellationToken& cancel) override;
     void reset() override;
+    void prepare() override;
 
     // The engine in use (made now if needed).
     ForegroundInstanceEngine& engine();

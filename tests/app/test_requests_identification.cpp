@@ -22,10 +22,13 @@ public:
     QList<DetectedSubject> automaticResult;
     std::optional<DetectedSubject> promptedResult;
     QSemaphore* gate = nullptr;  // when set, each call waits for one release
-    std::atomic<int> automaticCalls{0}, promptedCalls{0}, resets{0}, promptedEntered{0};
+    std::atomic<int> automaticCalls{0}, promptedCalls{0}, resets{0}, promptedEntered{0}, prepares{0};
+    std::atomic<int> preparesBeforeFirstRecognition{-1};
 
     QList<DetectedSubject> recognizeSubjects(const QImage& image, const CancellationToken&) override {
         record(image, {});
+        int unset = -1;
+        preparesBeforeFirstRecognition.compare_exchange_strong(unset, prepares.load());
         ++automaticCalls;
         return automaticResult;
     }
@@ -38,6 +41,7 @@ public:
         return promptedResult;
     }
     void reset() override { ++resets; }
+    void prepare() override { ++prepares; }
 
     QImage lastImage() {
         QMutexLocker lock(&mutex_);
@@ -105,6 +109,25 @@ TEST_F(IdentificationTest, OpeningTheEditorRecognisesSubjectsAndSelectsTheLarges
     store->identifyEntities(true);
     ASSERT_TRUE(idle());
     EXPECT_EQ(recognizer->lastImage().cacheKey(), working);
+}
+
+TEST_F(IdentificationTest, TheRecogniserLoadsItsModelOnceWhileTheFirstPhotoDevelops) {
+    recognizer->automaticResult = {large};
+    spin(50ms);
+    EXPECT_EQ(recognizer->prepares, 0) << "nothing of the model is touched before a photo arrives";
+    store->acceptPhoto(gradientPhoto(2000, 1000), false);
+    ASSERT_TRUE(waitUntil([&] { return recognizer->prepares == 1; })) << "the model loads while the photo develops";
+    ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+    store->openEditor();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(recognizer->preparesBeforeFirstRecognition, 1);
+
+    // The next photo finds the model loaded.
+    store->acceptPhoto(gradientPhoto(1000, 2000), false);
+    ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+    store->openEditor();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(recognizer->prepares, 1);
 }
 
 TEST_F(IdentificationTest, APromptedSubjectIsAppendedSelectedAndUndoable) {

@@ -253,9 +253,11 @@ TEST_F(ConvertedGraph, aBadOrTruncatedModelFileSaysSoAndTheClassicalEngineAnswer
         } catch (const SalientModelError& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path(file.name) + QStringLiteral(" cannot be used"))) << e.what();
         }
-        // The engine made over the file answers as the classical engine does, and keeps doing so.
+        // The engine made over the file loads it ahead without throwing, then answers as the classical
+        // engine does, and keeps doing so.
         auto engine = makeLearnedForegroundEngine(path(file.name));
         ASSERT_TRUE(engine);
+        EXPECT_NO_THROW(engine->prepare()) << file.name;
         for (int round = 0; round < 2; ++round) {
             const QList<QImage> masks = foregroundInstanceMasks(*engine, photo);
             ASSERT_EQ(masks.size(), classical.size()) << file.name;
