@@ -42,6 +42,14 @@ constexpr int kReach = 8;
 constexpr int kBackgroundBand = 16;
 // Below this colour separation from its surroundings a region is not a subject.
 constexpr float kMinimumSeparation = 0.15f;
+// A stroke's colour region: neighbouring superpixels join while they stay within this distance (Lab)
+// of the stroke's mean colour, and step no further than kStrokeColourStep from the one they join.
+constexpr float kStrokeColourReach = 15.0f;
+constexpr float kStrokeColourStep = 10.5f;
+// A reading wider or taller than this many times a stroke's extent (working pixels, at least
+// kMinimumStrokeExtent) has its score lowered in proportion to the square root of the excess.
+constexpr double kStrokeScale = 4.0;
+constexpr double kMinimumStrokeExtent = 8.0;
 
 // The reduced working copy and its scale from the full image.
 struct Working {
@@ -412,6 +420,43 @@ cv::Mat strokeSeeds(cv::Size size, const QList<QPointF>& points) {
     return seeds;
 }
 
+// The superpixels of one colour that the stroke lies on: those under its points, grown through
+// neighbours close in colour both to the stroke's mean and to the superpixel they are reached from.
+cv::Mat colourRegionUnder(const cv::Mat& bgr, const cv::Mat& seeds) {
+    const Graph g = superpixelGraph(bgr);
+    std::vector<char> in(size_t(g.count), 0);
+    std::vector<int> front;
+    cv::Vec3d sum(0, 0, 0);
+    for (int y = 0; y < seeds.rows; ++y) {
+        const uchar* s = seeds.ptr<uchar>(y);
+        const int* l = g.labels.ptr<int>(y);
+        for (int x = 0; x < seeds.cols; ++x)
+            if (s[x] && !in[size_t(l[x])]) {
+                in[size_t(l[x])] = 1;
+                front.push_back(l[x]);
+                sum += cv::Vec3d(g.lab[size_t(l[x])]);
+            }
+    }
+    if (front.empty()) return cv::Mat::zeros(bgr.size(), CV_8U);
+    const cv::Vec3f mean = cv::Vec3f(sum / double(front.size()));
+    while (!front.empty()) {
+        const int i = front.back();
+        front.pop_back();
+        for (const auto& [j, step] : g.neighbours[size_t(i)]) {
+            if (in[size_t(j)] || step > kStrokeColourStep || colourDistance(g.lab[size_t(j)], mean) > kStrokeColourReach) continue;
+            in[size_t(j)] = 1;
+            front.push_back(j);
+        }
+    }
+    cv::Mat region(bgr.size(), CV_8U);
+    for (int y = 0; y < region.rows; ++y) {
+        const int* l = g.labels.ptr<int>(y);
+        uchar* r = region.ptr<uchar>(y);
+        for (int x = 0; x < region.cols; ++x) r[x] = in[size_t(l[x])] ? 255 : 0;
+    }
+    return region;
+}
+
 }  // namespace
 
 void fillHoles(cv::Mat& mask, double maxShare) {
@@ -569,6 +614,7 @@ StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr, const cv::Mat& prior)
     // The given likelihood adds to the superpixel prior rather than replacing it: a stroke is asked
     // about where the given one sees nothing, and there the superpixel prior still does.
     prior_ = cv::max(foregroundPrior(small_), given);
+    colourRegionReading_ = true;
 }
 
 StrokeSegmentation::StrokeSegmentation(const cv::Mat& bgr) : full_(bgr) {
@@ -621,6 +667,18 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
         framed.setTo(cv::GC_FGD, seeds);
         trimaps.push_back(framed);
     }
+    if (!box && colourRegionReading_) {
+        // Where a likelihood from elsewhere saw nothing under the stroke, the thing stroked is
+        // often small and plain: one more reading is the stroke's colour region, free to grow a
+        // little at its edge, with certain background beyond.
+        const cv::Mat region = colourRegionUnder(small_, seeds);
+        cv::Mat trimap(small_.size(), CV_8U, cv::Scalar(cv::GC_BGD)), near;
+        cv::dilate(region, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kReach + 1, 2 * kReach + 1)));
+        trimap.setTo(cv::GC_PR_BGD, near);
+        trimap.setTo(cv::GC_PR_FGD, region);
+        trimap.setTo(cv::GC_FGD, seeds);
+        trimaps.push_back(trimap);
+    }
     // A mask that is barely more than the stroke itself is no answer.
     const int minimumArea = 4 * cv::countNonZero(seeds);
     // The readings are independent: they run side by side and keep their order.
@@ -636,6 +694,18 @@ std::vector<StrokeCandidate> StrokeSegmentation::candidates(const QList<QPointF>
     std::vector<StrokeCandidate> out;
     for (auto& candidate : found)
         if (candidate) out.push_back(std::move(*candidate));
+    if (colourRegionReading_) {
+        // Someone stroking across a thing the likelihood did not see draws over a good part of it: a
+        // reading many times wider than the stroke stands for less than its colours say.
+        const cv::Rect drawn = cv::boundingRect(seeds);
+        const double length = std::max(drawn.width, drawn.height);
+        if (length >= kMinimumStrokeExtent)
+            for (StrokeCandidate& c : out) {
+                const cv::Rect found = cv::boundingRect(c.mask);
+                const double extent = std::max(found.width, found.height);
+                if (extent > kStrokeScale * length) c.score *= float(std::sqrt(kStrokeScale * length / extent));
+            }
+    }
     return out;
 }
 

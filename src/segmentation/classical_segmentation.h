@@ -70,6 +70,8 @@ public:
 private:
     cv::Mat full_, small_, prior_;
     double scale_ = 1;
+    // With a likelihood from elsewhere, the stroke's colour region is read too.
+    bool colourRegionReading_ = false;
 };
 
 // Fills the holes of a binary mask (CV_8U 0/255) that touch no edge of the frame and hold at most

@@ -3,6 +3,7 @@
 // truncated model file, the map's instances and strokes; and, when the real model is installed, the
 // cup of the classical engine's fixture.
 #include "segmentation/classical_segmentation.h"
+#include "segmentation/interactive_subject_segmenter.h"
 #include "segmentation/foreground_instance_engine.h"
 #include "segmentation/learned_segmentation.h"
 #include "segmentation/salient_model.h"
@@ -348,6 +349,38 @@ TEST(LearnedSegmentation, keepsWhatTheMapRulesOutAndFillsWhatItLeavesOpenInsideA
         EXPECT_EQ(part.at<uchar>(95, 95), 255) << "a spot stayed open";
         EXPECT_EQ(part.at<uchar>(120, 125), 255) << "a spot stayed open";
     }
+}
+
+TEST(LearnedSegmentation, aStrokeWhereTheMapSeesNothingTakesTheSmallThingUnderIt) {
+    // A small green toy on a wide striped cloth, with a lattice, a curtain and a box around them, and
+    // a map that sees nothing. The cloth stands out from the frame more than the toy from the cloth.
+    cv::Mat bgr(240, 360, CV_8UC3, cv::Scalar(120, 170, 200));
+    for (int x = -240; x < 360; x += 24) {
+        cv::line(bgr, {x, 0}, {x + 240, 240}, cv::Scalar(90, 140, 190), 6);
+        cv::line(bgr, {x + 240, 0}, {x, 240}, cv::Scalar(90, 140, 190), 6);
+    }
+    cv::rectangle(bgr, cv::Rect(230, 0, 130, 240), cv::Scalar(20, 150, 240), cv::FILLED);
+    const cv::Rect cloth(0, 60, 230, 150);
+    for (int y = cloth.y; y < cloth.y + cloth.height; y += 12) {
+        cv::rectangle(bgr, cv::Rect(cloth.x, y, cloth.width, 6), cv::Scalar(110, 70, 60), cv::FILLED);
+        cv::rectangle(bgr, cv::Rect(cloth.x, y + 6, cloth.width, 6), cv::Scalar(80, 50, 45), cv::FILLED);
+    }
+    cv::rectangle(bgr, cv::Rect(0, 210, 360, 30), cv::Scalar(60, 200, 220), cv::FILLED);
+    cv::Mat toy = cv::Mat::zeros(bgr.size(), CV_8U);
+    cv::ellipse(toy, cv::Point(120, 110), cv::Size(26, 22), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    bgr.setTo(cv::Scalar(110, 170, 40), toy);
+    cv::GaussianBlur(bgr, bgr, cv::Size(0, 0), 0.8);
+    const ClassicalSegmentation::StrokeSegmentation segmentation(bgr, cv::Mat::zeros(bgr.size(), CV_32F));
+    QList<QPointF> stroke;
+    for (int i = 0; i < 12; ++i) stroke << QPointF((107 + 26.0 * i / 11) / bgr.cols, 110.0 / bgr.rows);
+    const auto mask = InteractiveSubjectSegmenter::strokeMask(segmentation, bgr.cols, bgr.rows, stroke, CancellationToken::none());
+    ASSERT_TRUE(mask);
+    const QImage alpha = mask->convertToFormat(QImage::Format_Alpha8);
+    cv::Mat found(alpha.height(), alpha.width(), CV_8U);
+    for (int y = 0; y < found.rows; ++y) std::memcpy(found.ptr(y), alpha.constScanLine(y), size_t(found.cols));
+    found = found >= 128;
+    const double overlap = double(cv::countNonZero(found & toy)) / cv::countNonZero(found | toy);
+    EXPECT_GT(overlap, 0.8) << "the stroke took " << cv::countNonZero(found) << " pixels for a toy of " << cv::countNonZero(toy);
 }
 
 // The real model, when tools/subject_model/install.sh has installed it.
