@@ -38,8 +38,8 @@ QImage greyImage(const cv::Mat& mask);
 // side under kMinimumWorkingSide.
 cv::Mat foregroundPrior(const cv::Mat& bgr);
 
-// Binary foreground instances of the whole image (CV_8U 0/255 at the image's size), largest first.
-// Empty when nothing stands out or when cancelled.
+// Binary foreground instances of the whole image (CV_8U 0/255 at the reduced working size, at most
+// kWorkingSide on the long side), largest first. Empty when nothing stands out or when cancelled.
 std::vector<cv::Mat> automaticInstances(const cv::Mat& bgr, const CancellationToken& cancel);
 
 // The instance under `focus` (normalised) inside `region` (normalised), or none when the region holds

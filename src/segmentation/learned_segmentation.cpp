@@ -42,6 +42,31 @@ std::vector<cv::Mat> instances(const Working& w, const CancellationToken& cancel
     return ClassicalSegmentation::splitInstances(foreground);
 }
 
+std::vector<cv::Mat> widenDetails(std::vector<cv::Mat> parts, const std::vector<cv::Mat>& wholes) {
+    for (cv::Mat& part : parts) {
+        const int area = cv::countNonZero(part);
+        for (const cv::Mat& given : wholes) {
+            cv::Mat whole = given;
+            if (whole.empty()) continue;
+            if (whole.size() != part.size()) cv::resize(given, whole, part.size(), 0, 0, cv::INTER_NEAREST);
+            const int wholeArea = cv::countNonZero(whole);
+            if (area > 0 && wholeArea >= kDetailGrowth * area && cv::countNonZero(part & whole) >= kDetailShareInside * area) {
+                part = part | whole;
+                break;
+            }
+        }
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const cv::Mat& a, const cv::Mat& b) { return cv::countNonZero(a) > cv::countNonZero(b); });
+    std::vector<cv::Mat> kept;
+    for (const cv::Mat& part : parts) {
+        const int area = cv::countNonZero(part);
+        const bool held = std::any_of(kept.begin(), kept.end(),
+                                      [&](const cv::Mat& k) { return cv::countNonZero(part & k) >= kDetailShareInside * area; });
+        if (area > 0 && !held) kept.push_back(part);
+    }
+    return kept;
+}
+
 std::optional<cv::Mat> instanceAt(const Working& w, const QRectF& region, QPointF focus, const CancellationToken& cancel) {
     if (w.bgr.empty()) return std::nullopt;
     const cv::Mat foreground = ClassicalSegmentation::settledForeground(w.bgr, w.probability, cancel);

@@ -33,6 +33,15 @@ Working working(const cv::Mat& bgr, const cv::Mat& probability);
 // Binary instances (CV_8U 0/255 at the working size), largest first; empty when the map holds none.
 std::vector<cv::Mat> instances(const Working& w, const CancellationToken& cancel);
 
+// A part of the map that lies almost wholly inside a much larger subject found by other cues (the
+// classical engine's colour contrast) is a detail the network singled out of that subject, a clip on
+// a potted plant or a dark band across a head: the part is widened to the whole subject. Parts the
+// widened ones then hold are dropped; the result is largest first, at the parts' size (the
+// subjects are stretched over it).
+inline constexpr double kDetailShareInside = 0.9;
+inline constexpr double kDetailGrowth = 3.0;
+std::vector<cv::Mat> widenDetails(std::vector<cv::Mat> parts, const std::vector<cv::Mat>& wholes);
+
 // The instance under `focus` (normalised), else the one with most of its area inside `region`
 // (normalised); none when the region holds none.
 std::optional<cv::Mat> instanceAt(const Working& w, const QRectF& region, QPointF focus, const CancellationToken& cancel);

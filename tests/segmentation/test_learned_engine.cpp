@@ -351,6 +351,39 @@ TEST(LearnedSegmentation, keepsWhatTheMapRulesOutAndFillsWhatItLeavesOpenInsideA
     }
 }
 
+TEST(LearnedSegmentation, widensADetailToTheWholeSubjectItLiesIn) {
+    // Parts of the map (at 200 x 100) against one subject found by other cues: a 120 x 60 block, given
+    // at half the size as the classical engine gives it.
+    const auto rect = [](cv::Size size, cv::Rect r) {
+        cv::Mat m = cv::Mat::zeros(size, CV_8U);
+        m(r).setTo(255);
+        return m;
+    };
+    const cv::Size size(200, 100);
+    const cv::Mat whole = rect(size, cv::Rect(40, 20, 120, 60));
+    cv::Mat halfSize;
+    cv::resize(whole, halfSize, cv::Size(100, 50), 0, 0, cv::INTER_NEAREST);
+    const struct Case {
+        const char* what;
+        std::vector<cv::Rect> parts;
+        std::vector<int> areas;  // of the answer, largest first
+    } cases[] = {
+        {"a small part inside", {cv::Rect(90, 30, 20, 30)}, {120 * 60}},
+        {"a part half the subject's size", {cv::Rect(40, 20, 60, 60)}, {60 * 60}},
+        {"a small part half outside", {cv::Rect(150, 40, 20, 20)}, {20 * 20}},
+        {"two small parts inside, and one apart", {cv::Rect(50, 30, 10, 10), cv::Rect(0, 0, 30, 15), cv::Rect(130, 60, 10, 10)}, {120 * 60, 30 * 15}},
+    };
+    for (const Case& c : cases) {
+        std::vector<cv::Mat> parts;
+        for (const cv::Rect& r : c.parts) parts.push_back(rect(size, r));
+        for (const cv::Mat& given : {whole, halfSize}) {
+            const std::vector<cv::Mat> answer = LearnedSegmentation::widenDetails(parts, {given});
+            ASSERT_EQ(answer.size(), c.areas.size()) << c.what;
+            for (size_t i = 0; i < answer.size(); ++i) EXPECT_EQ(cv::countNonZero(answer[i]), c.areas[i]) << c.what;
+        }
+    }
+}
+
 TEST(LearnedSegmentation, aStrokeWhereTheMapSeesNothingTakesTheSmallThingUnderIt) {
     // A small green toy on a wide striped cloth, with a lattice, a curtain and a box around them, and
     // a map that sees nothing. The cloth stands out from the frame more than the toy from the cloth.
