@@ -71,7 +71,7 @@ public:
             if (auto mask = LearnedSegmentation::instanceAt(w, region->rect, region->focus, cancel)) binary.push_back(*mask);
         } else {
             binary = LearnedSegmentation::instances(w, cancel);
-            if (!binary.empty() && !cancel.isCancelled())
+            if (LearnedSegmentation::mayHoldDetails(binary) && !cancel.isCancelled())
                 binary = LearnedSegmentation::widenDetails(std::move(binary), ClassicalSegmentation::automaticInstances(w.bgr, cancel));
         }
         if (cancel.isCancelled()) throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);

@@ -67,6 +67,11 @@ std::vector<cv::Mat> widenDetails(std::vector<cv::Mat> parts, const std::vector<
     return kept;
 }
 
+bool mayHoldDetails(const std::vector<cv::Mat>& parts) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const cv::Mat& part) { return kDetailGrowth * cv::countNonZero(part) <= double(part.total()); });
+}
+
 std::optional<cv::Mat> instanceAt(const Working& w, const QRectF& region, QPointF focus, const CancellationToken& cancel) {
     if (w.bgr.empty()) return std::nullopt;
     const cv::Mat foreground = ClassicalSegmentation::settledForeground(w.bgr, w.probability, cancel);

@@ -41,6 +41,9 @@ std::vector<cv::Mat> instances(const Working& w, const CancellationToken& cancel
 inline constexpr double kDetailShareInside = 0.9;
 inline constexpr double kDetailGrowth = 3.0;
 std::vector<cv::Mat> widenDetails(std::vector<cv::Mat> parts, const std::vector<cv::Mat>& wholes);
+// Whether any of the parts is small enough for a subject kDetailGrowth times its size to fit in the
+// frame (when none is, the other cues need not be asked).
+bool mayHoldDetails(const std::vector<cv::Mat>& parts);
 
 // The instance under `focus` (normalised), else the one with most of its area inside `region`
 // (normalised); none when the region holds none.

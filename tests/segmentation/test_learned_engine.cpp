@@ -382,6 +382,9 @@ TEST(LearnedSegmentation, widensADetailToTheWholeSubjectItLiesIn) {
             for (size_t i = 0; i < answer.size(); ++i) EXPECT_EQ(cv::countNonZero(answer[i]), c.areas[i]) << c.what;
         }
     }
+    // A part over a third of the frame leaves no room for a subject three times its size.
+    EXPECT_TRUE(LearnedSegmentation::mayHoldDetails({rect(size, cv::Rect(0, 0, 100, 60)), rect(size, cv::Rect(0, 0, 20, 20))}));
+    EXPECT_FALSE(LearnedSegmentation::mayHoldDetails({rect(size, cv::Rect(0, 0, 100, 70))}));
 }
 
 TEST(LearnedSegmentation, aStrokeWhereTheMapSeesNothingTakesTheSmallThingUnderIt) {
