@@ -1,15 +1,18 @@
 // Reads an ONNX file with the ONNX project's protobuf classes (libonnx_proto, which libtorch itself
-// links). The weights are copied into tensors one by one, each protobuf copy freed as soon as it is
-// read, so reading costs about one copy of the weights rather than two.
+// links). Each weight tensor takes over the bytes protobuf read, so the weights are held once.
 #include <ATen/ATen.h>
 
 #include "segmentation/salient_model/onnx_graph_reader.h"
 
+#include <google/protobuf/io/zero_copy_stream_impl.h>
 #include <onnx/onnx_pb.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <set>
+#include <memory>
 
 namespace tessivo::onnx_graph {
 
@@ -27,30 +30,42 @@ at::Tensor tensorFrom(onnx::TensorProto& proto) {
         if (d < 0 || (d > 0 && count > (int64_t(1) << 40) / d)) throw GraphError(name + " has an impossible shape");
         count *= d;
     }
-    at::Tensor tensor = at::empty(shape, at::kFloat);
     if (proto.has_raw_data()) {
         if (int64_t(proto.raw_data().size()) != count * int64_t(sizeof(float)))
             throw GraphError(name + " holds " + std::to_string(proto.raw_data().size()) + " bytes where its shape needs " +
                              std::to_string(count * sizeof(float)));
-        std::memcpy(tensor.data_ptr<float>(), proto.raw_data().data(), proto.raw_data().size());
-        std::string().swap(*proto.mutable_raw_data());
-    } else {
-        if (proto.float_data_size() != count)
-            throw GraphError(name + " holds " + std::to_string(proto.float_data_size()) + " values where its shape needs " +
-                             std::to_string(count));
-        std::copy(proto.float_data().begin(), proto.float_data().end(), tensor.data_ptr<float>());
-        proto.clear_float_data();
+        // The file's bytes are little-endian floats, as this machine's.
+        auto bytes = std::make_shared<std::string>(std::move(*proto.mutable_raw_data()));
+        if (reinterpret_cast<std::uintptr_t>(bytes->data()) % alignof(float) == 0) {
+            void* data = bytes->data();
+            return at::from_blob(data, shape, [bytes](void*) mutable { bytes.reset(); }, at::TensorOptions().dtype(at::kFloat));
+        }
+        at::Tensor tensor = at::empty(shape, at::kFloat);
+        std::memcpy(tensor.data_ptr<float>(), bytes->data(), bytes->size());
+        return tensor;
     }
+    if (proto.float_data_size() != count)
+        throw GraphError(name + " holds " + std::to_string(proto.float_data_size()) + " values where its shape needs " +
+                         std::to_string(count));
+    at::Tensor tensor = at::empty(shape, at::kFloat);
+    std::copy(proto.float_data().begin(), proto.float_data().end(), tensor.data_ptr<float>());
+    proto.clear_float_data();
     return tensor;
 }
 
 }  // namespace
 
 Graph read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw GraphError("the file cannot be opened");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw GraphError("the file cannot be opened");
     onnx::ModelProto model;
-    if (!model.ParseFromIstream(&in)) throw GraphError("the file is not an ONNX model (it is damaged or cut short)");
+    bool parsed = false;
+    {
+        google::protobuf::io::FileInputStream in(fd, 1 << 20);
+        parsed = model.ParseFromZeroCopyStream(&in);
+    }
+    ::close(fd);
+    if (!parsed) throw GraphError("the file is not an ONNX model (it is damaged or cut short)");
     if (!model.has_graph() || model.graph().node_size() == 0) throw GraphError("the file holds no network");
     onnx::GraphProto& graph = *model.mutable_graph();
 
