@@ -120,8 +120,11 @@ public:
         for (int k = height - 1; k >= 1; --k) decoder_.push_back(source.take(2 * mid, k == 1 ? out : mid, flat ? (int64_t(1) << (k - 1)) : 1));
     }
 
-    at::Tensor operator()(const at::Tensor& x) const {
-        const at::Tensor in = input_(x);
+    // Takes its input by value and lets go of every tensor as soon as it is used, so that the
+    // largest stages do not hold their inputs and skips to the end.
+    at::Tensor operator()(at::Tensor x) const {
+        at::Tensor in = input_(x);
+        x.reset();
         std::vector<at::Tensor> skips;
         at::Tensor h = in;
         const size_t height = encoder_.size();
@@ -131,10 +134,14 @@ public:
             h = encoder_[k](h);
             skips.push_back(h);
         }
-        at::Tensor d = skips.back();
+        h.reset();
+        at::Tensor d = std::move(skips.back());
         for (size_t j = 0; j < decoder_.size(); ++j) {
-            const at::Tensor& skip = skips[height - 2 - j];
-            d = decoder_[j](at::cat({flat_ ? d : upsampledLike(d, skip), skip}, 1));
+            at::Tensor& skip = skips[height - 2 - j];
+            at::Tensor joined = at::cat({flat_ ? d : upsampledLike(d, skip), skip}, 1);
+            d.reset();
+            skip.reset();
+            d = decoder_[j](joined);
         }
         return d.add_(in);
     }
@@ -164,14 +171,18 @@ public:
         at::Tensor h = input_(image);
         for (size_t k = 0; k < std::size(down_); ++k) {
             if (k > 0) h = pooled(h);
-            h = down_[k](h);
+            h = down_[k](std::move(h));
             stages.push_back(h);
         }
+        h.reset();
         // Up from the coarsest stage, each block taking the one above (upsampled) beside its skip.
-        at::Tensor d = stages.back();
+        at::Tensor d = std::move(stages.back());
         for (size_t j = 0; j < std::size(up_); ++j) {
-            const at::Tensor& skip = stages[stages.size() - 2 - j];
-            d = up_[j](at::cat({upsampledLike(d, skip), skip}, 1));
+            at::Tensor& skip = stages[stages.size() - 2 - j];
+            at::Tensor joined = at::cat({upsampledLike(d, skip), skip}, 1);
+            d.reset();
+            skip.reset();
+            d = up_[j](std::move(joined));
         }
         return upsampledLike(side_(d), image).sigmoid_();
     }

@@ -13,16 +13,25 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 void setUpThreadsOnce() {
-    // One thread per core for the convolutions (libtorch's pool is shared with the other model
-    // runtime of the process, which asks for the same).
+    // One core is left to the rest of the program (the window keeps drawing while subjects are
+    // found): libtorch's OpenMP threads spin at every layer's barrier, so a team that shares its
+    // cores with another busy thread waits out whole time slices, layer after layer. On two cores
+    // one thread ran the network in about 1.1 s whatever else ran, two threads in 0.7 s on an idle
+    // machine but 4–5 s beside one other busy process. OMP_NUM_THREADS, when set, decides instead.
+    // (libtorch's pool is shared with the other model runtime of the process.)
     static std::once_flag once;
-    std::call_once(once, [] { at::set_num_threads(int(std::max(1u, std::thread::hardware_concurrency()))); });
+    std::call_once(once, [] {
+        int threads = std::max(1, int(std::thread::hardware_concurrency()) - 1);
+        if (const char* asked = std::getenv("OMP_NUM_THREADS"); asked && std::atoi(asked) > 0) threads = std::atoi(asked);
+        at::set_num_threads(threads);
+    });
 }
 
 void* load(const std::string& path, std::string& error) {
