@@ -10,6 +10,7 @@
 #include "segmentation/salient_model/isnet_torch.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
         const std::set<std::string> known = {"Conv", "Relu", "MaxPool", "Resize", "Concat", "Add", "Sigmoid"};
         for (const onnx_graph::Node& node : graph.nodes) {
             if (!known.count(node.opType)) throw GraphError("the network has a layer this runtime does not know: " + node.opType + " " + node.name);
+            ++counts_[node.opType];
             if (node.opType == "Conv") convs_.push_back(&node);
             if (node.opType == "Resize") {
                 const auto mode = node.strings.find("mode");
@@ -82,13 +84,22 @@ public:
             attribute("pads", {0, 0, 0, 0}) != std::vector<int64_t>{dilation, dilation, dilation, dilation} ||
             attribute("group", {1}) != std::vector<int64_t>{1})
             fail("has other dilation, stride, padding or groups");
-        // Copies, so the layer owns compact weights whatever the file's tensors share.
+        // Contiguous, as the convolution wants them (the file's tensors already are: no copy).
         return Conv{weight.contiguous(), bias.contiguous(), stride, dilation, relu};
     }
 
+    // After the last convolution is taken: the graph has no more of them, and as many of the other
+    // layers as the network written out here runs.
     void finish() const {
         if (next_ != convs_.size())
             throw GraphError("the network has " + std::to_string(convs_.size()) + " convolutions where " + std::to_string(next_) + " were expected");
+        const std::pair<const char*, int> expected[] = {{"Relu", 112}, {"MaxPool", 33}, {"Resize", 34}, {"Concat", 50}, {"Add", 11}, {"Sigmoid", 1}};
+        for (const auto& [op, count] : expected) {
+            const auto found = counts_.find(op);
+            const int has = found == counts_.end() ? 0 : found->second;
+            if (has != count)
+                throw GraphError("the network has " + std::to_string(has) + " " + op + " layers where " + std::to_string(count) + " were expected");
+        }
     }
 
 private:
@@ -98,6 +109,7 @@ private:
         return s.empty() ? "(scalar)" : s;
     }
     std::vector<const onnx_graph::Node*> convs_;
+    std::map<std::string, int> counts_;
     size_t next_ = 0;
 };
 

@@ -55,6 +55,9 @@ bool run(void* network, const cv::Mat& bgr, cv::Size input, cv::Mat& probability
         return false;
     }
     try {
+        // OpenMP keeps its thread count per calling thread: this one takes libtorch's.
+        setUpThreadsOnce();
+        at::init_num_threads();
         c10::InferenceMode guard;
         // RGB in 0…1 less 0.5, the network's training normalisation, scaled as OpenCV's DNN blob is.
         cv::Mat resized, rgb;
