@@ -1,7 +1,8 @@
 // The learned engine: the model conversion (a small fp16 graph made here converts and answers like its
 // fp32 twin, at sizes other than the traced one), the chunk check, the choice of engine, a bad or
-// truncated model file, the map's instances and strokes; and, when the real model is installed, the
-// cup of the classical engine's fixture.
+// truncated model file (and libtorch's refusal of files that are not the network, with OpenCV's DNN
+// module serving instead), the map's instances and strokes; and, when the real model is installed,
+// the cup of the classical engine's fixture and the same map from both runtimes.
 #include "segmentation/classical_segmentation.h"
 #include "segmentation/foreground_instance_engine.h"
 #include "segmentation/learned_segmentation.h"
@@ -303,7 +304,8 @@ onnx.save(helper.make_model(graph), sys.argv[1]))"),
             ADD_FAILURE() << file.name << " loaded";
         } catch (const SalientModelError& e) {
             const QString message = QString::fromUtf8(e.what());
-            EXPECT_TRUE(message.contains(path(file.name) + QStringLiteral(" cannot be used: libtorch: ")) && message.contains(QString::fromUtf8(file.reason)))
+            EXPECT_TRUE(message.contains(path(file.name) + QStringLiteral(" cannot be used: libtorch: ")) &&
+                        message.contains(QString::fromUtf8(file.reason)))
                 << file.name << ": " << e.what();
         }
         EXPECT_EQ(model.runtime(), SalientModelRuntime::automatic) << file.name;

@@ -37,7 +37,8 @@ public:
     explicit ConvSource(const onnx_graph::Graph& graph) {
         const std::set<std::string> known = {"Conv", "Relu", "MaxPool", "Resize", "Concat", "Add", "Sigmoid"};
         for (const onnx_graph::Node& node : graph.nodes) {
-            if (!known.count(node.opType)) throw GraphError("the network has a layer this runtime does not know: " + node.opType + " " + node.name);
+            if (!known.count(node.opType))
+                throw GraphError("the network has a layer this runtime does not know: " + node.opType + " " + node.name);
             ++counts_[node.opType];
             if (node.opType == "Conv") convs_.push_back(&node);
             if (node.opType == "Resize") {
@@ -92,8 +93,10 @@ public:
     // layers as the network written out here runs.
     void finish() const {
         if (next_ != convs_.size())
-            throw GraphError("the network has " + std::to_string(convs_.size()) + " convolutions where " + std::to_string(next_) + " were expected");
-        const std::pair<const char*, int> expected[] = {{"Relu", 112}, {"MaxPool", 33}, {"Resize", 34}, {"Concat", 50}, {"Add", 11}, {"Sigmoid", 1}};
+            throw GraphError("the network has " + std::to_string(convs_.size()) + " convolutions where " + std::to_string(next_) +
+                             " were expected");
+        const std::pair<const char*, int> expected[] = {{"Relu", 112},  {"MaxPool", 33}, {"Resize", 34},
+                                                        {"Concat", 50}, {"Add", 11},     {"Sigmoid", 1}};
         for (const auto& [op, count] : expected) {
             const auto found = counts_.find(op);
             const int has = found == counts_.end() ? 0 : found->second;
