@@ -22,9 +22,10 @@ namespace {
 void setUpThreadsOnce() {
     // One core is left to the rest of the program (the window keeps drawing while subjects are
     // found): libtorch's OpenMP threads spin at every layer's barrier, so a team that shares its
-    // cores with another busy thread waits out whole time slices, layer after layer. On two cores
-    // one thread ran the network in about 1.1 s whatever else ran, two threads in 0.7 s on an idle
-    // machine but 4–5 s beside one other busy process. OMP_NUM_THREADS, when set, decides instead.
+    // cores with another busy thread waits out whole time slices, layer after layer. On two cores,
+    // at 768 × 576, one thread ran the network in 0.95–1.2 s whatever else ran; two threads took
+    // 0.7–0.9 s on a quiet machine but 4–5 s beside two busy compiler processes. OMP_NUM_THREADS,
+    // when set, decides instead.
     // (libtorch's pool is shared with the other model runtime of the process.)
     static std::once_flag once;
     std::call_once(once, [] {
