@@ -9,33 +9,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tessivo {
 
 namespace {
 
-const SalientModelInterface& salientModelModule() {
-    static std::once_flag once;
-    static const SalientModelInterface* module = nullptr;
-    static std::string error;
-    std::call_once(once, [] {
-#ifdef TESSIVO_SALIENT_MODEL_MODULE_PATH
-        const QString builtPath = QStringLiteral(TESSIVO_SALIENT_MODEL_MODULE_PATH);
-#else
-        const QString builtPath;
+struct ModuleFile {
+    const char* fileName;
+    const char* entry;
+    const char* builtPath;
+    const char* what;
+};
+
+#ifndef TESSIVO_SALIENT_MODEL_MODULE_PATH
+#define TESSIVO_SALIENT_MODEL_MODULE_PATH ""
 #endif
+#ifndef TESSIVO_SALIENT_TORCH_MODULE_PATH
+#define TESSIVO_SALIENT_TORCH_MODULE_PATH ""
+#endif
+
+// The module of one runtime, loaded the first time it is asked for; throws when it cannot be.
+const SalientModelInterface& salientModelModule(SalientModelRuntime runtime) {
+    struct Loaded {
+        std::once_flag once;
+        const SalientModelInterface* module = nullptr;
+        std::string error;
+    };
+    static Loaded loaded[2];
+    static const ModuleFile files[2] = {
+        {"libtessivo_salient_torch.so", kSalientTorchEntry, TESSIVO_SALIENT_TORCH_MODULE_PATH, "libtorch"},
+        {"libtessivo_salient_model.so", kSalientModelEntry, TESSIVO_SALIENT_MODEL_MODULE_PATH, "OpenCV's DNN module"}};
+    const int index = runtime == SalientModelRuntime::opencv ? 1 : 0;
+    Loaded& slot = loaded[index];
+    const ModuleFile& file = files[index];
+    std::call_once(slot.once, [&] {
         using Entry = const SalientModelInterface* (*)();
-        const auto loaded = segmora::loadModuleEntry(QStringLiteral("libtessivo_salient_model.so"), kSalientModelEntry, builtPath,
-                                                     [](QFunctionPointer entry) {
-                                                         const SalientModelInterface* interface = reinterpret_cast<Entry>(entry)();
-                                                         if (!interface || interface->version != SalientModelInterface::kVersion) return false;
-                                                         module = interface;
-                                                         return true;
-                                                     });
-        if (!loaded.entry) error = "OpenCV's DNN module could not be loaded: " + loaded.error.toStdString();
+        const auto found = segmora::loadModuleEntry(QLatin1String(file.fileName), file.entry, QString::fromUtf8(file.builtPath),
+                                                    [&](QFunctionPointer entry) {
+                                                        const SalientModelInterface* interface = reinterpret_cast<Entry>(entry)();
+                                                        if (!interface || interface->version != SalientModelInterface::kVersion) return false;
+                                                        slot.module = interface;
+                                                        return true;
+                                                    });
+        if (!found.entry) slot.error = std::string(file.what) + " could not be loaded: " + found.error.toStdString();
     });
-    if (!module) throw SalientModelError(error);
-    return *module;
+    if (!slot.module) throw SalientModelError(slot.error);
+    return *slot.module;
+}
+
+// The runtimes to try, in order.
+std::vector<SalientModelRuntime> runtimesToTry(SalientModelRuntime requested) {
+    if (requested == SalientModelRuntime::automatic) {
+        const QString asked = qEnvironmentVariable("TESSIVO_SALIENT_RUNTIME");
+        if (asked == QLatin1String("torch")) requested = SalientModelRuntime::torch;
+        else if (asked == QLatin1String("opencv")) requested = SalientModelRuntime::opencv;
+    }
+    if (requested == SalientModelRuntime::automatic) return {SalientModelRuntime::torch, SalientModelRuntime::opencv};
+    return {requested};
 }
 
 }  // namespace
@@ -59,36 +90,50 @@ cv::Size SalientObjectModel::inputSize(cv::Size photo) {
     return photo.width >= photo.height ? cv::Size(kInputSide, rounded) : cv::Size(rounded, kInputSide);
 }
 
-SalientObjectModel::SalientObjectModel(QString path) : path_(std::move(path)) {}
+SalientObjectModel::SalientObjectModel(QString path, SalientModelRuntime runtime) : path_(std::move(path)), requested_(runtime) {}
 
 SalientObjectModel::~SalientObjectModel() {
-    if (network_) salientModelModule().release(network_);
+    if (network_) salientModelModule(loadedBy_).release(network_);
+}
+
+SalientModelRuntime SalientObjectModel::runtime() const {
+    std::lock_guard lock(mutex_);
+    return loadedBy_;
 }
 
 void SalientObjectModel::load() {
     std::lock_guard lock(mutex_);
     if (network_) return;
     if (loadError_) throw SalientModelError(*loadError_);
-    std::string error;
-    try {
-        const SalientModelInterface& module = salientModelModule();
-        network_ = module.load(path_.toStdString(), error);
-    } catch (const SalientModelError& e) {
-        error = e.what();
+    // Each runtime in turn; the reasons of all that failed are said together.
+    std::string errors;
+    for (const SalientModelRuntime runtime : runtimesToTry(requested_)) {
+        std::string error;
+        try {
+            network_ = salientModelModule(runtime).load(path_.toStdString(), error);
+        } catch (const SalientModelError& e) {
+            error = e.what();
+        }
+        if (network_) {
+            loadedBy_ = runtime;
+            return;
+        }
+        const char* name = runtime == SalientModelRuntime::torch ? "libtorch: " : "OpenCV DNN: ";
+        errors += (errors.empty() ? "" : "; ") + std::string(name) + error;
     }
-    if (!network_) {
-        loadError_ = "the subject model " + path_.toStdString() + " cannot be used: " + error;
-        throw SalientModelError(*loadError_);
-    }
+    loadError_ = "the subject model " + path_.toStdString() + " cannot be used: " + errors;
+    throw SalientModelError(*loadError_);
 }
 
-cv::Mat SalientObjectModel::probability(const cv::Mat& bgr) {
+cv::Mat SalientObjectModel::probability(const cv::Mat& bgr) { return probability(bgr, inputSize(bgr.size())); }
+
+cv::Mat SalientObjectModel::probability(const cv::Mat& bgr, cv::Size input) {
     load();
     std::lock_guard lock(mutex_);
     if (loadError_) throw SalientModelError(*loadError_);
     cv::Mat out;
     std::string error;
-    if (!salientModelModule().run(network_, bgr, inputSize(bgr.size()), out, error)) {
+    if (!salientModelModule(loadedBy_).run(network_, bgr, input, out, error)) {
         // A file that reads but is not this network fails on its first photo: it is not used again.
         loadError_ = "the subject model " + path_.toStdString() + " cannot be used: " + error;
         throw SalientModelError(*loadError_);

@@ -1,8 +1,10 @@
 #pragma once
 // The salient-object network behind the learned subject engine: an ONNX graph (converted once by
-// tools/subject_model/) run by OpenCV's DNN module. The DNN module lives in a module loaded on first
-// use (salient_model/), like the extended image processing: it brings in protobuf, LAPACK and more,
-// which programs that never find subjects should not load at start.
+// tools/subject_model/) run by libtorch (the network written out in salient_model/isnet_torch.cpp,
+// its weights read from the file), or by OpenCV's DNN module when the libtorch module cannot load
+// it. Each runtime lives in a module loaded on first use (salient_model/), like the extended image
+// processing: they bring in libtorch, protobuf, LAPACK and more, which programs that never find
+// subjects should not load at start.
 #include <opencv2/core.hpp>
 
 #include <QString>
@@ -27,6 +29,11 @@ struct SalientModelInterface {
 };
 
 inline constexpr const char* kSalientModelEntry = "tessivo_salient_model_module";
+inline constexpr const char* kSalientTorchEntry = "tessivo_salient_torch_module";
+
+// What runs the network. `automatic` is libtorch, else OpenCV's DNN module when libtorch cannot load
+// the file; TESSIVO_SALIENT_RUNTIME=torch or =opencv asks for one of them (for comparisons).
+enum class SalientModelRuntime { automatic, torch, opencv };
 
 class SalientModelError : public std::runtime_error {
 public:
@@ -52,22 +59,28 @@ public:
     // landscape photo costs less than a square one.
     static cv::Size inputSize(cv::Size photo);
 
-    explicit SalientObjectModel(QString path);
+    explicit SalientObjectModel(QString path, SalientModelRuntime runtime = SalientModelRuntime::automatic);
     ~SalientObjectModel();
     SalientObjectModel(const SalientObjectModel&) = delete;
     SalientObjectModel& operator=(const SalientObjectModel&) = delete;
 
     const QString& path() const { return path_; }
+    // The runtime that loaded the network (`automatic` until one has).
+    SalientModelRuntime runtime() const;
     // Loads the network now if it is not loaded; throws SalientModelError when it cannot be (the
     // same error on every later call, without trying again).
     void load();
     // Foreground probability of the photo (CV_32F, 0…1) at inputSize(); loads first.
     // Throws SalientModelError; a network that fails to run is not used again (the same error).
     cv::Mat probability(const cv::Mat& bgr);
+    // The same at another input size (each side a multiple of 64).
+    cv::Mat probability(const cv::Mat& bgr, cv::Size input);
 
 private:
     QString path_;
-    std::mutex mutex_;
+    SalientModelRuntime requested_;
+    SalientModelRuntime loadedBy_ = SalientModelRuntime::automatic;
+    mutable std::mutex mutex_;
     void* network_ = nullptr;
     std::optional<std::string> loadError_;
 };

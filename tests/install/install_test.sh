@@ -21,6 +21,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "cmake --install"; }
 id=app.tessivo.Tessivo
 for f in bin/tessivo bin/tessivo-cli lib/tessivo/libsegmora_torch.so lib/tessivo/libtessivo_extended_imgproc.so \
+         lib/tessivo/libtessivo_salient_torch.so lib/tessivo/libtessivo_salient_model.so \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
          share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/48x48/apps/$id.png share/icons/hicolor/256x256/apps/$id.png \
          share/bash-completion/completions/tessivo-cli; do

@@ -1,7 +1,8 @@
 // The learned engine: the model conversion (a small fp16 graph made here converts and answers like its
 // fp32 twin, at sizes other than the traced one), the chunk check, the choice of engine, a bad or
-// truncated model file, the map's instances and strokes; and, when the real model is installed, the
-// cup of the classical engine's fixture.
+// truncated model file (and libtorch's refusal of files that are not the network, with OpenCV's DNN
+// module serving instead), the map's instances and strokes; and, when the real model is installed,
+// the cup of the classical engine's fixture and the same map from both runtimes.
 #include "segmentation/classical_segmentation.h"
 #include "segmentation/interactive_subject_segmenter.h"
 #include "segmentation/foreground_instance_engine.h"
@@ -268,6 +269,58 @@ TEST_F(ConvertedGraph, aBadOrTruncatedModelFileSaysSoAndTheClassicalEngineAnswer
     }
 }
 
+TEST_F(ConvertedGraph, libtorchRefusesWhatIsNotTheNetworkAndOpenCvServesInstead) {
+    // An ONNX file whose convolution claims 64×3×3×3 weights but holds ten bytes of them.
+    const ScriptRun made = python({QStringLiteral("-c"), QStringLiteral(R"(
+import sys, onnx
+from onnx import helper, TensorProto
+w = TensorProto(name="w", data_type=TensorProto.FLOAT, dims=[64, 3, 3, 3], raw_data=b"0123456789")
+b = helper.make_tensor("b", TensorProto.FLOAT, [64], [0.0] * 64)
+node = helper.make_node("Conv", ["input", "w", "b"], ["output"], kernel_shape=[3, 3], pads=[1, 1, 1, 1], strides=[2, 2])
+graph = helper.make_graph([node], "g", [helper.make_tensor_value_info("input", TensorProto.FLOAT, [1, 3, 64, 64])],
+                          [helper.make_tensor_value_info("output", TensorProto.FLOAT, None)], [w, b])
+onnx.save(helper.make_model(graph), sys.argv[1]))"),
+                                   path("short_weights.onnx")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QFile whole(path("converted.onnx"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const struct {
+        const char* name;
+        QByteArray content;  // null: the file is already there
+        const char* reason;
+    } files[] = {{"truncated.onnx", bytes.left(bytes.size() / 2), "not an ONNX model"},
+                 {"garbage.onnx", QByteArray(4096, '\x7f'), "not an ONNX model"},
+                 {"empty.onnx", QByteArray(""), "holds no network"},
+                 {"missing.onnx", QByteArray(), "cannot be opened"},
+                 {"short_weights.onnx", QByteArray(), "holds 10 bytes where its shape needs 6912"},
+                 {"converted.onnx", QByteArray(), "convolution 1 has weights of shape 2×3×3×3"}};
+    for (const auto& file : files) {
+        if (!file.content.isNull()) {
+            QFile f(path(file.name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(file.content);
+        }
+        SalientObjectModel model(path(file.name), SalientModelRuntime::torch);
+        try {
+            model.load();
+            ADD_FAILURE() << file.name << " loaded";
+        } catch (const SalientModelError& e) {
+            const QString message = QString::fromUtf8(e.what());
+            EXPECT_TRUE(message.contains(path(file.name) + QStringLiteral(" cannot be used: libtorch: ")) &&
+                        message.contains(QString::fromUtf8(file.reason)))
+                << file.name << ": " << e.what();
+        }
+        EXPECT_EQ(model.runtime(), SalientModelRuntime::automatic) << file.name;
+    }
+    // The small network is not the salient-object network: libtorch refuses it and OpenCV's DNN
+    // module runs it.
+    SalientObjectModel automatic(path("converted.onnx"));
+    const cv::Mat map = automatic.probability(ClassicalSegmentation::bgrFromImage(discAndSquare()));
+    EXPECT_EQ(automatic.runtime(), SalientModelRuntime::opencv);
+    EXPECT_EQ(map.size(), SalientObjectModel::inputSize({320, 240}));
+}
+
 TEST(SalientObjectModel, takesEveryPhotoShapeInItsOwnProportions) {
     // The long side at the network's side, the short one in proportion, both multiples of 64.
     struct Shape {
@@ -432,11 +485,13 @@ protected:
                                                                                   : cache + QStringLiteral("/Tessivo/models/salient_isnet_fp32.onnx");
         if (!QFile::exists(model)) GTEST_SKIP() << "the subject model is not installed (" << model.toStdString() << "); skipped";
         engine = makeLearnedForegroundEngine(model);
+        modelPath = model;
         photo = QImage(fixture("coffee.jpg")).convertToFormat(QImage::Format_RGB32);
         truth = QImage(fixture("coffee_mask.png"));
         ASSERT_FALSE(photo.isNull());
     }
     std::shared_ptr<ForegroundInstanceEngine> engine;
+    QString modelPath;
     QImage photo, truth;
 };
 
@@ -452,4 +507,20 @@ TEST_F(LearnedEngineOnAPhoto, findsTheCupAndTheSubjectUnderAStroke) {
     const auto subject = recognizer.identifySubjectAtPoints(larger, stroke, CancellationToken::none());
     ASSERT_TRUE(subject);
     EXPECT_GE(iou(subject->mask, truth), 0.85);
+}
+
+TEST_F(LearnedEngineOnAPhoto, libtorchAndOpenCvDrawTheSameMap) {
+    SalientObjectModel torch(modelPath, SalientModelRuntime::torch), opencv(modelPath, SalientModelRuntime::opencv);
+    const cv::Mat bgr = ClassicalSegmentation::bgrFromImage(photo);
+    // The photo's own input and a smaller one of other proportions: the written-out network follows
+    // the input's size.
+    for (const cv::Size input : {SalientObjectModel::inputSize(bgr.size()), cv::Size(384, 512)}) {
+        const cv::Mat a = torch.probability(bgr, input), b = opencv.probability(bgr, input);
+        ASSERT_EQ(a.size(), input);
+        ASSERT_EQ(b.size(), input);
+        EXPECT_LT(cv::norm(a, b, cv::NORM_INF), 1e-3) << input.width << "x" << input.height;
+        const cv::Mat ma = a >= 0.5, mb = b >= 0.5;
+        EXPECT_GE(double(cv::countNonZero(ma & mb)) / cv::countNonZero(ma | mb), 0.999) << input.width << "x" << input.height;
+    }
+    EXPECT_EQ(torch.runtime(), SalientModelRuntime::torch);
 }
