@@ -65,7 +65,7 @@ std::vector<SalientModelRuntime> runtimesToTry(SalientModelRuntime requested) {
         if (asked == QLatin1String("torch")) requested = SalientModelRuntime::torch;
         else if (asked == QLatin1String("opencv")) requested = SalientModelRuntime::opencv;
     }
-    if (requested == SalientModelRuntime::automatic) return {SalientModelRuntime::torch, SalientModelRuntime::opencv};
+    if (requested == SalientModelRuntime::automatic) return {SalientModelRuntime::opencv, SalientModelRuntime::torch};
     return {requested};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The salient-object network behind the learned subject engine: an ONNX graph (converted once by
-// tools/subject_model/) run by libtorch (the network written out in salient_model/isnet_torch.cpp,
-// its weights read from the file), or by OpenCV's DNN module when the libtorch module cannot load
-// it. Each runtime lives in a module loaded on first use (salient_model/), like the extended image
+// tools/subject_model/) run by OpenCV's DNN module, or by libtorch (the network written out in
+// salient_model/isnet_torch.cpp, its weights read from the file) when OpenCV's module cannot load it.
+// Both draw the same map; OpenCV's runs as fast on two cores and takes 100-200 MB less at its peak.
+// Each runtime lives in a module loaded on first use (salient_model/), like the extended image
 // processing: they bring in libtorch, protobuf, LAPACK and more, which programs that never find
 // subjects should not load at start.
 #include <opencv2/core.hpp>
@@ -31,7 +32,7 @@ struct SalientModelInterface {
 inline constexpr const char* kSalientModelEntry = "tessivo_salient_model_module";
 inline constexpr const char* kSalientTorchEntry = "tessivo_salient_torch_module";
 
-// What runs the network. `automatic` is libtorch, else OpenCV's DNN module when libtorch cannot load
+// What runs the network. `automatic` is OpenCV's DNN module, else libtorch when OpenCV cannot load
 // the file; TESSIVO_SALIENT_RUNTIME=torch or =opencv asks for one of them (for comparisons).
 enum class SalientModelRuntime { automatic, torch, opencv };
 

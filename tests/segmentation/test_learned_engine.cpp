@@ -4,8 +4,8 @@
 // module serving instead), the map's instances and strokes; and, when the real model is installed,
 // the cup of the classical engine's fixture and the same map from both runtimes.
 #include "segmentation/classical_segmentation.h"
-#include "segmentation/interactive_subject_segmenter.h"
 #include "segmentation/foreground_instance_engine.h"
+#include "segmentation/interactive_subject_segmenter.h"
 #include "segmentation/learned_segmentation.h"
 #include "segmentation/salient_model.h"
 #include "segmentation/subject_recognition.h"
@@ -313,8 +313,8 @@ onnx.save(helper.make_model(graph), sys.argv[1]))"),
         }
         EXPECT_EQ(model.runtime(), SalientModelRuntime::automatic) << file.name;
     }
-    // The small network is not the salient-object network: libtorch refuses it and OpenCV's DNN
-    // module runs it.
+    // The small network is not the salient-object network: libtorch refuses it, and the automatic
+    // choice runs it in OpenCV's DNN module.
     SalientObjectModel automatic(path("converted.onnx"));
     const cv::Mat map = automatic.probability(ClassicalSegmentation::bgrFromImage(discAndSquare()));
     EXPECT_EQ(automatic.runtime(), SalientModelRuntime::opencv);
