@@ -78,7 +78,9 @@ void BM_LearnedRecognition12MP(benchmark::State& state) {
     // Two photos taken in turn, so that every round runs the network (the engine keeps the map of the
     // photo it saw last).
     const QImage photos[] = {photoWithLongestSide(4000), photoWithLongestSide(4000).mirrored(true, false)};
-    const auto engine = loadedLearnedEngine(photoWithLongestSide(300));
+    // The engine knows a photo again at any size: the warm-up takes a third one (upside down), or the
+    // first round would reuse its map.
+    const auto engine = loadedLearnedEngine(photoWithLongestSide(300).mirrored(false, true));
     if (!engine) {
         state.SkipWithError("the subject model is not installed (tools/subject_model/install.sh)");
         return;

@@ -2,7 +2,8 @@
 // The salient-object network behind the learned subject engine: an ONNX graph (converted once by
 // tools/subject_model/) run by OpenCV's DNN module, or by libtorch (the network written out in
 // salient_model/isnet_torch.cpp, its weights read from the file) when OpenCV's module cannot load it.
-// Both draw the same map; OpenCV's runs as fast on two cores and takes 100-200 MB less at its peak.
+// Both draw the same map; libtorch's runs about a fifth faster but takes 100-200 MB more at its peak,
+// which would take the app past its memory budget.
 // Each runtime lives in a module loaded on first use (salient_model/), like the extended image
 // processing: they bring in libtorch, protobuf, LAPACK and more, which programs that never find
 // subjects should not load at start.
