@@ -2,6 +2,7 @@
 #include "foreground_instance_engine.h"
 
 #include "classical_segmentation.h"
+#include "extended_imgproc.h"
 #include "core/log.h"
 #include "segmentation/segmora/fast_sam_session.h"
 
@@ -57,6 +58,15 @@ class ClassicalForegroundEngine final : public ForegroundInstanceEngine {
 public:
     SubjectEngineKind kind() const override { return SubjectEngineKind::classical; }
     EngineSizeLimits sizeLimits() const override { return ClassicalSegmentation::sizeLimits(); }
+
+    // The extended image processing (a quarter of a second to load) loads here, not in the first
+    // request; a module that cannot load is reported by that request.
+    void prepare() override {
+        try {
+            extendedImgproc();
+        } catch (const ExtendedImgprocError&) {
+        }
+    }
 
     QList<QImage> instanceMasks(const QImage& image, const std::optional<InstanceRegion>& region,
                                 const CancellationToken& cancel) override {

@@ -48,6 +48,7 @@ public:
     SubjectEngineKind kind() const override { return SubjectEngineKind::learned; }
 
     void prepare() override {
+        classical_->prepare();
         try {
             NamedInterval interval("SalientModelLoad");
             model_.load();
