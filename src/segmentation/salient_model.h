@@ -30,6 +30,16 @@ struct SalientModelInterface {
     void (*release)(void* network) = nullptr;
 };
 
+// What each runtime's `run` checks first: a network, a BGR photo and an input of whole multiples of
+// 64 on each side; false with the reason otherwise.
+inline bool salientRunInputIsValid(const void* network, const cv::Mat& bgr, cv::Size input, std::string& error) {
+    if (network && !bgr.empty() && bgr.type() == CV_8UC3 && input.width > 0 && input.height > 0 && input.width % 64 == 0 &&
+        input.height % 64 == 0)
+        return true;
+    error = "no network, no photo or an input size that is not a multiple of 64";
+    return false;
+}
+
 inline constexpr const char* kSalientModelEntry = "tessivo_salient_model_module";
 inline constexpr const char* kSalientTorchEntry = "tessivo_salient_torch_module";
 

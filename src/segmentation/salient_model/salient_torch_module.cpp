@@ -50,11 +50,7 @@ void* load(const std::string& path, std::string& error) {
 }
 
 bool run(void* network, const cv::Mat& bgr, cv::Size input, cv::Mat& probability, std::string& error) {
-    if (!network || bgr.empty() || bgr.type() != CV_8UC3 || input.width % 64 || input.height % 64 || input.width <= 0 ||
-        input.height <= 0) {
-        error = "no network, no photo or an input size that is not a multiple of 64";
-        return false;
-    }
+    if (!tessivo::salientRunInputIsValid(network, bgr, input, error)) return false;
     try {
         // OpenMP keeps its thread count per calling thread: this one takes libtorch's.
         setUpThreadsOnce();
