@@ -2,6 +2,7 @@
 // outline width, stickers, subjects, Nubra and frames, checked against the store.
 #include "app/store_fixture.h"
 #include "editor_screen_fixture.h"
+#include "executor_gate.h"
 #include "document/user_sticker_library.h"
 #include "render/layers/sticker_images.h"
 
@@ -372,12 +373,15 @@ TEST_F(PanelTest, TappedOutlineStyleIsDrawnLiveUntilItsPreviewArrives) {
     ASSERT_TRUE(tile);
     ASSERT_NE(before, EditorStrokeStyle::heart);
     const int depth = undoDepth();
+    // The preview holding the new outline is held back until the live state has been looked at.
+    ExecutorGate previews(StoreTestAccess::editorPreviewRenderScheduler(*store));
     click(tile->objectName());
     EXPECT_EQ(store->strokeStyle(), EditorStrokeStyle::heart);
     EXPECT_EQ(undoDepth(), depth + 1);
     // The subject's new outline is drawn live over the base image until a preview holding it arrives.
     EXPECT_TRUE(interaction->property("isActive").toBool());
     EXPECT_TRUE(interaction->property("regionIDs").toStringList().isEmpty());
+    previews.release();
     EXPECT_TRUE(waitUntil([&] { return !interaction->property("isActive").toBool(); }));
     EXPECT_TRUE(store->subjectStrokePreviewBaseImage().isNull()) << "the base image is let go";
     EXPECT_EQ(item("editorPhoto")->property("imageRole").toString(), "preview");
