@@ -271,6 +271,36 @@ TEST_F(CanvasControlsTest, RegionAddedFromAShapeIsMovedAndClampedAtTheEdge) {
     EXPECT_EQ(undoDepth(), depth + 1);
 }
 
+// A drag along one axis only moves the object: the other axis' distance stays zero throughout.
+struct OneAxisDrag {
+    const char* name;
+    bool sticker;
+    QPointF step;  // layer points per move
+};
+
+class OneAxisDragTest : public CanvasControlsTest, public ::testing::WithParamInterface<OneAxisDrag> {};
+
+TEST_P(OneAxisDragTest, Moves) {
+    const OneAxisDrag& c = GetParam();
+    const QUuid id = c.sticker ? addCentredSticker() : addRegion(SelectiveShape::shape3);
+    if (c.sticker) store->selectTool(EditorTool::sticker);
+    load();
+    const QPointF before = c.sticker ? sticker(id).center : region(id).center;
+    const int depth = undoDepth();
+    QList<QPointF> path;
+    for (int i = 0; i <= 5; ++i) path << layerPointOf(before) + c.step * i;
+    mouseStroke(path);
+    const QPointF moved = (c.sticker ? sticker(id).center : region(id).center) - before;
+    EXPECT_GT(std::abs(c.step.x() != 0 ? moved.x() : moved.y()), 0.01) << "moved along the dragged axis";
+    EXPECT_NEAR(c.step.x() != 0 ? moved.y() : moved.x(), 0.0, 1e-12) << "the other axis stays";
+    EXPECT_EQ(undoDepth(), depth + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasControls, OneAxisDragTest,
+                         ::testing::Values(OneAxisDrag{"StickerRight", true, {12, 0}}, OneAxisDrag{"StickerDown", true, {0, 12}},
+                                           OneAxisDrag{"RegionLeft", false, {-12, 0}}, OneAxisDrag{"RegionUp", false, {0, -12}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CanvasControlsTest, HandlesOfARegionPastTheLeftEdgeMoveToTheRightAndStillWork) {
     const QUuid id = addRegion(SelectiveShape::shape2);  // its box starts left of the window
     load();
