@@ -277,6 +277,7 @@ struct OneAxisDrag {
     bool sticker;
     QPointF step;  // layer points per move
 };
+void PrintTo(const OneAxisDrag& c, std::ostream* os) { *os << c.name; }
 
 class OneAxisDragTest : public CanvasControlsTest, public ::testing::WithParamInterface<OneAxisDrag> {};
 
