@@ -46,6 +46,9 @@ class LearnedForegroundEngine final : public ForegroundInstanceEngine {
 public:
     explicit LearnedForegroundEngine(const QString& path) : model_(path), classical_(makeClassicalForegroundEngine()) {}
     SubjectEngineKind kind() const override { return SubjectEngineKind::learned; }
+    // A photo with a short side under 16 pixels is too few pixels for the network's input to mean
+    // anything; a strip thinner than 16:1 would reach it a few rows high.
+    EngineSizeLimits sizeLimits() const override { return {16, 16}; }
 
     void prepare() override {
         classical_->prepare();
@@ -60,7 +63,8 @@ public:
     QList<QImage> instanceMasks(const QImage& image, const std::optional<InstanceRegion>& region,
                                 const CancellationToken& cancel) override {
         const QImage rgb = uprightRgb(image);
-        if (std::min(rgb.width(), rgb.height()) < LearnedSegmentation::kMinimumPhotoSide)
+        // Callers check the limits first; a thin strip reaching the network would be a few rows high.
+        if (!sizeLimits().admits(rgb.size()))
             throw SubjectMaskError(SubjectMaskError::Kind::noForegroundInstance);
         const cv::Mat bgr = ClassicalSegmentation::bgrFromImage(rgb);
         const cv::Mat probability = probabilityOf(bgr);
@@ -86,7 +90,7 @@ public:
     }
 
     std::optional<QImage> strokeMask(const QImage& image, const QList<QPointF>& points, const CancellationToken& cancel) override {
-        if (image.isNull() || points.isEmpty() || std::min(image.width(), image.height()) < LearnedSegmentation::kMinimumPhotoSide)
+        if (image.isNull() || points.isEmpty() || !sizeLimits().admits(image.size()))
             return std::nullopt;
         const cv::Mat bgr = ClassicalSegmentation::bgrFromImage(uprightRgb(image));
         const cv::Mat probability = probabilityOf(bgr);

@@ -15,9 +15,6 @@ namespace tessivo::LearnedSegmentation {
 
 // Longest side of the working copy the map is decided on.
 inline constexpr int kWorkingSide = 320;
-// Photos with a shorter side than this have no subject for the learned engine (too few pixels for
-// the network's input to mean anything).
-inline constexpr int kMinimumPhotoSide = 16;
 // A stroke lies on the map's foreground when at least this share of its points does.
 inline constexpr double kStrokeOnMapShare = 0.5;
 // A part of the map belongs to the stroke's answer when it holds at least this share of the points.

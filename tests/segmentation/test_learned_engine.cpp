@@ -10,6 +10,7 @@
 #include "segmentation/salient_model.h"
 #include "segmentation/subject_recognition.h"
 #include "segmentation/subject_recognizer.h"
+#include "recognition_sizes.h"
 #include "test_support.h"
 
 #include <QCryptographicHash>
@@ -230,6 +231,22 @@ TEST(LearnedEngineChoice, followsTheRequestTheEnvironmentAndWhatIsInstalled) {
         EXPECT_EQ(makeForegroundInstanceEngine(c.requested)->kind(), c.expected)
             << c.model << " " << (c.noModels ? c.noModels : "-") << " " << (c.environment ? c.environment : "-") << " "
             << subjectEngineKindName(c.requested).toStdString();
+    }
+}
+
+// Photos too small or too thin for the network's working copy (a 768 x 24 strip would be scaled to a
+// few rows) have no subject, automatically or under a stroke; photos just inside are worked on.
+TEST_F(ConvertedGraph, theLearnedEngineFindsNothingInPhotosOutsideItsSizeLimits) {
+    const std::shared_ptr<ForegroundInstanceEngine> engine(makeLearnedForegroundEngine(path("converted.onnx")));
+    ASSERT_TRUE(engine);
+    EngineSubjectRecognizer recognizer(engine, std::make_unique<InteractiveSubjectSegmenter>(InteractiveSubjectSegmenter::SessionFactory{}));
+    for (const test::RecognitionSize& c : test::kRecognitionSizes) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
+        EXPECT_EQ(engine->sizeLimits().admits(c.size), !c.tooSmallOrThin);
+        if (!c.tooSmallOrThin) continue;
+        const QImage photo = test::discPhoto(c.size);
+        EXPECT_TRUE(recognizer.recognizeSubjects(photo, CancellationToken::none()).isEmpty());
+        EXPECT_FALSE(recognizer.identifySubjectAtPoints(photo, {{0.45, 0.5}, {0.5, 0.5}, {0.55, 0.5}}, CancellationToken::none()));
     }
 }
 

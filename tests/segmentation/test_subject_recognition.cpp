@@ -184,6 +184,44 @@ TEST(EngineSubjectRecognizer, fallsBackToTheStrokesMiddlePointAndMakesTheThumbna
     EXPECT_NEAR(subject->bounds.width(), 0.6, 1e-9);
 }
 
+// Every request checks the engine's own size limits before the engine is asked anything: an engine
+// with no guard of its own (as a new engine may be) never sees a photo outside them.
+TEST(EngineSubjectRecognizer, neverAsksAnEngineAboutAPhotoOutsideItsSizeLimits) {
+    class LimitedEngine : public ScriptedEngine {
+    public:
+        int strokeRequests = 0;
+        EngineSizeLimits sizeLimits() const override { return {100, 4}; }
+        std::optional<QImage> strokeMask(const QImage& image, const QList<QPointF>&, const CancellationToken&) override {
+            ++strokeRequests;
+            return rectMaskImage(image.width(), image.height(), QRect(0, 0, image.width() / 2, image.height() / 2));
+        }
+    };
+    const struct {
+        QSize size;
+        bool admitted;
+    } cases[] = {{{99, 99}, false}, {{400, 99}, false}, {{401, 100}, false}, {{100, 401}, false}, {{768, 24}, false},
+                 {{100, 100}, true}, {{400, 100}, true},  {{100, 400}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
+        auto engine = std::make_shared<LimitedEngine>();
+        engine->answer = [](const QImage& image, const auto&) { return QList<QImage>{greyFilled(image.width(), image.height(), 255)}; };
+        EngineSubjectRecognizer recognizer(engine, std::make_unique<InteractiveSubjectSegmenter>(InteractiveSubjectSegmenter::SessionFactory()));
+        const QImage photo = test::gradientPhoto(c.size.width(), c.size.height());
+        const QList<DetectedSubject> found = recognizer.recognizeSubjects(photo, CancellationToken::none());
+        const auto stroked = recognizer.identifySubjectAtPoints(photo, {{0.2, 0.2}, {0.25, 0.25}}, CancellationToken::none());
+        if (c.admitted) {
+            EXPECT_FALSE(found.isEmpty());
+            EXPECT_TRUE(stroked);
+            EXPECT_EQ(engine->strokeRequests, 1);
+        } else {
+            EXPECT_TRUE(found.isEmpty());
+            EXPECT_FALSE(stroked);
+            EXPECT_TRUE(engine->requests.isEmpty()) << "the engine was asked about the photo";
+            EXPECT_EQ(engine->strokeRequests, 0) << "the engine was asked about the stroke";
+        }
+    }
+}
+
 TEST(SubjectThumbnail, isAtMost160PixelsAtScale1) {
     const QImage photo = test::gradientPhoto(1200, 800);
     const QImage mask = test::discMask(1200, 800, 600, 400, 300);
