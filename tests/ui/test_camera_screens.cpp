@@ -71,6 +71,35 @@ TEST_F(CameraScreensTest, DoubleClickOnStartTakesNoPhoto) {
     EXPECT_EQ(store->stage(), AppStage::developing);
 }
 
+// Space and Enter pressed while Start turns into the shutter take no photo, although the camera is
+// already live: the screen has not settled. The test holds the morph open while it presses them.
+TEST_F(CameraScreensTest, KeysDuringTheStartMorphTakeNoPhoto) {
+    load(false);
+    ASSERT_EQ(store->stage(), AppStage::launch);
+    store->setFlashMode(FlashMode::off);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(196, 731));
+    QObject* morphEnd = object("launchMorphEnd");
+    ASSERT_TRUE(morphEnd);
+    QMetaObject::invokeMethod(morphEnd, "stop");
+    QQuickItem* root = window->contentItem()->childItems().first();
+    ASSERT_TRUE(waitUntil([&] { return !root->property("defersLaunchCameraStart").toBool(); }));
+    advance(300);
+    ASSERT_TRUE(camera->isReady());
+    ASSERT_TRUE(root->property("launchButtonMorphVisible").toBool());
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(window, key);
+        advance(0);
+        EXPECT_EQ(store->stage(), AppStage::camera) << key;
+        EXPECT_FALSE(store->isCaptureProcessing()) << key;
+    }
+    // Once the morph has ended, Space takes the photo.
+    morphEnd->setProperty("interval", 0);
+    QMetaObject::invokeMethod(morphEnd, "start");
+    ASSERT_TRUE(waitUntil([&] { return !root->property("launchButtonMorphVisible").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(store->stage(), AppStage::developing);
+}
+
 // The library tile opens the real file dialog; the photo picked there develops.
 TEST_F(CameraScreensTest, LibraryTileOpensTheFileDialogAndImportsThePickedPhoto) {
     QTemporaryDir photos;

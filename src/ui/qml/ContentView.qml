@@ -65,7 +65,7 @@ DesignCanvas {
         onTriggered: { root.defersLaunchCameraStart = false; root.startCameraRequested() }
     }
     Timer {
-        id: morphEnd; interval: 580
+        id: morphEnd; objectName: "launchMorphEnd"; interval: 580
         onTriggered: {
             root.launchButtonMorphVisible = false
             root.launchButtonMorphProgress = 0
