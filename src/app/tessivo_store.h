@@ -124,6 +124,9 @@ private:
     OBSERVABLE_CPP(std::optional<QRectF>, selectedSubjectBounds, setSelectedSubjectBounds);
     DOCUMENT_PART(QImage, subjectStrokeOverlay, setSubjectStrokeOverlay, subjectStrokeOverlay);
     OBSERVABLE(bool, isIdentifyingEntity, setIsIdentifyingEntity) = false;
+    // Whether the open photo has been searched for subjects (or has the user's own from a draft):
+    // until then the editor shows that the search is under way, never "no subject".
+    OBSERVABLE(bool, hasAttemptedEntityRecognition, setHasAttemptedEntityRecognition) = false;
     OBSERVABLE(bool, showShapeFallbackGuide, setShowShapeFallbackGuide) = false;
     DOCUMENT_PART_CPP(QList<ColorRegion>, colorRegions, setColorRegions, colorRegions);
     DOCUMENT_PART_CPP(QList<PhotoSticker>, stickers, setStickers, stickers);
@@ -543,7 +546,16 @@ private:
     std::unique_ptr<SerialExecutor> editorPreviewRenderScheduler;
     QImage cachedEntityRecognitionImage;
     std::optional<QString> cachedEntityRecognitionSourceSignature;
-    bool hasAttemptedEntityRecognition = false;
+    // Automatic recognition starts as soon as the photo's working copy exists, while the print
+    // develops; a result that arrives before the editor is due to show subjects waits here.
+    struct HeldRecognition {
+        QList<DetectedSubject> subjects;
+        QImage workingImage;
+        QString sourceSignature;
+    };
+    std::optional<HeldRecognition> heldRecognition;
+    // The editor is open and the delay before subjects are shown has passed.
+    bool automaticRecognitionDue = false;
     QSet<QUuid> persistedSubjectStickerIDs;
     int stickerCollectionGeneration = 0;
     std::optional<QDateTime> saveStartedAt;

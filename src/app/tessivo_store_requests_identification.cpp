@@ -36,6 +36,8 @@ void TessivoStore::cancelRecognitionWork(bool resetSegmenter) {
     manualSubjectStickerPersistenceToken = freshToken();
     cancelTask(manualSubjectStickerPersistenceTask);
     setIsIdentifyingEntity(false);
+    heldRecognition.reset();
+    automaticRecognitionDue = false;
     if (resetSegmenter && subjectRecognizer_) subjectRecognizer_->reset();
 }
 
@@ -55,8 +57,17 @@ void TessivoStore::startAutomaticEntityRecognition() {
     automaticEntityRecognitionToken = freshToken();
     const Token token = automaticEntityRecognitionToken;
     afterDelay(this, automaticRecognitionDelayMs, [this, token] {
-        if (automaticEntityRecognitionToken != token || m_stage != AppStage::editor || hasAttemptedEntityRecognition) return;
-        identifyEntities(true);
+        if (automaticEntityRecognitionToken != token || m_stage != AppStage::editor) return;
+        automaticRecognitionDue = true;
+        if (heldRecognition) {
+            // Found while the print developed.
+            const HeldRecognition held = std::move(*heldRecognition);
+            heldRecognition.reset();
+            applyRecognizedSubjects(held.subjects, held.workingImage, held.sourceSignature);
+        } else if (!m_hasAttemptedEntityRecognition) {
+            identifyEntities(true);
+        }
+        // Otherwise the search started during developing is still running; its result is shown on arrival.
     });
 }
 
@@ -72,7 +83,7 @@ void TessivoStore::identifyEntities(bool automatic) {
     entityIdentificationToken = freshToken();
     const Token token = entityIdentificationToken;
     setIsIdentifyingEntity(true);
-    hasAttemptedEntityRecognition = true;
+    setHasAttemptedEntityRecognition(true);
     setShowShapeFallbackGuide(false);
     cancelTask(entityIdentificationTask);
     const TaskHandle task = makeTask();
@@ -90,9 +101,14 @@ void TessivoStore::identifyEntities(bool automatic) {
             if (recognizer && !task->isCancelled()) subjects = recognizer->recognizeSubjects(working, *task);
         }
         QThread::currentThread()->setPriority(QThread::NormalPriority);
-        applyOn(QCoreApplication::instance(), [weak, task, token, subjects, working, signature] {
+        applyOn(QCoreApplication::instance(), [weak, task, token, subjects, working, signature, automatic] {
             TessivoStore* store = weak.data();
             if (!store || task->isCancelled() || store->entityIdentificationToken != token) return;
+            if (automatic && !store->automaticRecognitionDue) {
+                // Found before the editor shows subjects: kept until it does.
+                store->heldRecognition = HeldRecognition{subjects, working, signature};
+                return;
+            }
             store->applyRecognizedSubjects(subjects, working, signature);
         });
     });
@@ -104,7 +120,7 @@ void TessivoStore::applyRecognizedSubjects(const QList<DetectedSubject>& subject
     cachedEntityRecognitionSourceSignature = sourceSignature;
     entityIdentificationTask.reset();
     setIsIdentifyingEntity(false);
-    hasAttemptedEntityRecognition = true;
+    setHasAttemptedEntityRecognition(true);
     setShowShapeFallbackGuide(false);
 
     if (subjects.isEmpty()) {

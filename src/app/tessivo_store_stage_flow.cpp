@@ -74,7 +74,7 @@ void TessivoStore::resetSubjectWork() {
     cancelSubjectOutputRender();
     previewRenderToken = freshToken();
     cancelRecognitionWork(true);
-    hasAttemptedEntityRecognition = false;
+    setHasAttemptedEntityRecognition(false);
     setDetectedSubjects({});
     persistedSubjectStickerIDs.clear();
     setSelectedSubjectIDs({});
@@ -154,8 +154,9 @@ void TessivoStore::restoreDraft(const QImage& photo, const EditorDocument& docum
     setSelectedFilter(document.selectedFilter);
     acceptPhoto(photo, false);
     writeDocumentParts(document);
-    // The draft's subjects and regions are the user's; recognition would replace them.
-    hasAttemptedEntityRecognition = true;
+    // The draft's subjects and regions are the user's; recognition would replace them. A draft kept
+    // before recognition had found anything is searched as a fresh photo is.
+    if (!document.detectedSubjects.isEmpty() || !document.colorRegions.isEmpty()) setHasAttemptedEntityRecognition(true);
     if (!document.selectedSubjectIDs.isEmpty()) scheduleSubjectOutputRender(0);
     if (!document.detectedSubjects.isEmpty()) requestSubjectThumbnails(photo);
 }
@@ -175,6 +176,8 @@ void TessivoStore::startDevelopingPreparation(const QImage& image, PhotoFilter f
             if (replaceTransition || store->m_transitionImage.isNull()) store->setTransitionImage(transition);
             store->waitsForCapturedTransitionImage = false;
             store->requestEditorPreviewRender();
+            // The subjects are looked for while the print develops; they are shown once the editor is open.
+            if (!store->hasAttemptedEntityRecognition()) store->identifyEntities(true);
             emit store->developingPrepared();
         });
     });

@@ -26,8 +26,10 @@ public:
 
     // ---- Background work ----------------------------------------------------------------------
     // Automatic recognition has run for the open photo and no identification is under way.
-    static bool subjectsSettled(const TessivoStore& s) { return s.hasAttemptedEntityRecognition && !s.isIdentifyingEntity(); }
-    static bool hasAttemptedEntityRecognition(const TessivoStore& s) { return s.hasAttemptedEntityRecognition; }
+    static bool subjectsSettled(const TessivoStore& s) { return s.hasAttemptedEntityRecognition() && !s.isIdentifyingEntity(); }
+    static bool hasHeldRecognition(const TessivoStore& s) { return s.heldRecognition.has_value(); }
+    static bool automaticRecognitionDue(const TessivoStore& s) { return s.automaticRecognitionDue; }
+    static bool hasAttemptedEntityRecognition(const TessivoStore& s) { return s.hasAttemptedEntityRecognition(); }
     static const std::optional<QString>& pendingEditorPreviewSignature(const TessivoStore& s) { return s.pendingEditorPreviewSignature; }
     static const std::optional<QString>& renderedEditorPreviewSignature(const TessivoStore& s) { return s.renderedEditorPreviewSignature; }
     static const std::optional<QString>& editorFilteredSourceSignature(const TessivoStore& s) { return s.editorFilteredSourceSignature; }

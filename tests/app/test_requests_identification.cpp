@@ -22,10 +22,13 @@ public:
     QList<DetectedSubject> automaticResult;
     std::optional<DetectedSubject> promptedResult;
     QSemaphore* gate = nullptr;  // when set, each call waits for one release
-    std::atomic<int> automaticCalls{0}, promptedCalls{0}, resets{0}, promptedEntered{0}, prepares{0};
+    QSemaphore* automaticGate = nullptr;  // the same for automatic recognition
+    std::atomic<int> automaticCalls{0}, promptedCalls{0}, resets{0}, promptedEntered{0}, prepares{0}, automaticEntered{0};
     std::atomic<int> preparesBeforeFirstRecognition{-1};
 
     QList<DetectedSubject> recognizeSubjects(const QImage& image, const CancellationToken&) override {
+        ++automaticEntered;
+        if (automaticGate) automaticGate->acquire();
         record(image, {});
         int unset = -1;
         preparesBeforeFirstRecognition.compare_exchange_strong(unset, prepares.load());
@@ -89,11 +92,24 @@ protected:
 
 }  // namespace
 
-TEST_F(IdentificationTest, OpeningTheEditorRecognisesSubjectsAndSelectsTheLargest) {
+// The subjects are looked for while the print develops; the result is held until the editor has
+// been open for its short delay, and only then selected and shown.
+TEST_F(IdentificationTest, SubjectsFoundWhileThePrintDevelopsAreShownOnceTheEditorIsOpen) {
     recognizer->automaticResult = {small, large};
-    openEditor();
-    EXPECT_EQ(recognizer->automaticCalls, 0) << "recognition waits 150 ms after the editor opens";
+    QSemaphore gate;
+    recognizer->automaticGate = &gate;
+    store->acceptPhoto(gradientPhoto(2000, 1000), false);
+    ASSERT_TRUE(waitUntil([&] { return recognizer->automaticEntered == 1; })) << "recognition starts during developing";
+    EXPECT_EQ(store->stage(), AppStage::developing);
+    EXPECT_TRUE(store->isIdentifyingEntity());
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return StoreTestAccess::hasHeldRecognition(*store); }));
+    EXPECT_TRUE(store->detectedSubjects().isEmpty()) << "nothing is shown before the editor";
+    ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+    store->openEditor();
+    EXPECT_TRUE(store->detectedSubjects().isEmpty()) << "subjects appear 150 ms after the editor opens";
     ASSERT_TRUE(idle());
+    EXPECT_FALSE(StoreTestAccess::hasHeldRecognition(*store));
     EXPECT_EQ(recognizer->automaticCalls, 1);
     EXPECT_EQ(recognizer->lastImage().width(), 768);
     EXPECT_TRUE(preferences->boolValue(Preferences::entityGuideCompletedKey));
@@ -106,9 +122,66 @@ TEST_F(IdentificationTest, OpeningTheEditorRecognisesSubjectsAndSelectsTheLarges
 
     // A later automatic run on the same photo reuses the model-ready image.
     const qint64 working = StoreTestAccess::cachedEntityRecognitionImage(*store).cacheKey();
+    gate.release();
     store->identifyEntities(true);
     ASSERT_TRUE(idle());
     EXPECT_EQ(recognizer->lastImage().cacheKey(), working);
+}
+
+// A search still running when the editor is due shows its subjects the moment it ends; one whose
+// photo was retaken during developing shows nothing.
+TEST_F(IdentificationTest, ASearchEndingAfterTheEditorOpensIsShownOnArrivalAndARetakeVoidsIt) {
+    recognizer->automaticResult = {large};
+    QSemaphore gate;
+    recognizer->automaticGate = &gate;
+    openEditor();
+    ASSERT_TRUE(waitUntil([&] { return recognizer->automaticEntered == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return StoreTestAccess::automaticRecognitionDue(*store); }));
+    EXPECT_TRUE(store->isIdentifyingEntity());
+    gate.release();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(store->selectedSubjectIDs(), QSet<QUuid>{large.id});
+    EXPECT_EQ(recognizer->automaticCalls, 1);
+
+    store->acceptPhoto(gradientPhoto(1200, 900), false);
+    ASSERT_TRUE(waitUntil([&] { return recognizer->automaticEntered == 2; }));
+    store->resetToCamera();
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return recognizer->automaticCalls == 2; }));
+    spin(50ms);
+    EXPECT_FALSE(StoreTestAccess::hasHeldRecognition(*store));
+    EXPECT_TRUE(store->detectedSubjects().isEmpty());
+    EXPECT_FALSE(store->isIdentifyingEntity());
+}
+
+// A draft kept before recognition found anything is searched as a fresh photo; a draft with the
+// user's subjects or regions keeps them.
+TEST_F(IdentificationTest, AContinuedDraftWithoutSubjectsIsSearchedAsAFreshPhoto) {
+    recognizer->automaticResult = {large};
+    const struct {
+        const char* name;
+        bool hasSubjects;
+        bool hasRegions;
+        bool searched;
+    } cases[] = {{"nothing kept", false, false, true}, {"subjects kept", true, false, false}, {"regions kept", false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int callsBefore = recognizer->automaticCalls;
+        EditorDocument document;
+        if (c.hasSubjects) {
+            document.detectedSubjects = {small};
+            document.selectedSubjectIDs = {small.id};
+            document.subjectMask = small.mask;
+        }
+        if (c.hasRegions) document.colorRegions = {ColorRegion{}};
+        store->restoreDraft(gradientPhoto(2000, 1000), document);
+        ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+        store->openEditor();
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(recognizer->automaticCalls - callsBefore, c.searched ? 1 : 0);
+        EXPECT_EQ(store->selectedSubjectIDs(), c.searched ? QSet<QUuid>{large.id} : c.hasSubjects ? QSet<QUuid>{small.id} : QSet<QUuid>{});
+        store->resetToCamera();
+    }
 }
 
 TEST_F(IdentificationTest, TheRecogniserLoadsItsModelOnceWhileTheFirstPhotoDevelops) {

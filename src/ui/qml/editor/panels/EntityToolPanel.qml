@@ -121,15 +121,15 @@ Item {
                     // While subjects are being found; afterwards, when none was found, the message.
                     visible: panel.subjects.length === 0
                     width: 270; height: 80
-                    BusyIndicator {
-                        visible: panel.store.isIdentifyingEntity
-                        running: visible
+                    BusyRing {
+                        objectName: "subjectSearchIndicator"
+                        visible: panel.store.isIdentifyingEntity || !panel.store.hasAttemptedEntityRecognition
                         width: 32; height: 32
                         x: 12; y: 20
                     }
                     Column {
                         objectName: "noSubjectMessage"
-                        visible: !panel.store.isIdentifyingEntity
+                        visible: !panel.store.isIdentifyingEntity && panel.store.hasAttemptedEntityRecognition
                         x: 10; y: 8
                         width: 255
                         spacing: 8
