@@ -111,10 +111,10 @@ int runBatch(const BatchPlan& plan, const std::function<WrittenOutput(const Batc
     QEventLoop loop;
 
     // `item.output` is the name written.
-    const auto report = [&](const BatchItem& item, const QString& error, const QString& planned) {
+    const auto report = [&](const BatchItem& item, const QString& error) {
         if (terminal) {
-            // A picture that went to another name than planned (taken meanwhile) is named on its own line.
-            if (error.isEmpty() && item.output != planned)
+            // A picture that went to another name than its photo's (taken, or shared in the run) is named on its own line.
+            if (error.isEmpty() && QFileInfo(item.output).completeBaseName() != QFileInfo(item.input).completeBaseName())
                 std::printf("\r\033[Krendered %s -> %s\n", qPrintable(item.input), qPrintable(item.output));
             std::printf("\r\033[K[%lld/%lld] %s%s", qlonglong(done), qlonglong(total), qPrintable(QFileInfo(item.input).fileName()),
                         failures.isEmpty() ? "" : qPrintable(QStringLiteral("  (%1 failed)").arg(failures.size())));
@@ -126,7 +126,7 @@ int runBatch(const BatchPlan& plan, const std::function<WrittenOutput(const Batc
         std::fflush(stdout);
     };
     for (const BatchItem& refused : plan.refused)
-        if (!terminal) report(refused, refused.output, {});
+        if (!terminal) report(refused, refused.output);
 
     // Workers take the next photo as each one finishes; results come back to this thread.
     std::function<void()> startNext = [&] {
@@ -139,7 +139,7 @@ int runBatch(const BatchPlan& plan, const std::function<WrittenOutput(const Batc
                     --running;
                     ++done;
                     if (!written.error.isEmpty()) failures.append({item.input, written.error});
-                    report({item.input, written.error.isEmpty() ? written.path : item.output}, written.error, item.output);
+                    report({item.input, written.error.isEmpty() ? written.path : item.output}, written.error);
                     if (done == total) loop.quit();
                     else startNext();
                 });
