@@ -3,21 +3,22 @@
 #include "photo_import.h"
 
 #include "core/log.h"
+#include "core/stored_files.h"
 #include "render/composition/image_composer.h"
 #include "render/io/photo_decoding.h"
 #include "tessivo_store.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 namespace tessivo {
 
-QImage decodeImportedPhoto(const QByteArray& data) {
+QImage decodeImportedPhoto(const QByteArray& data, const QString& source) {
     if (data.isEmpty()) return {};
     DecodeResult decoded = decodePhoto(data);
     if (!decoded.ok()) {
-        qCInfo(pipelineLog).noquote() << "import: the picked data is not a usable photo:" << decoded.error;
+        qCWarning(pipelineLog).noquote() << "import: cannot open" << (source.isEmpty() ? QStringLiteral("the picked photo") : source) + ':'
+                                         << decoded.error;
         return {};
     }
     return ImageComposer::normalizedOrientation(decoded.image);
@@ -25,12 +26,14 @@ QImage decodeImportedPhoto(const QByteArray& data) {
 
 std::optional<QByteArray> loadPickedPhotoData(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > DecodeLimits{}.maxFileBytes || !file.open(QIODevice::ReadOnly))
+    // A FIFO or device is refused unread, and a file far too large to be a photo is not read.
+    StoredFileRead file = readUserFile(path, DecodeLimits{}.maxFileBytes);
+    if (!file.ok()) {
+        qCWarning(pipelineLog).noquote() << "import: cannot open" << path + ':' << file.reason;
         return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return data;
+    }
+    if (file.bytes.isEmpty()) qCWarning(pipelineLog).noquote() << "import: cannot open" << path + ':' << "the file is empty";
+    return std::move(file.bytes);
 }
 
 PhotoImport::PhotoImport(TessivoStore* store, ImportCameraControl* camera, QObject* parent)
@@ -68,8 +71,9 @@ void PhotoImport::importData(const std::optional<QByteArray>& data) {
     if (camera_) camera_->stopCapture();
     QPointer<PhotoImport> weak(this);
     const QByteArray bytes = *data;
-    runDetached(TaskPriority::userInitiated, [weak, token, bytes] {
-        const QImage image = decodeImportedPhoto(bytes);
+    const QString source = selectedPhoto_.isLocalFile() ? selectedPhoto_.toLocalFile() : selectedPhoto_.toString();
+    runDetached(TaskPriority::userInitiated, [weak, token, bytes, source] {
+        const QImage image = decodeImportedPhoto(bytes, source);
         applyOn(QCoreApplication::instance(), [weak, token, image] {
             PhotoImport* self = weak.data();
             if (!self || self->importToken_ != token) return;  // a newer pick took over
@@ -107,7 +111,7 @@ void TessivoStore::importPhotoFile(const QString& path) {
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     runDetached(TaskPriority::userInitiated, [weak, url] {
         const std::optional<QByteArray> data = loadPickedPhotoData(url);
-        const QImage image = data ? decodeImportedPhoto(*data) : QImage();
+        const QImage image = data ? decodeImportedPhoto(*data, url.toLocalFile()) : QImage();
         applyOn(QCoreApplication::instance(), [weak, image] {
             TessivoStore* store = weak.data();
             if (!store) return;

@@ -24,10 +24,11 @@ public:
 };
 
 // Decodes a picked photo (any format the photo decoder reads) and turns it upright; null when the
-// data is not a usable image.
-QImage decodeImportedPhoto(const QByteArray& data);
+// data is not a usable image, which the log says with `source` (the file's name) and the reason.
+QImage decodeImportedPhoto(const QByteArray& data, const QString& source = {});
 
-// Reads a picked file as raw data; none when it cannot be read (or is far too large to be a photo).
+// Reads a picked file as raw data; none when it cannot be read (not a regular file, or far too large
+// to be a photo), which the log says with the file's name and the reason.
 std::optional<QByteArray> loadPickedPhotoData(const QUrl& url);
 
 // The camera screen's import of a photo picked from the library. Each change of `selectedPhoto`

@@ -2,10 +2,10 @@
 #include "file_capture_device.h"
 
 #include "core/log.h"
+#include "core/stored_files.h"
 #include "render/composition/image_composer.h"
 #include "render/io/photo_decoding.h"
 
-#include <QFile>
 #include <QMediaPlayer>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -26,23 +26,24 @@ bool FileCaptureDevice::loadSource() {
     if (!options_.image.isNull()) {
         photo_ = ImageComposer::normalizedOrientation(options_.image);
     } else {
-        QFile file(options_.path);
+        // Looked at before anything opens it: a FIFO or device is never read (nor sniffed for its type).
+        const QString problem = options_.path.isEmpty() ? QString() : userFileProblem(options_.path);
         if (options_.path.isEmpty()) {
             sourceError_ = QStringLiteral("no camera source file was given");
-        } else if (!file.exists()) {
-            sourceError_ = QStringLiteral("the camera source file does not exist: %1").arg(options_.path);
+        } else if (!problem.isEmpty()) {
+            sourceError_ = QStringLiteral("the camera source file cannot be used: %1: %2").arg(options_.path, problem);
         } else if (QMimeDatabase().mimeTypeForFile(options_.path).name().startsWith(QLatin1String("video/"))) {
             isVideo_ = true;
-        } else if (file.size() > DecodeLimits{}.maxFileBytes || !file.open(QIODevice::ReadOnly)) {
-            sourceError_ = QStringLiteral("the camera source file cannot be read: %1").arg(options_.path);
+        } else if (StoredFileRead file = readUserFile(options_.path, DecodeLimits{}.maxFileBytes); !file.ok()) {
+            sourceError_ = QStringLiteral("the camera source file cannot be read: %1: %2").arg(options_.path, file.reason);
         } else {
-            fileData_ = file.readAll();
+            fileData_ = std::move(file.bytes);
             DecodeResult decoded = decodePhoto(fileData_);
             if (decoded.ok()) {
                 photo_ = decoded.image;
             } else {
                 fileData_.clear();
-                sourceError_ = QStringLiteral("the camera source is neither a photo nor a video (%1)").arg(decoded.error);
+                sourceError_ = QStringLiteral("the camera source %1 is neither a photo nor a video (%2)").arg(options_.path, decoded.error);
             }
         }
     }

@@ -9,7 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -21,12 +21,20 @@ namespace {
 // Resource names tried in order (the standard exports of the two published sizes).
 const QStringList kDetectorNames{QStringLiteral("FastSAM-s"), QStringLiteral("FastSAM-x"), QStringLiteral("FastSAM")};
 
-int runInstances(const QStringList& args) {
+int runInstances(const QStringList& allArgs) {
     QString photoPath, outputDir;
     segmora::FastSamSession::Options options;
+    ExistingOutput existing = ExistingOutput::keep;
+    const auto [args, afterOptions] = splitAtEndOfOptions(allArgs);
+    for (const QString& a : afterOptions) {
+        if (!photoPath.isEmpty()) return fail(QStringLiteral("unexpected argument '%1'").arg(a), 2);
+        photoPath = a;
+    }
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("-o") || a == QLatin1String("--confidence") || a == QLatin1String("--iou") ||
+        if (a == overwriteOption) {
+            existing = ExistingOutput::replace;
+        } else if (a == QLatin1String("-o") || a == QLatin1String("--confidence") || a == QLatin1String("--iou") ||
             a == QLatin1String("--max")) {
             if (i + 1 >= args.size()) return fail(QStringLiteral("%1 needs a value").arg(a), 2);
             const QString v = args[++i];
@@ -52,7 +60,7 @@ int runInstances(const QStringList& args) {
         return fail(QStringLiteral("usage: instances PHOTO -o DIR [--confidence C] [--iou T] [--max N]"), 2);
 
     const DecodeResult photo = decodePhotoFile(photoPath);
-    if (!photo.ok()) return fail(QStringLiteral("cannot read %1: %2").arg(photoPath, photo.error));
+    if (!photo.ok()) return fail(QStringLiteral("cannot read %1").arg(photo.error));
 
     std::optional<segmora::FastSamModelRef> ref;
     for (const QString& name : kDetectorNames) {
@@ -73,25 +81,34 @@ int runInstances(const QStringList& args) {
         segmora::FastSamSession session(*ref);
         session.detect(photo.image);
         const auto instances = session.instances(options);
+        // Each file goes to a free name unless --overwrite; the index names the files as written.
+        const auto write = [&](const QImage& image, const QString& name) -> std::optional<QString> {
+            const WrittenOutput written = image.isNull() ? WrittenOutput{{}, QStringLiteral("cannot write %1: no image").arg(dir.filePath(name))}
+                                                         : writeImage(image, dir.filePath(name), existing);
+            if (!written.error.isEmpty()) {
+                fail(written.error);
+                return std::nullopt;
+            }
+            noteOtherName(dir.filePath(name), written);
+            return QFileInfo(written.path).fileName();
+        };
         QJsonArray index;
         for (size_t k = 0; k < instances.size(); ++k) {
             const auto& instance = instances[k];
-            const QString name = QStringLiteral("instance_%1.png").arg(k, 3, 10, QLatin1Char('0'));
-            const QImage mask = segmora::alphaImage(instance.mask, photo.image.size());
-            if (mask.isNull() || !mask.save(dir.filePath(name)))
-                return fail(QStringLiteral("cannot write %1").arg(dir.filePath(name)));
-            index.append(QJsonObject{{"mask", name},
+            const auto name = write(segmora::alphaImage(instance.mask, photo.image.size()), QStringLiteral("instance_%1.png").arg(k, 3, 10, QLatin1Char('0')));
+            if (!name) return 1;
+            index.append(QJsonObject{{"mask", *name},
                                      {"score", double(instance.score)},
                                      {"box", QJsonArray{instance.box.x0, instance.box.y0, instance.box.x1, instance.box.y1}}});
         }
         if (const auto overlay = session.overlayImage(options)) {
             const QImage scaled = overlay->scaled(photo.image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (!scaled.save(dir.filePath(QStringLiteral("overlay.png"))))
-                return fail(QStringLiteral("cannot write %1").arg(dir.filePath(QStringLiteral("overlay.png"))));
+            if (!write(scaled, QStringLiteral("overlay.png"))) return 1;
         }
-        QSaveFile file(dir.filePath(QStringLiteral("instances.json")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(index).toJson()) < 0 || !file.commit())
-            return fail(QStringLiteral("cannot write %1").arg(file.fileName()));
+        const QString indexPath = dir.filePath(QStringLiteral("instances.json"));
+        const WrittenOutput written = writeOutputFile(QJsonDocument(index).toJson(), indexPath, existing);
+        if (!written.error.isEmpty()) return fail(written.error);
+        noteOtherName(indexPath, written);
         std::printf("%d instances in %s\n", int(instances.size()), qPrintable(outputDir));
         return 0;
     } catch (const std::exception& e) {
@@ -101,7 +118,7 @@ int runInstances(const QStringList& args) {
 
 QString help() {
     const segmora::FastSamSession::Options defaults;
-    return QStringLiteral("usage: tessivo-cli instances PHOTO -o DIR [--confidence C] [--iou T] [--max N]\n\n"
+    return QStringLiteral("usage: tessivo-cli instances PHOTO -o DIR [--confidence C] [--iou T] [--max N] [--overwrite]\n\n"
                           "Finds every object in the photo with FastSAM and writes instance_NNN.png masks, overlay.png\n"
                           "and instances.json into DIR. The model file (FastSAM-s.pt or .torchscript) goes in one of:\n  %1\n\n")
                .arg(segmora::defaultModelDirectories().join(QStringLiteral("\n  "))) +
@@ -109,7 +126,8 @@ QString help() {
                         {QStringLiteral("--confidence C"), QStringLiteral("lowest score kept, 0…1 (default %1)").arg(defaults.confidenceThreshold)},
                         {QStringLiteral("--iou T"), QStringLiteral("overlap above which the weaker of two instances goes, 0…1 (default %1)")
                                                         .arg(defaults.iouThreshold)},
-                        {QStringLiteral("--max N"), QStringLiteral("most instances kept, 0…1000 (default %1)").arg(defaults.maxInstances)}});
+                        {QStringLiteral("--max N"), QStringLiteral("most instances kept, 0…1000 (default %1)").arg(defaults.maxInstances)},
+                        {overwriteOption, overwriteHelp}});
 }
 
 Registration reg({QStringLiteral("instances"),

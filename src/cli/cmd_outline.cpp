@@ -15,7 +15,7 @@ namespace tessivo::cli {
 
 namespace {
 
-const char* kSynopsis = "outline MASK -o OUTPUT [--style STYLE] [--width 0..1]";
+const char* kSynopsis = "outline MASK -o OUTPUT [--style STYLE] [--width 0..1] [--overwrite]";
 
 int usageError(const QString& message) {
     fail(message);
@@ -31,17 +31,25 @@ QString styleNames() {
 }
 
 
-int runOutline(const QStringList& args) {
+int runOutline(const QStringList& allArgs) {
     QString maskPath, outputPath;
     EditorStrokeStyle style = EditorStrokeStyle::solid;
+    ExistingOutput existing = ExistingOutput::keep;
     double width = 0.5;
+    const auto [args, afterOptions] = splitAtEndOfOptions(allArgs);
+    for (const QString& arg : afterOptions) {
+        if (!maskPath.isEmpty()) return usageError(QStringLiteral("more than one mask given ('%1' and '%2')").arg(maskPath, arg));
+        maskPath = arg;
+    }
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         auto value = [&]() -> std::optional<QString> {
             if (i + 1 >= args.size()) return std::nullopt;
             return args[++i];
         };
-        if (arg == QLatin1String("-o")) {
+        if (arg == overwriteOption) {
+            existing = ExistingOutput::replace;
+        } else if (arg == QLatin1String("-o")) {
             const auto v = value();
             if (!v) return usageError(QStringLiteral("-o needs a file name"));
             outputPath = *v;
@@ -84,17 +92,20 @@ int runOutline(const QStringList& args) {
                         .arg(mask.height()));
     const QImage outline = renderSubjectStrokeOverlay(mask, style, width);
     if (outline.isNull()) return fail(QStringLiteral("%1 has no subject (no pixel of value 128 or more)").arg(maskPath));
-    if (const QString error = writeImage(outline, outputPath); !error.isEmpty()) return fail(error);
+    const WrittenOutput written = writeImage(outline, outputPath, existing);
+    if (!written.error.isEmpty()) return fail(written.error);
+    noteOtherName(outputPath, written);
     return 0;
 }
 
 QString help() {
     return QStringLiteral("usage: tessivo-cli %1\n\nDraws the subject outline around a mask image (white is the subject), as the "
-                          "editor does.\n\n")
+                          "editor does.\n'--' ends the options.\n\n")
                .arg(QString::fromLatin1(kSynopsis)) +
            optionLines({{QStringLiteral("-o OUTPUT"), QStringLiteral("output image (PNG keeps the transparency)")},
                         {QStringLiteral("--style STYLE"), QStringLiteral("outline style (default solid), one of:\n") + styleNames()},
-                        {QStringLiteral("--width W"), QStringLiteral("outline width from 0 to 1 (default 0.5)")}});
+                        {QStringLiteral("--width W"), QStringLiteral("outline width from 0 to 1 (default 0.5)")},
+                        {overwriteOption, overwriteHelp}});
 }
 
 const Registration registration({QStringLiteral("outline"), QString::fromLatin1(kSynopsis), runOutline, help});

@@ -28,6 +28,7 @@ struct RenderJob {
     QStringList inputPaths;
     QString outputPath;
     QString folderFormat;  // the file type written into an output folder: "png" or "jpg"
+    ExistingOutput existing = ExistingOutput::keep;
     EditorCompositionInput composition;
     std::optional<int> maxSide;
     bool windowOffsetGiven = false;
@@ -88,7 +89,13 @@ const QList<RenderOption>& renderOptions() {
                          return QString();
                      },
                      QStringLiteral("output image: PNG, or JPEG (quality 92) when the name ends in .jpg or .jpeg;\n"
-                                    "a folder for several photos (made when missing)")});
+                                    "a folder (an existing one, a name ending in /, or any name for several photos;\n"
+                                    "made when missing) takes each photo as <name>.png")});
+        list.append({overwriteOption, QString(), [](const QString&, RenderJob& job) {
+                         job.existing = ExistingOutput::replace;
+                         return QString();
+                     },
+                     overwriteHelp});
         list.append({QStringLiteral("--format"), QStringLiteral("TYPE"), [](const QString& v, RenderJob& job) -> QString {
                          const QString type = v.toLower();
                          if (type != QLatin1String("png") && type != QLatin1String("jpg")) return QStringLiteral("unknown --format '%1' (one of: png, jpg)").arg(v);
@@ -165,7 +172,9 @@ QString help() {
                           "       tessivo-cli render PHOTO|FOLDER... -o FOLDER [OPTIONS]\n\n"
                           "Runs a photo through the composition the app saves. Several photos, or folders of photos, are\n"
                           "rendered on all cores into the output folder as <name>.png (or .jpg with --format jpg); a photo\n"
-                          "that fails is reported at the end and the exit status is 1. An input is never overwritten.\n\n"
+                          "that fails is reported at the end and the exit status is 1. An input is never overwritten, and\n"
+                          "another file only with --overwrite; else a taken name gets a free one (a-2.png), which is printed.\n"
+                          "'--' ends the options: every argument after it is a photo.\n\n"
                           "The output is the print's photo window,\n"
                           "as the app's paper shows it: a photo between 9:16 and 16:9 keeps its whole picture; a wider\n"
                           "one (a panorama) is cut to 16:9 and a taller one to 9:16, at --window-offset. A landscape\n"
@@ -179,7 +188,9 @@ QString help() {
 }
 
 // Parses the arguments into the job; returns an error text, empty when fine.
-QString parse(const QStringList& args, RenderJob& job) {
+QString parse(const QStringList& allArgs, RenderJob& job) {
+    const auto [args, afterOptions] = splitAtEndOfOptions(allArgs);
+    job.inputPaths << afterOptions;  // names after "--" are photos, even those starting with "-"
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
@@ -207,18 +218,18 @@ QString parse(const QStringList& args, RenderJob& job) {
 }
 
 
-// Renders one photo to one file; returns an error text, empty when fine. Runs on any thread.
-QString renderPhoto(const RenderJob& job, const QString& inputPath, const QString& outputPath) {
-    if (sameFile(inputPath, outputPath)) return QStringLiteral("the output %1 is the input photo; it is never overwritten").arg(outputPath);
+// Renders one photo to one file; returns the name written or an error text. Runs on any thread.
+WrittenOutput renderPhoto(const RenderJob& job, const QString& inputPath, const QString& outputPath) {
+    if (sameFile(inputPath, outputPath)) return {{}, QStringLiteral("the output %1 is the input photo; it is never overwritten").arg(outputPath)};
     const DecodeResult decoded = decodePhotoFile(inputPath);
-    if (!decoded.ok()) return decoded.error;
+    if (!decoded.ok()) return {{}, decoded.error};
     QImage source = decoded.image;
     if (job.maxSide) source = ImageComposer::downscaled(*job.maxSide, source);
     EditorCompositionInput composition = job.composition;
     composition.source = source;
     const QImage rendered = ImageComposer::composeEditedImage(composition);
-    if (rendered.isNull()) return QStringLiteral("rendering %1 produced no image").arg(inputPath);
-    return writeImage(rendered, outputPath);
+    if (rendered.isNull()) return {{}, QStringLiteral("rendering %1 produced no image").arg(inputPath)};
+    return writeImage(rendered, outputPath, job.existing);
 }
 
 // Several photos, a folder, or an output that is a folder: the output is a folder of pictures.
@@ -240,13 +251,17 @@ int runRender(const QStringList& args) {
             fail(problem);
             return 2;
         }
-        if (const QString error = renderPhoto(job, job.inputPaths.first(), job.outputPath); !error.isEmpty()) return fail(error);
+        const WrittenOutput written = renderPhoto(job, job.inputPaths.first(), job.outputPath);
+        if (!written.error.isEmpty()) return fail(written.error);
+        noteOtherName(job.outputPath, written);
         return 0;
     }
+    // The folder is made only once there is something to put in it.
+    const BatchPlan plan = planBatch(job.inputPaths, job.outputPath, job.folderFormat.isEmpty() ? QStringLiteral("png") : job.folderFormat,
+                                     job.existing);
+    if (!plan.error.isEmpty()) return fail(plan.error);
     if (!QDir().mkpath(job.outputPath) || !QFileInfo(job.outputPath).isDir())
         return fail(QStringLiteral("cannot make the output folder %1").arg(job.outputPath));
-    const BatchPlan plan = planBatch(job.inputPaths, job.outputPath, job.folderFormat.isEmpty() ? QStringLiteral("png") : job.folderFormat);
-    if (!plan.error.isEmpty()) return fail(plan.error);
     return runBatch(plan, [&job](const BatchItem& item) { return renderPhoto(job, item.input, item.output); }, batchParallelism());
 }
 

@@ -26,15 +26,23 @@ std::optional<std::vector<double>> parseNumbers(const QString& text, int minCoun
     return values;
 }
 
-int runSegment(const QStringList& args) {
+int runSegment(const QStringList& allArgs) {
     QString photoPath, outputPath, pointsText, boxText;
+    ExistingOutput existing = ExistingOutput::keep;
+    const auto [args, afterOptions] = splitAtEndOfOptions(allArgs);
+    for (const QString& a : afterOptions) {
+        if (!photoPath.isEmpty()) return fail(QStringLiteral("unexpected argument '%1'").arg(a), 2);
+        photoPath = a;
+    }
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> std::optional<QString> {
             if (i + 1 >= args.size()) return std::nullopt;
             return args[++i];
         };
-        if (a == QLatin1String("--points") || a == QLatin1String("-o") || a == QLatin1String("--box")) {
+        if (a == overwriteOption) {
+            existing = ExistingOutput::replace;
+        } else if (a == QLatin1String("--points") || a == QLatin1String("-o") || a == QLatin1String("--box")) {
             const auto v = value();
             if (!v) return fail(QStringLiteral("%1 needs a value").arg(a), 2);
             (a == QLatin1String("--points") ? pointsText : a == QLatin1String("-o") ? outputPath : boxText) = *v;
@@ -47,7 +55,7 @@ int runSegment(const QStringList& args) {
         }
     }
     if (photoPath.isEmpty() || outputPath.isEmpty() || pointsText.isEmpty())
-        return fail(QStringLiteral("usage: segment PHOTO --points x,y[;x,y…] [--box x0,y0,x1,y1] -o MASK"), 2);
+        return fail(QStringLiteral("usage: segment PHOTO --points x,y[;x,y…] [--box x0,y0,x1,y1] -o MASK [--overwrite]"), 2);
     if (const QString problem = outputFileProblem(outputPath); !problem.isEmpty()) return fail(problem, 2);
 
     std::vector<segmora::SamPoint> points;
@@ -67,7 +75,7 @@ int runSegment(const QStringList& args) {
     }
 
     const DecodeResult photo = decodePhotoFile(photoPath);
-    if (!photo.ok()) return fail(QStringLiteral("cannot read %1: %2").arg(photoPath, photo.error));
+    if (!photo.ok()) return fail(QStringLiteral("cannot read %1").arg(photo.error));
 
     segmora::SamModelRef ref;
     try {
@@ -86,8 +94,10 @@ int runSegment(const QStringList& args) {
         if (result.masks.empty()) return fail(QStringLiteral("the model returned no mask"));
         const QImage mask = segmora::alphaImage(result.masks.front(), photo.image.size());
         if (mask.isNull()) return fail(QStringLiteral("the model gave no mask"));
-        if (const QString error = writeImage(mask, outputPath); !error.isEmpty()) return fail(error);
-        std::printf("%s score=%.3f\n", qPrintable(outputPath), double(result.scores.front()));
+        const WrittenOutput written = writeImage(mask, outputPath, existing);
+        if (!written.error.isEmpty()) return fail(written.error);
+        noteOtherName(outputPath, written);
+        std::printf("%s score=%.3f\n", qPrintable(written.path), double(result.scores.front()));
         return 0;
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
@@ -95,14 +105,15 @@ int runSegment(const QStringList& args) {
 }
 
 QString help() {
-    return QStringLiteral("usage: tessivo-cli segment PHOTO --points x,y[;x,y…] [--box x0,y0,x1,y1] -o MASK\n\n"
+    return QStringLiteral("usage: tessivo-cli segment PHOTO --points x,y[;x,y…] [--box x0,y0,x1,y1] -o MASK [--overwrite]\n\n"
                           "Cuts out the subject under the points with MobileSAM and writes its mask (grey PNG, the photo's\n"
                           "size). The model files (mobile_sam_encoder.pt, mobile_sam_decoder.pt) go in one of:\n  %1\n\n")
                .arg(segmora::defaultModelDirectories().join(QStringLiteral("\n  "))) +
            optionLines({{QStringLiteral("--points P"), QStringLiteral("points in photo pixels separated by ';': x,y on the subject, x,y,0 on\n"
                                                                       "the background (x,y,1 is the same as x,y)")},
                         {QStringLiteral("--box B"), QStringLiteral("box around the subject in photo pixels: x0,y0,x1,y1")},
-                        {QStringLiteral("-o MASK"), QStringLiteral("output mask image")}});
+                        {QStringLiteral("-o MASK"), QStringLiteral("output mask image")},
+                        {overwriteOption, overwriteHelp}});
 }
 
 Registration reg({QStringLiteral("segment"),

@@ -10,6 +10,7 @@
 #include "segmentation/subject_recognizer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -46,14 +47,22 @@ QImage maskAtPhotoSize(const QImage& mask, QSize size) {
     return scaled;
 }
 
-int runSubjects(const QStringList& args) {
-    const QString usage = QStringLiteral("usage: subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|learned|classical|model]");
+int runSubjects(const QStringList& allArgs) {
+    const QString usage = QStringLiteral("usage: subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|learned|classical|model] [--overwrite]");
     QString photoPath, outputDir, strokeText;
     SubjectEngineKind engineKind = SubjectEngineKind::automatic;
+    ExistingOutput existing = ExistingOutput::keep;
     bool hasStroke = false;
+    const auto [args, afterOptions] = splitAtEndOfOptions(allArgs);
+    for (const QString& a : afterOptions) {
+        if (!photoPath.isEmpty()) return fail(QStringLiteral("unexpected argument '%1'").arg(a), 2);
+        photoPath = a;
+    }
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("-o") || a == QLatin1String("--stroke") || a == QLatin1String("--engine")) {
+        if (a == overwriteOption) {
+            existing = ExistingOutput::replace;
+        } else if (a == QLatin1String("-o") || a == QLatin1String("--stroke") || a == QLatin1String("--engine")) {
             if (i + 1 >= args.size()) return fail(QStringLiteral("%1 needs a value").arg(a), 2);
             const QString v = args[++i];
             if (a == QLatin1String("-o")) {
@@ -75,6 +84,8 @@ int runSubjects(const QStringList& args) {
         }
     }
     if (photoPath.isEmpty() || outputDir.isEmpty()) return fail(usage, 2);
+    if (const QFileInfo folder(outputDir); folder.exists() && !folder.isDir())
+        return fail(QStringLiteral("cannot write into %1: it is not a folder").arg(outputDir), 2);
     std::optional<QList<QPointF>> stroke;
     if (hasStroke) {
         stroke = parseStroke(strokeText);
@@ -82,7 +93,7 @@ int runSubjects(const QStringList& args) {
     }
 
     const DecodeResult decoded = decodePhotoFile(photoPath);
-    if (!decoded.ok()) return fail(QStringLiteral("cannot read %1: %2").arg(photoPath, decoded.error));
+    if (!decoded.ok()) return fail(QStringLiteral("cannot read %1").arg(decoded.error));
     const QImage photo = ImageComposer::normalizedOrientation(decoded.image);
 
     std::shared_ptr<ForegroundInstanceEngine> engine;
@@ -93,10 +104,8 @@ int runSubjects(const QStringList& args) {
     } else if (engineKind == SubjectEngineKind::learned) {
         engine = makeLearnedForegroundEngine();
         if (!engine)
-            return fail(QStringLiteral("the learned engine needs its model (tools/subject_model/install.sh puts it at %1)%2")
-                            .arg(defaultSalientModelPath(),
-                                 qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1") ? QStringLiteral("; TESSIVO_NO_MODELS=1 is set")
-                                                                                                 : QString()));
+            return fail(QStringLiteral("the learned engine needs its model: %1 (tools/subject_model/install.sh puts it at %2)")
+                            .arg(missingSalientModelReason(), defaultSalientModelPath()));
     } else {
         engine = makeForegroundInstanceEngine(engineKind);
     }
@@ -126,9 +135,10 @@ int runSubjects(const QStringList& args) {
     if (!QDir().mkpath(outputDir)) return fail(QStringLiteral("cannot create folder %1").arg(outputDir));
     const QDir dir(outputDir);
     for (qsizetype i = 0; i < subjects.size(); ++i) {
-        const QString name = QStringLiteral("subject-%1.png").arg(i + 1);
-        const QString error = writeImage(maskAtPhotoSize(subjects[i].mask, photo.size()), dir.filePath(name));
-        if (!error.isEmpty()) return fail(error);
+        const WrittenOutput written =
+            writeImage(maskAtPhotoSize(subjects[i].mask, photo.size()), dir.filePath(QStringLiteral("subject-%1.png").arg(i + 1)), existing);
+        if (!written.error.isEmpty()) return fail(written.error);
+        const QString name = QFileInfo(written.path).fileName();  // the name used: "subject-1-2.png" when subject-1.png was taken
         const QRectF& b = subjects[i].bounds;
         const QRect px(int(std::floor(b.left() * photo.width())), int(std::floor(b.top() * photo.height())),
                        int(std::lround(b.width() * photo.width())), int(std::lround(b.height() * photo.height())));
@@ -139,15 +149,19 @@ int runSubjects(const QStringList& args) {
 }
 
 QString help() {
-    return QStringLiteral("usage: tessivo-cli subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|learned|classical|model]\n\n"
+    return QStringLiteral("usage: tessivo-cli subjects PHOTO -o DIR [--stroke x,y;x,y;...] [--engine auto|learned|classical|model]\n"
+                          "                            [--overwrite]\n\n"
                           "Finds the subjects of a photo as the editor does and writes one 8-bit mask per subject\n"
-                          "(subject-1.png, subject-2.png, ... at the photo's size), one line per subject with its bounds.\n\n") +
+                          "(subject-1.png, subject-2.png, ... at the photo's size), one line per subject with its bounds.\n"
+                          "A mask never replaces a file of the folder unless --overwrite is given: a taken name gets a\n"
+                          "free one (subject-1-2.png), which its line names. '--' ends the options.\n\n") +
            optionLines({{QStringLiteral("-o DIR"), QStringLiteral("folder for the masks (created when missing)")},
                         {QStringLiteral("--stroke POINTS"),
                          QStringLiteral("a brushed stroke in photo pixels, \"x,y;x,y;...\": only the subject under it is found")},
                         {QStringLiteral("--engine ENGINE"),
                          QStringLiteral("auto (default: learned when its model is installed, else model when FastSAM is, else classical), "
-                                        "learned, classical or model")}});
+                                        "learned, classical or model")},
+                        {overwriteOption, overwriteHelp}});
 }
 
 Registration reg({QStringLiteral("subjects"),

@@ -1,20 +1,13 @@
-// tessivo-cli's entry: the command registry, the usage text, the shared helpers of cli.h, and
-// dispatch of the first argument to its command.
+// tessivo-cli's entry: the command registry, the usage text, the shared helpers of cli.h (those of
+// output files are in output_files.cpp), and dispatch of the first argument to its command.
 #include "cli.h"
 
 #include "core/memory.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
-#include <QSaveFile>
-#include <QStorageInfo>
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace tessivo::cli {
 
@@ -34,54 +27,10 @@ int fail(const QString& message, int code) {
     return code;
 }
 
-QString outputFileProblem(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists()) {
-        if (info.isDir()) return QStringLiteral("cannot write %1: it is a folder").arg(path);
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-            return QStringLiteral("cannot write %1: not a regular file (a device, FIFO or socket is never replaced)").arg(path);
-        return {};
-    }
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir()) return QStringLiteral("cannot write %1: there is no folder %2").arg(path, info.absolutePath());
-    return {};
-}
-
-QString writeImage(const QImage& image, const QString& path) {
-    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty()) format = "png";
-    if (!QImageWriter::supportedImageFormats().contains(format))
-        return QStringLiteral("cannot write '%1' files (%2)").arg(QString::fromLatin1(format), path);
-    if (const QString problem = outputFileProblem(path); !problem.isEmpty()) return problem;
-    // Encoded in memory first: the codec's errors and the disk's stay apart (a codec writing straight
-    // to a full disk reports only "Unknown error").
-    QByteArray encoded;
-    {
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format);
-        const bool jpeg = format == "jpg" || format == "jpeg";
-        if (jpeg) writer.setQuality(92);
-        if (!writer.write(jpeg ? image.convertToFormat(QImage::Format_RGB32) : image))
-            return QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString());
-    }
-    QSaveFile file(path);
-    // Qt's save file reports a full disk as "Unknown error": the free space tells.
-    const auto writeError = [&] {
-        const QStorageInfo storage(QFileInfo(path).absolutePath());
-        const bool full = file.error() == QFileDevice::ResourceError || (storage.isValid() && storage.bytesAvailable() < encoded.size());
-        return QStringLiteral("cannot write %1: %2").arg(path, full ? QStringLiteral("the disk is full") : file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly)) return writeError();
-    if (file.write(encoded) != encoded.size() || !file.flush()) {
-        const QString error = writeError();
-        file.cancelWriting();
-        file.commit();  // drops the temporary file
-        return error;
-    }
-    if (!file.commit()) return writeError();
-    return {};
+SplitArguments splitAtEndOfOptions(const QStringList& args) {
+    const qsizetype end = args.indexOf(QStringLiteral("--"));
+    if (end < 0) return {args, {}};
+    return {args.mid(0, end), args.mid(end + 1)};
 }
 
 QString optionLines(const QList<QPair<QString, QString>>& optionsAndTexts) {
@@ -135,9 +84,10 @@ void dropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
     previousHandler(type, context, message);
 }
 
-// A help request for the command: "--help" anywhere, or "-h" first.
+// A help request for the command: "--help" anywhere before "--", or "-h" first.
 bool asksForHelp(const QStringList& args) {
-    return args.contains(QLatin1String("--help")) || (!args.isEmpty() && args.first() == QLatin1String("-h"));
+    const QStringList options = tessivo::cli::splitAtEndOfOptions(args).options;
+    return options.contains(QLatin1String("--help")) || (!options.isEmpty() && options.first() == QLatin1String("-h"));
 }
 
 }  // namespace

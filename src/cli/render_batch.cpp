@@ -52,7 +52,7 @@ bool sameFile(const QString& a, const QString& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-BatchPlan planBatch(const QStringList& inputs, const QString& outputDir, const QString& suffix) {
+BatchPlan planBatch(const QStringList& inputs, const QString& outputDir, const QString& suffix, ExistingOutput existing) {
     BatchPlan plan;
     QStringList photos;
     for (const QString& input : inputs) {
@@ -76,17 +76,21 @@ BatchPlan planBatch(const QStringList& inputs, const QString& outputDir, const Q
         return plan;
     }
     QSet<QString> taken;
+    const auto takenInRun = [&taken](const QString& name) { return taken.contains(QDir::cleanPath(QFileInfo(name).absoluteFilePath())); };
     for (const QString& photo : photos) {
         const QString base = QFileInfo(photo).completeBaseName();
-        QString output = QDir(outputDir).filePath(base + QLatin1Char('.') + suffix);
-        for (int n = 2; taken.contains(QDir::cleanPath(QFileInfo(output).absoluteFilePath())); ++n)
-            output = QDir(outputDir).filePath(QStringLiteral("%1-%2.%3").arg(base).arg(n).arg(suffix));
-        taken.insert(QDir::cleanPath(QFileInfo(output).absoluteFilePath()));
+        const QString first = QDir(outputDir).filePath(base + QLatin1Char('.') + suffix);
+        QString output = first;
+        for (int n = 2; takenInRun(output); ++n) output = QDir(outputDir).filePath(QStringLiteral("%1-%2.%3").arg(base).arg(n).arg(suffix));
         const auto input = std::find_if(photos.begin(), photos.end(), [&](const QString& p) { return sameFile(p, output); });
         if (input != photos.end()) {
+            taken.insert(QDir::cleanPath(QFileInfo(output).absoluteFilePath()));
             plan.refused.append({photo, QStringLiteral("its output %1 would replace the input %2").arg(output, *input)});
             continue;
         }
+        // A name taken in the folder is kept unless the user asked to replace it.
+        if (existing == ExistingOutput::keep) output = freeOutputName(first, takenInRun);
+        taken.insert(QDir::cleanPath(QFileInfo(output).absoluteFilePath()));
         plan.items.append({photo, output});
     }
     return plan;
@@ -99,15 +103,19 @@ int batchParallelism() {
     return parallel;
 }
 
-int runBatch(const BatchPlan& plan, const std::function<QString(const BatchItem&)>& render, int parallel) {
+int runBatch(const BatchPlan& plan, const std::function<WrittenOutput(const BatchItem&)>& render, int parallel) {
     const bool terminal = ::isatty(::fileno(stdout));
     const qsizetype total = plan.items.size() + plan.refused.size();
     QList<BatchItem> failures = plan.refused;
     qsizetype done = plan.refused.size(), next = 0, running = 0;
     QEventLoop loop;
 
+    // `item.output` is the name written.
     const auto report = [&](const BatchItem& item, const QString& error) {
         if (terminal) {
+            // A picture that went to another name than its photo's (taken, or shared in the run) is named on its own line.
+            if (error.isEmpty() && QFileInfo(item.output).completeBaseName() != QFileInfo(item.input).completeBaseName())
+                std::printf("\r\033[Krendered %s -> %s\n", qPrintable(item.input), qPrintable(item.output));
             std::printf("\r\033[K[%lld/%lld] %s%s", qlonglong(done), qlonglong(total), qPrintable(QFileInfo(item.input).fileName()),
                         failures.isEmpty() ? "" : qPrintable(QStringLiteral("  (%1 failed)").arg(failures.size())));
         } else if (error.isEmpty()) {
@@ -126,12 +134,12 @@ int runBatch(const BatchPlan& plan, const std::function<QString(const BatchItem&
             const BatchItem item = plan.items[next++];
             ++running;
             runDetached(TaskPriority::userInitiated, [&, item] {
-                const QString error = render(item);
-                applyOn(QCoreApplication::instance(), [&, item, error] {
+                const WrittenOutput written = render(item);
+                applyOn(QCoreApplication::instance(), [&, item, written] {
                     --running;
                     ++done;
-                    if (!error.isEmpty()) failures.append({item.input, error});
-                    report(item, error);
+                    if (!written.error.isEmpty()) failures.append({item.input, written.error});
+                    report({item.input, written.error.isEmpty() ? written.path : item.output}, written.error);
                     if (done == total) loop.quit();
                     else startNext();
                 });

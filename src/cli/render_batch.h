@@ -2,7 +2,10 @@
 // tessivo-cli render over many photos: the photos of the inputs (files, and the photos of folders),
 // where each one's picture goes in the output folder, and the run itself: several photos at a time
 // on all cores, a progress line on a terminal (a plain line per photo otherwise), past a photo that
-// fails, with the failures listed at the end. No output ever replaces an input.
+// fails, with the failures listed at the end. No output ever replaces an input, nor another file
+// unless the user asks.
+#include "cli.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,15 +29,15 @@ bool sameFile(const QString& a, const QString& b);
 
 // The files of `inputs` in order, then the photos of each folder (files whose suffix names a format
 // the decoder reads; not recursive), sorted by name. Each output is "<outputDir>/<base name>.<suffix>",
-// "-2", "-3", … added when two photos share a base name. An output that is one of the inputs is
-// refused.
-BatchPlan planBatch(const QStringList& inputs, const QString& outputDir, const QString& suffix);
+// "-2", "-3", … added when two photos share a base name or, unless `existing` replaces, when the name
+// is taken in the folder. An output that is one of the inputs is refused.
+BatchPlan planBatch(const QStringList& inputs, const QString& outputDir, const QString& suffix, ExistingOutput existing);
 
 // How many photos render at once: one per core, fewer when memory would not hold them.
 int batchParallelism();
 
-// Renders every item, `parallel` at a time; `render` returns an error text (empty when fine) and
+// Renders every item, `parallel` at a time; `render` returns the name written or an error text and
 // runs on worker threads. Returns the exit code: 0 when every photo rendered, 1 otherwise.
-int runBatch(const BatchPlan& plan, const std::function<QString(const BatchItem&)>& render, int parallel);
+int runBatch(const BatchPlan& plan, const std::function<WrittenOutput(const BatchItem&)>& render, int parallel);
 
 }  // namespace tessivo::cli

@@ -16,6 +16,7 @@
 #include "cli.h"
 #include "document/catalog.h"
 #include "render/assets/assets.h"
+#include "core/stored_files.h"
 #include "render/io/photo_decoding.h"
 
 #include <QFileInfo>
@@ -84,9 +85,10 @@ QString applySticker(const QString& value, EditorCompositionInput& input) {
     if (what.isEmpty()) return QStringLiteral("--sticker needs a built-in sticker name or an image file");
 
     PhotoSticker sticker = placedSticker(int(input.stickers.size()));
-    if (QFileInfo(what).isFile()) {
+    // Anything with the name (a FIFO or a broken link too) is read as a file, which says what is wrong with it.
+    if (QFileInfo::exists(what) || isSymbolicLink(what)) {
         const DecodeResult decoded = decodePhotoFile(what);
-        if (!decoded.ok()) return QStringLiteral("cannot use sticker file %1: %2").arg(what, decoded.error);
+        if (!decoded.ok()) return QStringLiteral("cannot use sticker file %1").arg(decoded.error);
         sticker.imageOverride = decoded.image;
         sticker.kind = StickerKind::builtIn(QFileInfo(what).completeBaseName());
     } else if (Assets::exists(what)) {
@@ -120,7 +122,7 @@ QString applyColor(const QString& value, EditorCompositionInput& input) {
 
 QString applyMask(const QString& value, EditorCompositionInput& input) {
     const DecodeResult decoded = decodePhotoFile(value);
-    if (!decoded.ok()) return QStringLiteral("cannot use mask %1: %2").arg(value, decoded.error);
+    if (!decoded.ok()) return QStringLiteral("cannot use mask %1").arg(decoded.error);
     // Transparent areas of a mask with alpha count as background.
     QImage mask(decoded.image.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::black);

@@ -1,5 +1,5 @@
-// Stored files: reads that refuse links, special files and oversized files; links renamed aside;
-// atomic writes of fresh files.
+// Safe reads of regular files (stored files and the user's own), refusing special and oversized
+// files (stored files also links); links renamed aside; atomic writes of fresh files.
 #include "stored_files.h"
 
 #include <QDateTime>
@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,54 +26,96 @@ bool nameTaken(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-}  // namespace
+QString missingReason(const QString& path) {
+    return isSymbolicLink(path) ? QStringLiteral("a symbolic link to a missing file") : QStringLiteral("no such file");
+}
 
-StoredFileRead readStoredFile(const QString& path, qint64 maximumBytes) {
+QString errorReason(int error, const QString& path, bool followLinks) {
+    if (error == ENOENT || error == ENOTDIR) return missingReason(path);
+    if (error == ELOOP) return followLinks ? QStringLiteral("a loop of symbolic links") : QStringLiteral("a symbolic link");
+    if (error == EACCES) return QStringLiteral("permission denied");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString notRegularReason(mode_t mode) {
+    return S_ISDIR(mode) ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file (a FIFO, device or socket is not read)");
+}
+
+// Opens without blocking on a FIFO (O_NONBLOCK), checks the open file is a regular one within the
+// limit, and reads it to its end, never past the limit. With `followLinks` false a link in the last
+// step is not followed.
+StoredFileRead readRegularFile(const QString& path, qint64 maximumBytes, bool followLinks) {
+    using Status = StoredFileRead::Status;
     StoredFileRead result;
-    if (path.isEmpty()) return result;
-    // No link is followed in the last step, and a FIFO does not block the open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        result.status = errno == ENOENT || errno == ENOTDIR ? StoredFileRead::Status::missing
-                        : errno == ELOOP                     ? StoredFileRead::Status::link
-                                                             : StoredFileRead::Status::unreadable;
+    const auto failed = [&result](Status status, const QString& reason) {
+        result.status = status;
+        result.reason = reason;
+        result.bytes.clear();
         return result;
+    };
+    if (path.isEmpty()) return failed(Status::missing, QStringLiteral("no file name"));
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        const int error = errno;
+        const Status status = error == ENOENT || error == ENOTDIR ? Status::missing : error == ELOOP ? Status::link : Status::unreadable;
+        return failed(status, errorReason(error, path, followLinks));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         ::close(fd);
-        result.status = StoredFileRead::Status::unreadable;
-        return result;
+        return failed(Status::unreadable, QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        result.status = StoredFileRead::Status::notRegular;
-        return result;
+        return failed(Status::notRegular, notRegularReason(info.st_mode));
     }
+    const auto tooLarge = [&](qint64 size) {
+        return failed(Status::tooLarge, QStringLiteral("the file is too large (%1 MB; at most %2 MB)")
+                                            .arg(size / (1024 * 1024))
+                                            .arg(maximumBytes / (1024 * 1024)));
+    };
     if (info.st_size > maximumBytes) {
         ::close(fd);
-        result.status = StoredFileRead::Status::tooLarge;
-        return result;
+        return tooLarge(info.st_size);
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        result.status = StoredFileRead::Status::unreadable;
-        return result;
+    // Read to the end; a file that grew since it was measured is still read no further than the limit.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maximumBytes) break;
+            bytes.resize(qsizetype(std::min<qint64>(maximumBytes + 1, std::max<qint64>(2 * filled, 64 * 1024))));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return failed(Status::unreadable, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        if (got == 0) break;
+        filled += got;
     }
-    // A file that grew since it was measured is still read no further than the limit.
-    QByteArray bytes = file.read(maximumBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.status = StoredFileRead::Status::unreadable;
-        return result;
-    }
-    if (bytes.size() > maximumBytes) {
-        result.status = StoredFileRead::Status::tooLarge;
-        return result;
-    }
-    result.status = StoredFileRead::Status::ok;
+    ::close(fd);
+    if (filled > maximumBytes) return tooLarge(filled);
+    bytes.truncate(qsizetype(filled));
+    result.status = Status::ok;
     result.bytes = std::move(bytes);
     return result;
+}
+
+}  // namespace
+
+StoredFileRead readStoredFile(const QString& path, qint64 maximumBytes) { return readRegularFile(path, maximumBytes, false); }
+
+StoredFileRead readUserFile(const QString& path, qint64 maximumBytes) { return readRegularFile(path, maximumBytes, true); }
+
+QString userFileProblem(const QString& path) {
+    if (path.isEmpty()) return QStringLiteral("no file name");
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return errorReason(errno, path, true);
+    return S_ISREG(info.st_mode) ? QString() : notRegularReason(info.st_mode);
 }
 
 bool isSymbolicLink(const QString& path) {

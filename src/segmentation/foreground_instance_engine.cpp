@@ -3,6 +3,7 @@
 
 #include "classical_segmentation.h"
 #include "extended_imgproc.h"
+#include "salient_model.h"
 #include "core/log.h"
 #include "segmentation/segmora/fast_sam_session.h"
 
@@ -164,6 +165,15 @@ const QStringList kDetectorNames{QStringLiteral("FastSAM-s"), QStringLiteral("Fa
 
 }  // namespace
 
+void sayWhichSubjectEngineServes(QtMsgType type, const QString& line) {
+    static std::once_flag said;
+    std::call_once(said, [&] {
+        if (line.isEmpty()) return;
+        if (type == QtWarningMsg) qWarning("%s", qPrintable(line));
+        else qInfo("%s", qPrintable(line));
+    });
+}
+
 std::unique_ptr<ForegroundInstanceEngine> makeClassicalForegroundEngine() { return std::make_unique<ClassicalForegroundEngine>(); }
 
 std::unique_ptr<ForegroundInstanceEngine> makeModelForegroundEngine() {
@@ -190,15 +200,15 @@ std::unique_ptr<ForegroundInstanceEngine> makeForegroundInstanceEngine(SubjectEn
     if (requested == SubjectEngineKind::automatic || requested == SubjectEngineKind::learned) engine = makeLearnedForegroundEngine();
     if (!engine && requested != SubjectEngineKind::classical) engine = makeModelForegroundEngine();
     if (!engine) engine = makeClassicalForegroundEngine();
-    // Which engine finds subjects is said once per process, plainly.
-    static std::once_flag said;
-    std::call_once(said, [&] {
-        const QString why = engine->kind() != SubjectEngineKind::classical ? QString()
-                            : qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")
-                                ? QStringLiteral(" (TESSIVO_NO_MODELS=1)")
-                                : requested == SubjectEngineKind::classical ? QString() : QStringLiteral(" (no subject model is installed)");
-        qInfo("Subjects are found by the %s engine%s", qPrintable(subjectEngineKindName(engine->kind())), qPrintable(why));
-    });
+    // Which engine finds subjects is said once per process, plainly; the learned engine says so
+    // itself once its model has loaded (a model that cannot be used says that instead).
+    if (engine->kind() != SubjectEngineKind::learned) {
+        const QString missing = missingSalientModelReason();
+        const QString why = engine->kind() != SubjectEngineKind::classical || requested == SubjectEngineKind::classical || missing.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" (%1)").arg(missing);
+        sayWhichSubjectEngineServes(QtInfoMsg, QStringLiteral("Subjects are found by the %1 engine%2").arg(subjectEngineKindName(engine->kind()), why));
+    }
     return engine;
 }
 

@@ -96,4 +96,9 @@ std::unique_ptr<ForegroundInstanceEngine> makeLearnedForegroundEngine(const QStr
 // which engine serves.
 std::unique_ptr<ForegroundInstanceEngine> makeForegroundInstanceEngine(SubjectEngineKind requested = SubjectEngineKind::automatic);
 
+// For the engines: says which engine serves, once per process (the first line said is the only
+// one; an empty line says nothing and leaves nothing more to say). The learned engine says it only
+// once its network has drawn a map; a model that cannot be used says that instead.
+void sayWhichSubjectEngineServes(QtMsgType type, const QString& line);
+
 }  // namespace tessivo

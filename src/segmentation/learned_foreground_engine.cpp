@@ -110,7 +110,10 @@ public:
 private:
     // Said once; the classical engine answers from now on.
     void warnFallback(const SalientModelError& e) {
-        std::call_once(warned_, [&] { qWarning("%s; subjects are found by the classical engine", e.what()); });
+        std::call_once(warned_, [&] {
+            qWarning("%s; subjects are found by the classical engine", e.what());
+            sayWhichSubjectEngineServes(QtWarningMsg, {});  // said: no "learned" line may follow
+        });
     }
 
     // The map of the photo: the kept one when the photo is the one last asked about (at any size),
@@ -129,6 +132,8 @@ private:
             warnFallback(e);
             return {};
         }
+        // Said once the network has drawn a map: a model that loads but fails on photos never claims to serve.
+        sayWhichSubjectEngineServes(QtInfoMsg, QStringLiteral("Subjects are found by the learned engine"));
         std::lock_guard lock(mutex_);
         key_ = key;
         probability_ = probability;

@@ -1,9 +1,9 @@
 // Finds the installed salient-object model, loads the DNN module on first use and runs the network.
 #include "salient_model.h"
 
+#include "core/stored_files.h"
 #include "segmentation/segmora/module_loader.h"
 
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtGlobal>
 
@@ -79,8 +79,18 @@ std::optional<QString> installedSalientModelPath() {
     if (qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")) return std::nullopt;
     const QString overridden = qEnvironmentVariable("TESSIVO_SUBJECT_MODEL");
     const QString path = overridden.isEmpty() ? defaultSalientModelPath() : overridden;
-    if (!QFileInfo(path).isFile()) return std::nullopt;
+    if (!userFileProblem(path).isEmpty()) return std::nullopt;
     return path;
+}
+
+QString missingSalientModelReason() {
+    if (qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")) return QStringLiteral("TESSIVO_NO_MODELS=1");
+    const QString overridden = qEnvironmentVariable("TESSIVO_SUBJECT_MODEL");
+    const QString path = overridden.isEmpty() ? defaultSalientModelPath() : overridden;
+    const QString problem = userFileProblem(path);
+    if (problem.isEmpty()) return {};
+    if (!overridden.isEmpty()) return QStringLiteral("TESSIVO_SUBJECT_MODEL names %1: %2").arg(path, problem);
+    return QStringLiteral("no subject model is installed at %1").arg(path);
 }
 
 cv::Size SalientObjectModel::inputSize(cv::Size photo) {

@@ -56,6 +56,9 @@ public:
 // the user's cache folder ("<cache>/Tessivo/models/salient_isnet_fp32.onnx"). None when the file is
 // missing or TESSIVO_NO_MODELS=1.
 std::optional<QString> installedSalientModelPath();
+// Why installedSalientModelPath() has none, in words naming the file looked for ("TESSIVO_SUBJECT_MODEL
+// names /x.onnx: no such file"); empty when it has one.
+QString missingSalientModelReason();
 // Where tools/subject_model/install.sh puts the model.
 QString defaultSalientModelPath();
 

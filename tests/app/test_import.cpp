@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QMutex>
+#include <sys/stat.h>
 
 using namespace tessivo;
 using namespace std::chrono_literals;
@@ -37,6 +39,37 @@ QByteArray encoded(const QImage& image, const char* format, QImageIOHandler::Tra
     writer.write(image);
     return bytes;
 }
+
+// The warnings logged while it lives, from any thread.
+class WarningLog {
+public:
+    WarningLog() {
+        active() = this;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtWarningMsg) return;
+            WarningLog* log = active();
+            QMutexLocker lock(&log->mutex_);
+            log->lines_ << message;
+        });
+    }
+    ~WarningLog() {
+        qInstallMessageHandler(previous_);
+        active() = nullptr;
+    }
+    QStringList lines() {
+        QMutexLocker lock(&mutex_);
+        return lines_;
+    }
+
+private:
+    static WarningLog*& active() {
+        static WarningLog* log = nullptr;
+        return log;
+    }
+    QtMessageHandler previous_ = nullptr;
+    QMutex mutex_;
+    QStringList lines_;
+};
 
 class ImportTest : public StoreTest {
 protected:
@@ -130,4 +163,37 @@ TEST_F(ImportTest, OpeningAPhotoFileAtStartUp) {
     ASSERT_TRUE(waitUntil([&] { return store->toastVisible(); }));
     EXPECT_EQ(store->toastMessageKey(), "media.import.failed");
     EXPECT_EQ(store->sourceImage().size(), QSize(300, 200)) << "the open photo stays";
+}
+
+// A photo that cannot be opened shows the toast, and the log says which file and why; a FIFO or a
+// device that never ends is refused without being read.
+TEST_F(ImportTest, APhotoThatCannotBeOpenedIsNamedInTheLogWithTheReason) {
+    const QString fifo = dir.filePath("f.jpg"), junk = dir.filePath("junk.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("junk");
+    file.close();
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {QStringLiteral("/dev/zero"), "not a regular file"},
+        {junk, "not an image"},
+        {dir.filePath("missing.jpg"), "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        WarningLog log;
+        store->hideToast();
+        store->importPhotoFile(c.path);
+        ASSERT_TRUE(waitUntil([&] { return store->toastVisible(); }));
+        EXPECT_EQ(store->toastMessageKey(), "media.import.failed");
+        const QStringList lines = log.lines();
+        const bool named = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.contains(c.path) && line.contains(QLatin1String(c.reason));
+        });
+        EXPECT_TRUE(named) << lines.join('\n').toStdString();
+    }
 }

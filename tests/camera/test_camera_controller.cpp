@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tessivo;
 using namespace tessivo::test;
@@ -70,21 +71,40 @@ TEST(CameraController, CapturesAreRefusedUnlessReadyAndOnlyTheActiveOneIsPublish
     EXPECT_FALSE(camera.captureFailureToken());
 }
 
+// A source file that is no photo, a FIFO (never opened, so nothing waits for a writer) or a device
+// that never ends (never read) leaves the camera unavailable with the reason.
 TEST(CameraController, UnusableSourceMakesTheCameraUnavailable) {
     QTemporaryDir dir;
     QFile text(dir.filePath("notes.jpg"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a photo at all\n");
     text.close();
-    CameraRig rig;
-    rig.options.image = QImage();
-    rig.options.path = text.fileName();
-    CameraController camera(rig.factory(), rig.clock);
-    camera.start();
-    rig.advance(camera.captureService(), 100);
-    EXPECT_TRUE(camera.isUnavailable());
-    EXPECT_FALSE(camera.isReady());
-    EXPECT_FALSE(camera.isCaptureReady());
+    const QString fifo = dir.filePath("f.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {text.fileName(), "neither a photo nor a video"},
+        {fifo, "not a regular file"},
+        {QStringLiteral("/dev/zero"), "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        CameraRig rig;
+        rig.options.image = QImage();
+        rig.options.path = c.path;
+        FileCaptureDevice device(rig.options, rig.control);
+        EXPECT_FALSE(device.open(QStringLiteral("file:back")));
+        EXPECT_TRUE(device.sourceError().contains(c.reason)) << device.sourceError().toStdString();
+        EXPECT_TRUE(device.sourceError().contains(c.path)) << device.sourceError().toStdString();
+        CameraController camera(rig.factory(), rig.clock);
+        camera.start();
+        rig.advance(camera.captureService(), 100);
+        EXPECT_TRUE(camera.isUnavailable());
+        EXPECT_FALSE(camera.isReady());
+        EXPECT_FALSE(camera.isCaptureReady());
+    }
 }
 
 TEST(FilterThumbnails, EveryFilterOfTheUnfilteredPicture) {

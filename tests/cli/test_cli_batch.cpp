@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -122,4 +123,5 @@ TEST_F(CliBatch, FailsClearlyWithoutPhotosOrFolder) {
         EXPECT_NE(r.exitCode, 0) << c.message;
         EXPECT_TRUE(r.errors.contains(QLatin1String(c.message))) << c.message << " — got: " << r.errors.toStdString();
     }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out"))) << "a run with nothing to render makes no output folder";
 }

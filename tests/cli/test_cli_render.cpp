@@ -96,8 +96,8 @@ TEST_F(CliRender, rendersEveryFilterAsTheLibraryDoes) {
                 << "at " << probes[i].x() << "," << probes[i].y() << ": " << qPrintable(got.name()) << ", recorded " << c.expected[i];
         }
     }
-    // Mono alone really is grey.
-    ASSERT_EQ(runCli({input, "-o", dir.filePath("mono.png"), "--filter", "mono"}).exitCode, 0);
+    // Mono alone really is grey (over the picture above: replacing it is asked for).
+    ASSERT_EQ(runCli({input, "-o", dir.filePath("mono.png"), "--filter", "mono", "--overwrite"}).exitCode, 0);
     const QImage mono(dir.filePath("mono.png"));
     const QRgb p = mono.pixel(40, 100);
     EXPECT_EQ(qRed(p), qGreen(p));
@@ -137,7 +137,7 @@ TEST_F(CliRender, printsThePartOfThePanoramaChosen) {
     };
     for (const auto& c : cases) {
         const QString out = dir.filePath("print.png");
-        const CliRun r = runCli(QStringList{panorama, "-o", out} + c.options);
+        const CliRun r = runCli(QStringList{panorama, "-o", out, "--overwrite"} + c.options);
         ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
         const QImage printed(out);
         EXPECT_EQ(printed.size(), c.size) << c.options.join(' ').toStdString();

@@ -24,8 +24,8 @@ QByteArray encode(const QImage& image, const char* format) {
 }
 
 // An EXIF block (TIFF header and IFD0, no "Exif" marker) whose orientation tag says `orientation`,
-// little- or big-endian.
-QByteArray exifBlock(quint16 orientation, bool bigEndian) {
+// little- or big-endian, followed by `padding` bytes (as a large preview or maker note would be).
+QByteArray exifBlock(quint16 orientation, bool bigEndian, qsizetype padding = 0) {
     QByteArray tiff(8 + 2 + 12 + 4, '\0');
     auto put16 = [&](int at, quint16 v) { bigEndian ? qToBigEndian(v, tiff.data() + at) : qToLittleEndian(v, tiff.data() + at); };
     auto put32 = [&](int at, quint32 v) { bigEndian ? qToBigEndian(v, tiff.data() + at) : qToLittleEndian(v, tiff.data() + at); };
@@ -37,7 +37,7 @@ QByteArray exifBlock(quint16 orientation, bool bigEndian) {
     put16(12, 3);       // SHORT
     put32(14, 1);
     put16(18, orientation);
-    return tiff;
+    return tiff + QByteArray(padding, '\x5a');
 }
 
 // A JPEG with the EXIF block in an APP1 segment.
@@ -49,10 +49,10 @@ QByteArray jpegWithOrientation(const QImage& image, quint16 orientation) {
     return jpeg.left(2) + QByteArray("\xff\xe1", 2) + length + payload + jpeg.mid(2);
 }
 
-// A PNG with the EXIF block (big-endian) in an eXIf chunk before the image data.
-QByteArray pngWithOrientation(const QImage& image, quint16 orientation) {
+// A PNG with the EXIF block in an eXIf chunk before the image data.
+QByteArray pngWithExif(const QImage& image, const QByteArray& exif) {
     const QByteArray png = encode(image, "png");
-    const QByteArray body = "eXIf" + exifBlock(orientation, true);
+    const QByteArray body = "eXIf" + exif;
     QByteArray chunk(4, '\0');
     qToBigEndian<quint32>(quint32(body.size() - 4), chunk.data());
     chunk += body;
@@ -63,8 +63,10 @@ QByteArray pngWithOrientation(const QImage& image, quint16 orientation) {
     return png.left(afterHeader) + chunk + png.mid(afterHeader);
 }
 
+QByteArray pngWithOrientation(const QImage& image, quint16 orientation) { return pngWithExif(image, exifBlock(orientation, true)); }
+
 // A WebP in the extended layout: a VP8X chunk announcing EXIF, the image, then an EXIF chunk.
-QByteArray webpWithOrientation(const QImage& image, quint16 orientation) {
+QByteArray webpWithExif(const QImage& image, const QByteArray& exif) {
     const QByteArray simple = encode(image, "webp");
     auto chunk = [](const char* fourCC, QByteArray data) {
         QByteArray c(fourCC, 4);
@@ -77,11 +79,13 @@ QByteArray webpWithOrientation(const QImage& image, quint16 orientation) {
     vp8x[0] = 0x08;  // EXIF present
     qToLittleEndian<quint32>(quint32(image.width() - 1), vp8x.data() + 4);
     qToLittleEndian<quint32>(quint32(image.height() - 1), vp8x.data() + 7);
-    const QByteArray chunks = chunk("VP8X", vp8x.left(10)) + simple.mid(12) + chunk("EXIF", exifBlock(orientation, false));
+    const QByteArray chunks = chunk("VP8X", vp8x.left(10)) + simple.mid(12) + chunk("EXIF", exif);
     QByteArray riffSize(4, '\0');
     qToLittleEndian<quint32>(quint32(4 + chunks.size()), riffSize.data());
     return "RIFF" + riffSize + "WEBP" + chunks;
 }
+
+QByteArray webpWithOrientation(const QImage& image, quint16 orientation) { return webpWithExif(image, exifBlock(orientation, false)); }
 
 }  // namespace
 
@@ -135,6 +139,25 @@ TEST(PhotoDecoding, appliesTheExifOrientation) {
             EXPECT_LT(qGray(r.image.pixel(c.darkCorner)), 60) << format.name << " " << c.orientation;
             EXPECT_EQ(pendingOrientation(r.image), 1);
         }
+    }
+}
+
+// An EXIF block of several megabytes (a large preview after the first directory) still turns the
+// photo upright.
+TEST(PhotoDecoding, readsTheOrientationOfALargeExifBlock) {
+    const QImage photo = test::gradientPhoto(60, 40);
+    const qsizetype padding = 2 * 1024 * 1024;
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"png", pngWithExif(photo, exifBlock(6, true, padding))},
+        {"webp", webpWithExif(photo, exifBlock(6, false, padding))},
+    };
+    for (const auto& c : cases) {
+        const DecodeResult r = decodePhoto(c.file);
+        ASSERT_TRUE(r.ok()) << c.name << " " << qPrintable(r.error);
+        EXPECT_EQ(r.image.size(), QSize(40, 60)) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <libexif/exif-data.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -12,7 +13,8 @@ namespace tessivo {
 
 namespace {
 
-// EXIF blocks are a few kilobytes; a larger one is not looked into.
+// EXIF blocks are a few kilobytes. Of a larger one (a big preview or maker note) only the start is
+// read: the orientation lives in the first directory, which writers put right after the header.
 constexpr size_t kMaximumExifBytes = 1 << 20;
 
 quint32 bigEndian32(const uchar* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]); }
@@ -21,7 +23,8 @@ quint32 bigEndian32(const uchar* p) { return quint32(p[0]) << 24 | quint32(p[1])
 // "Exif\0\0" marker in front.
 int orientationFromExif(const uchar* block, size_t size) {
     static const uchar marker[] = {'E', 'x', 'i', 'f', 0, 0};
-    if (size == 0 || size > kMaximumExifBytes) return 1;
+    if (size == 0) return 1;
+    size = std::min(size, kMaximumExifBytes);
     QByteArray marked;
     if (size < sizeof marker || std::memcmp(block, marker, sizeof marker) != 0)
         marked.append(reinterpret_cast<const char*>(marker), sizeof marker);

@@ -3,11 +3,10 @@
 #include "photo_decoding.h"
 
 #include "core/log.h"
+#include "core/stored_files.h"
 #include "embedded_orientation.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 
@@ -93,19 +92,9 @@ DecodeResult decodePhoto(const QByteArray& data, const DecodeLimits& limits) {
 }
 
 DecodeResult decodePhotoFile(const QString& path, const DecodeLimits& limits) {
-    const QFileInfo info(path);
-    if (!info.exists()) return {{}, QStringLiteral("no such file: %1").arg(path)};
-    if (info.isDir()) return {{}, QStringLiteral("%1 is a folder, not an image").arg(path)};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {{}, QStringLiteral("cannot open %1: %2").arg(path, file.errorString())};
-    if (file.size() > limits.maxFileBytes)
-        return {{}, QStringLiteral("%1: the file is too large (%2 MB; at most %3 MB)")
-                        .arg(path)
-                        .arg(file.size() / (1024 * 1024))
-                        .arg(limits.maxFileBytes / (1024 * 1024))};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return {{}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
-    DecodeResult result = decodePhoto(data, limits);
+    // A FIFO or device is refused unread, and no more than the limit is ever read.
+    const StoredFileRead file = readUserFile(path, limits.maxFileBytes);
+    DecodeResult result = file.ok() ? decodePhoto(file.bytes, limits) : DecodeResult{{}, file.reason};
     if (!result.ok()) result.error = QStringLiteral("%1: %2").arg(path, result.error);
     return result;
 }
