@@ -26,39 +26,31 @@ bool nameTaken(const QString& path) {
 
 }  // namespace
 
-StoredFileRead readStoredFile(const QString& path, qint64 maximumBytes) {
-    StoredFileRead result;
-    if (path.isEmpty()) return result;
-    // No link is followed in the last step, and a FIFO does not block the open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+StoredFileRead::Status openRegularFile(const QString& path, qint64 maximumBytes, QFile& file, StoredLinks links) {
+    if (path.isEmpty()) return StoredFileRead::Status::missing;
+    // No link is followed in the last step (unless asked), and a FIFO does not block the open.
+    const int noFollow = links == StoredLinks::refused ? O_NOFOLLOW : 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | noFollow | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        result.status = errno == ENOENT || errno == ENOTDIR ? StoredFileRead::Status::missing
-                        : errno == ELOOP                     ? StoredFileRead::Status::link
-                                                             : StoredFileRead::Status::unreadable;
-        return result;
+        return errno == ENOENT || errno == ENOTDIR ? StoredFileRead::Status::missing
+               : errno == ELOOP                     ? StoredFileRead::Status::link
+                                                    : StoredFileRead::Status::unreadable;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
-        result.status = StoredFileRead::Status::unreadable;
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        result.status = StoredFileRead::Status::notRegular;
-        return result;
-    }
-    if (info.st_size > maximumBytes) {
-        ::close(fd);
-        result.status = StoredFileRead::Status::tooLarge;
-        return result;
-    }
+    StoredFileRead::Status status = StoredFileRead::Status::ok;
+    if (::fstat(fd, &info) != 0) status = StoredFileRead::Status::unreadable;
+    else if (!S_ISREG(info.st_mode)) status = StoredFileRead::Status::notRegular;
+    else if (info.st_size > maximumBytes) status = StoredFileRead::Status::tooLarge;
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) status = StoredFileRead::Status::unreadable;
+    if (status != StoredFileRead::Status::ok) ::close(fd);
+    return status;
+}
+
+StoredFileRead readStoredFile(const QString& path, qint64 maximumBytes, StoredLinks links) {
+    StoredFileRead result;
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        result.status = StoredFileRead::Status::unreadable;
-        return result;
-    }
+    result.status = openRegularFile(path, maximumBytes, file, links);
+    if (!result.ok()) return result;
     // A file that grew since it was measured is still read no further than the limit.
     QByteArray bytes = file.read(maximumBytes + 1);
     if (file.error() != QFileDevice::NoError) {
@@ -69,9 +61,52 @@ StoredFileRead readStoredFile(const QString& path, qint64 maximumBytes) {
         result.status = StoredFileRead::Status::tooLarge;
         return result;
     }
-    result.status = StoredFileRead::Status::ok;
     result.bytes = std::move(bytes);
     return result;
+}
+
+QString storedFileProblem(StoredFileRead::Status status, qint64 maximumBytes) {
+    switch (status) {
+    case StoredFileRead::Status::ok: return {};
+    case StoredFileRead::Status::missing: return QStringLiteral("is missing");
+    case StoredFileRead::Status::link: return QStringLiteral("is a symbolic link");
+    case StoredFileRead::Status::notRegular: return QStringLiteral("is not a regular file");
+    case StoredFileRead::Status::tooLarge: return QStringLiteral("is larger than %1 bytes").arg(maximumBytes);
+    case StoredFileRead::Status::unreadable: break;
+    }
+    return QStringLiteral("cannot be read");
+}
+
+StoredFileRead::Status storedFileStatus(const QString& path, qint64 maximumBytes) {
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? StoredFileRead::Status::missing
+                                                                     : StoredFileRead::Status::unreadable;
+    if (S_ISLNK(info.st_mode)) return StoredFileRead::Status::link;
+    if (!S_ISREG(info.st_mode)) return StoredFileRead::Status::notRegular;
+    if (info.st_size > maximumBytes) return StoredFileRead::Status::tooLarge;
+    return StoredFileRead::Status::ok;
+}
+
+bool setAsideUnusableFile(const QString& path, qint64 maximumBytes) {
+    switch (storedFileStatus(path, maximumBytes)) {
+    case StoredFileRead::Status::ok:
+    case StoredFileRead::Status::missing: return true;
+    case StoredFileRead::Status::unreadable: return false;
+    default: return !setAside(path).isEmpty();
+    }
+}
+
+bool isStoredFolder(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool prepareStoredFolder(const QString& path) {
+    if (path.isEmpty()) return false;
+    if (isStoredFolder(path)) return true;
+    if (nameTaken(path) && setAside(path).isEmpty()) return false;
+    return QDir().mkpath(path) && isStoredFolder(path);
 }
 
 bool isSymbolicLink(const QString& path) {

@@ -66,7 +66,8 @@ QString userStickerDirectory() {
 std::optional<QString> userStickerFileURL(const QString& name) {
     if (!isValidUserStickerFileName(name)) return std::nullopt;
     const QString directory = userStickerDirectory();
-    if (directory.isEmpty()) return std::nullopt;
+    // A link in the folder's place is not followed (the next write of the library sets it aside).
+    if (directory.isEmpty() || !isStoredFolder(directory)) return std::nullopt;
     const QString path = QDir(directory).filePath(name);
     // A valid name has no separator, so the file sits directly inside the directory; check it anyway.
     if (QDir::cleanPath(QFileInfo(path).absolutePath()) != QDir::cleanPath(QFileInfo(directory).absoluteFilePath()))
