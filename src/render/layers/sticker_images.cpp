@@ -37,7 +37,8 @@ constexpr DecodeLimits kUserStickerLimits{4096ll * 4096, 4096, 64ll * 1024 * 102
 
 QImage readUserStickerFile(const QString& fileName) {
     const auto path = userStickerFileURL(fileName);
-    if (!path) return {};
+    // Nothing is read through a link in the folder's place (the library's next write sets it aside).
+    if (!path || !isStoredFolder(userStickerDirectory())) return {};
     // Null for a missing, linked, unreadable or oversized file.
     const StoredFileRead file = readStoredFile(*path, kUserStickerLimits.maxFileBytes);
     if (!file.ok()) return {};
@@ -66,8 +67,7 @@ QString userStickerDirectory() {
 std::optional<QString> userStickerFileURL(const QString& name) {
     if (!isValidUserStickerFileName(name)) return std::nullopt;
     const QString directory = userStickerDirectory();
-    // A link in the folder's place is not followed (the next write of the library sets it aside).
-    if (directory.isEmpty() || !isStoredFolder(directory)) return std::nullopt;
+    if (directory.isEmpty()) return std::nullopt;
     const QString path = QDir(directory).filePath(name);
     // A valid name has no separator, so the file sits directly inside the directory; check it anyway.
     if (QDir::cleanPath(QFileInfo(path).absolutePath()) != QDir::cleanPath(QFileInfo(directory).absoluteFilePath()))
