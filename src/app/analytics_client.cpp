@@ -3,6 +3,7 @@
 #include "analytics_client.h"
 
 #include "core/log.h"
+#include "core/stored_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,16 @@
 #include <QNetworkRequest>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tessivo {
+
+namespace {
+
+constexpr qint64 maximumSettingsBytes = 64 * 1024;
+
+}  // namespace
 
 AnalyticsClient::AnalyticsClient(Settings settings, QObject* parent) : QObject(parent), settings_(std::move(settings)) {
     if (settings_.httpEndpoint.isValid()) network_ = new QNetworkAccessManager(this);
@@ -25,10 +35,16 @@ QString AnalyticsClient::defaultSettingsPath() {
 }
 
 std::optional<AnalyticsClient::Settings> AnalyticsClient::readSettings(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // The user writes this file (and may keep it elsewhere behind a link); a FIFO or device in its
+    // place is not opened, and a larger file not read.
+    const StoredFileRead file = readStoredFile(path, maximumSettingsBytes, StoredLinks::followed);
+    if (file.status == StoredFileRead::Status::missing) return std::nullopt;
+    if (!file.ok()) {
+        qCWarning(pipelineLog).noquote() << "analytics settings ignored:" << path << storedFileProblem(file.status, maximumSettingsBytes);
+        return std::nullopt;
+    }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(64 * 1024), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qCWarning(pipelineLog).noquote() << "analytics settings ignored:" << path << error.errorString();
         return std::nullopt;
@@ -55,8 +71,12 @@ void AnalyticsClient::logEvent(const QString& name, const QVariantMap& parameter
     const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact);
     if (!settings_.jsonLinesFile.isEmpty()) {
         QDir().mkpath(QFileInfo(settings_.jsonLinesFile).absolutePath());
-        QFile file(settings_.jsonLinesFile);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(line + '\n');
+        // Opened without waiting: a FIFO nobody reads is skipped rather than holding the app.
+        const int fd = ::open(QFile::encodeName(settings_.jsonLinesFile).constData(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+        QFile file;
+        if (fd >= 0 && file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) file.write(line + '\n');
+        else if (fd >= 0) ::close(fd);
     }
     if (network_) {
         QNetworkRequest request(settings_.httpEndpoint);

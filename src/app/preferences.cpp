@@ -10,10 +10,18 @@ namespace tessivo {
 
 namespace {
 
-// The settings are never read or written through a link: one found in their place is renamed aside
-// before QSettings opens the file, which then starts fresh.
-QString withoutLink(const QString& path) {
-    setAsideLink(path);
+// A few keys; a file far larger is not the app's settings.
+constexpr qint64 maximumSettingsBytes = 1024 * 1024;
+// QLockFile's few lines.
+constexpr qint64 maximumLockFileBytes = 4096;
+
+// QSettings opens the file and its lock file itself, following links and waiting forever on a FIFO.
+// So the settings are never read or written through a link, and a FIFO, device, folder or oversized
+// file in their place (or in the lock file's) is renamed aside before QSettings opens it; the
+// settings then start fresh.
+QString usableSettingsPath(const QString& path) {
+    setAsideUnusableFile(path, maximumSettingsBytes);
+    setAsideUnusableFile(path + QStringLiteral(".lock"), maximumLockFileBytes);
     return path;
 }
 
@@ -26,11 +34,11 @@ QString Preferences::defaultPath() {
 }
 
 Preferences::Preferences() {
-    withoutLink(defaultPath());
+    usableSettingsPath(defaultPath());
     settings_ = std::make_unique<QSettings>();
 }
 
-Preferences::Preferences(const QString& path) : settings_(std::make_unique<QSettings>(withoutLink(path), QSettings::IniFormat)) {}
+Preferences::Preferences(const QString& path) : settings_(std::make_unique<QSettings>(usableSettingsPath(path), QSettings::IniFormat)) {}
 
 bool Preferences::boolValue(const QString& key) const {
     const QVariant value = settings_->value(key);

@@ -37,48 +37,62 @@ QString errorReason(int error, const QString& path, bool followLinks) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString tooLargeReason(qint64 size, qint64 maximumBytes) {
+    return QStringLiteral("the file is too large (%1 MB; at most %2 MB)").arg(size / (1024 * 1024)).arg(maximumBytes / (1024 * 1024));
+}
+
 QString notRegularReason(mode_t mode) {
     return S_ISDIR(mode) ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file (a FIFO, device or socket is not read)");
 }
 
-// Opens without blocking on a FIFO (O_NONBLOCK), checks the open file is a regular one within the
-// limit, and reads it to its end, never past the limit. With `followLinks` false a link in the last
-// step is not followed.
+// Opens without blocking on a FIFO (O_NONBLOCK) and checks the open file is a regular one within the
+// limit. With `followLinks` false a link in the last step is not followed. Returns the descriptor,
+// or -1 with the status and reason filled in.
+int openRegular(const QString& path, qint64 maximumBytes, bool followLinks, StoredFileRead& result, struct stat& info) {
+    using Status = StoredFileRead::Status;
+    const auto failed = [&result](Status status, const QString& reason) {
+        result.status = status;
+        result.reason = reason;
+        result.bytes.clear();
+        return -1;
+    };
+    if (path.isEmpty()) return failed(Status::missing, QStringLiteral("no file name"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        const int error = errno;
+        const Status status = error == ENOENT || error == ENOTDIR ? Status::missing : error == ELOOP ? Status::link : Status::unreadable;
+        return failed(status, errorReason(error, path, followLinks));
+    }
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(Status::unreadable, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failed(Status::notRegular, notRegularReason(info.st_mode));
+    }
+    if (info.st_size > maximumBytes) {
+        ::close(fd);
+        return failed(Status::tooLarge, tooLargeReason(info.st_size, maximumBytes));
+    }
+    result.status = Status::ok;
+    return fd;
+}
+
+// Reads a checked regular file to its end, never past the limit.
 StoredFileRead readRegularFile(const QString& path, qint64 maximumBytes, bool followLinks) {
     using Status = StoredFileRead::Status;
     StoredFileRead result;
+    struct stat info {};
+    const int fd = openRegular(path, maximumBytes, followLinks, result, info);
+    if (fd < 0) return result;
     const auto failed = [&result](Status status, const QString& reason) {
         result.status = status;
         result.reason = reason;
         result.bytes.clear();
         return result;
     };
-    if (path.isEmpty()) return failed(Status::missing, QStringLiteral("no file name"));
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
-    if (fd < 0) {
-        const int error = errno;
-        const Status status = error == ENOENT || error == ENOTDIR ? Status::missing : error == ELOOP ? Status::link : Status::unreadable;
-        return failed(status, errorReason(error, path, followLinks));
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
-        return failed(Status::unreadable, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return failed(Status::notRegular, notRegularReason(info.st_mode));
-    }
-    const auto tooLarge = [&](qint64 size) {
-        return failed(Status::tooLarge, QStringLiteral("the file is too large (%1 MB; at most %2 MB)")
-                                            .arg(size / (1024 * 1024))
-                                            .arg(maximumBytes / (1024 * 1024)));
-    };
-    if (info.st_size > maximumBytes) {
-        ::close(fd);
-        return tooLarge(info.st_size);
-    }
     // Read to the end; a file that grew since it was measured is still read no further than the limit.
     QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
     qint64 filled = 0;
@@ -98,7 +112,7 @@ StoredFileRead readRegularFile(const QString& path, qint64 maximumBytes, bool fo
         filled += got;
     }
     ::close(fd);
-    if (filled > maximumBytes) return tooLarge(filled);
+    if (filled > maximumBytes) return failed(Status::tooLarge, tooLargeReason(filled, maximumBytes));
     bytes.truncate(qsizetype(filled));
     result.status = Status::ok;
     result.bytes = std::move(bytes);
@@ -107,15 +121,73 @@ StoredFileRead readRegularFile(const QString& path, qint64 maximumBytes, bool fo
 
 }  // namespace
 
-StoredFileRead readStoredFile(const QString& path, qint64 maximumBytes) { return readRegularFile(path, maximumBytes, false); }
+StoredFileRead readStoredFile(const QString& path, qint64 maximumBytes, StoredLinks links) {
+    return readRegularFile(path, maximumBytes, links == StoredLinks::followed);
+}
 
 StoredFileRead readUserFile(const QString& path, qint64 maximumBytes) { return readRegularFile(path, maximumBytes, true); }
+
+StoredFileRead::Status openRegularFile(const QString& path, qint64 maximumBytes, QFile& file, StoredLinks links) {
+    StoredFileRead result;
+    struct stat info {};
+    const int fd = openRegular(path, maximumBytes, links == StoredLinks::followed, result, info);
+    if (fd < 0) return result.status;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return StoredFileRead::Status::unreadable;
+    }
+    return StoredFileRead::Status::ok;
+}
 
 QString userFileProblem(const QString& path) {
     if (path.isEmpty()) return QStringLiteral("no file name");
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) return errorReason(errno, path, true);
     return S_ISREG(info.st_mode) ? QString() : notRegularReason(info.st_mode);
+}
+
+QString storedFileProblem(StoredFileRead::Status status, qint64 maximumBytes) {
+    switch (status) {
+    case StoredFileRead::Status::ok: return {};
+    case StoredFileRead::Status::missing: return QStringLiteral("is missing");
+    case StoredFileRead::Status::link: return QStringLiteral("is a symbolic link");
+    case StoredFileRead::Status::notRegular: return QStringLiteral("is not a regular file");
+    case StoredFileRead::Status::tooLarge: return QStringLiteral("is larger than %1 bytes").arg(maximumBytes);
+    case StoredFileRead::Status::unreadable: break;
+    }
+    return QStringLiteral("cannot be read");
+}
+
+StoredFileRead::Status storedFileStatus(const QString& path, qint64 maximumBytes) {
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? StoredFileRead::Status::missing
+                                                                     : StoredFileRead::Status::unreadable;
+    if (S_ISLNK(info.st_mode)) return StoredFileRead::Status::link;
+    if (!S_ISREG(info.st_mode)) return StoredFileRead::Status::notRegular;
+    if (info.st_size > maximumBytes) return StoredFileRead::Status::tooLarge;
+    return StoredFileRead::Status::ok;
+}
+
+bool setAsideUnusableFile(const QString& path, qint64 maximumBytes) {
+    switch (storedFileStatus(path, maximumBytes)) {
+    case StoredFileRead::Status::ok:
+    case StoredFileRead::Status::missing: return true;
+    case StoredFileRead::Status::unreadable: return false;
+    default: return !setAside(path).isEmpty();
+    }
+}
+
+bool isStoredFolder(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool prepareStoredFolder(const QString& path) {
+    if (path.isEmpty()) return false;
+    if (isStoredFolder(path)) return true;
+    if (nameTaken(path) && setAside(path).isEmpty()) return false;
+    return QDir().mkpath(path) && isStoredFolder(path);
 }
 
 bool isSymbolicLink(const QString& path) {

@@ -22,6 +22,9 @@ namespace tessivo {
 
 namespace {
 
+// QLockFile's few lines (process id, application name, host name).
+constexpr qint64 maximumLockFileBytes = 4096;
+
 // `createdAt` is stored in seconds since 2001-01-01 00:00:00 UTC.
 constexpr qint64 referenceDateMs = 978307200000;
 // Times beyond this many seconds from the reference date are not real creation times.
@@ -100,10 +103,14 @@ class UserStickerLibrary::Lock {
 public:
     Lock(const QString& directory, bool createDirectory, int timeoutMs) : guard_(&userStickerLibraryLock()) {
         if (directory.isEmpty()) return;
-        if (createDirectory) QDir().mkpath(directory);
-        folderExists_ = QFileInfo(directory).isDir();
+        // The folder is the app's own: a link in its place (or anything else that is not a folder)
+        // is renamed aside before a fresh folder is made, so nothing is written where it points.
+        folderExists_ = createDirectory ? prepareStoredFolder(directory) : isStoredFolder(directory);
         if (!folderExists_) return;
-        file_ = std::make_unique<QLockFile>(QDir(directory).filePath(QLatin1String(lockFileName)));
+        // QLockFile reads a lock file it finds and would wait forever on a FIFO there.
+        const QString lockPath = QDir(directory).filePath(QLatin1String(lockFileName));
+        if (!setAsideUnusableFile(lockPath, maximumLockFileBytes)) return;
+        file_ = std::make_unique<QLockFile>(lockPath);
         held_ = file_->tryLock(timeoutMs);
     }
     bool folderExists() const { return folderExists_; }
@@ -188,16 +195,17 @@ DecodedStickerIndex UserStickerLibrary::readIndex() const {
 
 bool UserStickerLibrary::keepDamagedIndex() const {
     const QString indexPath = QDir(directory_).filePath(QLatin1String(indexFileName));
-    // A link or an oversized index is renamed aside (a link as a link: what it points to is never
-    // copied or replaced); the new index then takes the free name.
-    const QFileInfo info(indexPath);
-    if (isSymbolicLink(indexPath) || (info.isFile() && info.size() > maximumIndexBytes)) return !setAside(indexPath).isEmpty();
+    // A link, a FIFO or other special file, or an oversized index is renamed aside (a link as a link:
+    // what it points to is never copied or replaced; a FIFO is never opened); the new index then
+    // takes the free name. A folder in its place is left as it is, and the run fails.
+    const StoredFileRead::Status status = storedFileStatus(indexPath, maximumIndexBytes);
+    if (status != StoredFileRead::Status::ok && !isStoredFolder(indexPath)) return !setAside(indexPath).isEmpty();
     // A copy, not a rename: the damaged index stays in place until the new one atomically replaces it.
     return QFile::copy(indexPath, setAsideFileName(indexPath));
 }
 
 bool UserStickerLibrary::writeIndex(const QList<UserStickerAsset>& assets) const {
-    if (directory_.isEmpty() || !QDir().mkpath(directory_)) return false;
+    if (!prepareStoredFolder(directory_)) return false;
     return writeStoredFile(QDir(directory_).filePath(QLatin1String(indexFileName)), encodeIndex(assets));
 }
 
@@ -206,7 +214,7 @@ QList<UserStickerAsset> UserStickerLibrary::loadUserStickers() const {
     // Reading needs no lock file (and so writes nothing): the index is only ever replaced whole, so
     // what is read is one complete version, whoever writes it.
     const QMutexLocker guard(&userStickerLibraryLock());
-    if (!QFileInfo(directory_).isDir()) return {};
+    if (!isStoredFolder(directory_)) return {};
     return readIndex().assets;
 }
 
@@ -266,9 +274,8 @@ QList<UserStickerAsset> UserStickerLibrary::addEncodedStickers(const QList<Encod
 
 bool UserStickerLibrary::holdsImage(const UserStickerAsset& asset, const EncodedUserSticker& sticker) const {
     if (asset.pixelWidth != sticker.pixelSize.width() || asset.pixelHeight != sticker.pixelSize.height()) return false;
-    QFile file(path(asset.imageFileName));
-    if (file.size() != sticker.imagePng.size() || !file.open(QIODevice::ReadOnly)) return false;
-    return file.readAll() == sticker.imagePng;
+    const StoredFileRead stored = readStoredFile(path(asset.imageFileName), sticker.imagePng.size());
+    return stored.ok() && stored.bytes == sticker.imagePng;
 }
 
 bool UserStickerLibrary::removeUserSticker(const UserStickerAsset& asset) const {

@@ -45,13 +45,6 @@ std::optional<QJsonObject> jsonObject(const QByteArray& bytes) {
     return document.object();
 }
 
-std::optional<QJsonObject> readJsonObject(const QString& path, qint64 maximumBytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (file.size() > maximumBytes) return std::nullopt;
-    return jsonObject(file.read(maximumBytes + 1));
-}
-
 }  // namespace
 
 QString RemoteConfigClient::defaultSettingsPath() {
@@ -63,8 +56,16 @@ QString RemoteConfigClient::defaultCachePath() {
 }
 
 std::optional<RemoteConfigClient::Settings> RemoteConfigClient::readSettings(const QString& path) {
-    if (!QFileInfo::exists(path)) return std::nullopt;
-    const auto object = readJsonObject(path, maximumSettingsBytes);
+    // The user writes this file (and may keep it elsewhere behind a link); a FIFO or device in its
+    // place is not opened, and a larger file not read.
+    const StoredFileRead file = readStoredFile(path, maximumSettingsBytes, StoredLinks::followed);
+    if (file.status == StoredFileRead::Status::missing) return std::nullopt;
+    if (!file.ok()) {
+        qCWarning(pipelineLog).noquote() << "remote configuration settings ignored:" << path
+                                         << storedFileProblem(file.status, maximumSettingsBytes);
+        return std::nullopt;
+    }
+    const auto object = jsonObject(file.bytes);
     if (!object) {
         qCWarning(pipelineLog).noquote() << "remote configuration settings ignored (not a JSON object):" << path;
         return std::nullopt;

@@ -187,9 +187,16 @@ int main(int argc, char** argv) {
     InstanceChannel instance;
     const bool forPictures = parser.isSet(screenshot) || parser.isSet(stage) || parser.isSet(open) || parser.isSet(show) ||
                              parser.isSet(cameraSource) || parser.isSet(editorTool) || parser.isSet(editorPanel);
-    if (!forPictures && instance.claim(photos) == InstanceChannel::Role::handedOver) {
-        std::printf("tessivo: handed over to the Tessivo already running\n");
-        return 0;
+    if (!forPictures) {
+        const InstanceChannel::Role role = instance.claim(photos);
+        if (role == InstanceChannel::Role::handedOver) {
+            std::printf("tessivo: handed over to the Tessivo already running\n");
+            return 0;
+        }
+        if (role == InstanceChannel::Role::unanswered) {
+            std::fprintf(stderr, "tessivo: a Tessivo is already running but did not answer; try again in a moment\n");
+            return 1;
+        }
     }
     if (parser.isSet(editorTool)) {
         const auto tool = fromRawValue<EditorTool>(parser.value(editorTool).left(1).toUpper() + parser.value(editorTool).mid(1));

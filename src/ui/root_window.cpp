@@ -14,6 +14,7 @@
 #include "editor/editor_photo_item.h"
 #include "editor/live_interactions.h"
 #include "history/saved_photo_folder.h"
+#include "history/saved_photo_thumbnail_item.h"
 #include "motion.h"
 #include "settings/app_links.h"
 #include "settings/artwork_item.h"
@@ -47,6 +48,7 @@ void registerQmlTypes() {
                                                 [](QQmlEngine*, QJSEngine*) -> QObject* { return new EditorCatalog; });
         // Saved photos: the photo library folder's files for the history screen and the saved toast.
         qmlRegisterType<SavedPhotoFolder>("Tessivo.Types", 1, 0, "SavedPhotoFolder");
+        qmlRegisterType<SavedPhotoThumbnailItem>("Tessivo.Types", 1, 0, "SavedPhotoThumbnail");
         return true;
     }();
     Q_UNUSED(registered);

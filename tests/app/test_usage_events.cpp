@@ -4,10 +4,12 @@
 #include "app/usage_events.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tessivo;
 
@@ -43,6 +45,33 @@ TEST(UsageEvents, PhotoSaveParameters) {
     const QVariantMap q = UsageEvents::photoSaveParameters(summary);
     EXPECT_TRUE(q.value("has_adjustments").toBool());
     EXPECT_TRUE(q.value("has_nubra_text").toBool());
+}
+
+// The settings file is opened without waiting: a FIFO or device in its place (the app would never
+// start) is not read, and neither is a file over its limit.
+TEST(AnalyticsClient, SettingsThatAreNotARegularFileWithinTheLimitAreIgnoredUnopened) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.json"), device = dir.filePath("device.json"), huge = dir.filePath("huge.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"jsonLinesFile\": \"" + dir.filePath("events.jsonl").toUtf8() + "\"}" + QByteArray(70 * 1024, ' '));
+    }
+    for (const QString& path : {fifo, device, huge}) EXPECT_FALSE(AnalyticsClient::readSettings(path)) << path.toStdString();
+}
+
+// An events file that is a FIFO nobody reads is skipped, not waited on.
+TEST(AnalyticsClient, AnEventsFifoWithoutAReaderIsSkipped) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("events.jsonl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    AnalyticsClient::Settings settings;
+    settings.jsonLinesFile = fifo;
+    AnalyticsClient client(settings);
+    UsageEvents::nubraOpen(&client);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }
 
 TEST(AnalyticsClient, ExistsOnlyWithASink) {

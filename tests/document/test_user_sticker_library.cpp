@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -238,6 +239,80 @@ TEST_F(UserStickerLibraryTest, ALinkedOrOversizedIndexIsRenamedAsideUnreadAndUnr
     ASSERT_TRUE(notesFile.open(QIODevice::ReadOnly) && otherFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(notesFile.readAll(), notesText);
     EXPECT_EQ(otherFile.readAll(), validIndex);
+}
+
+// A FIFO where the index or its lock file belongs is never opened (opening one waits for a writer
+// that never comes): a run renames it aside, writes a fresh index and leaves no lock file behind.
+TEST_F(UserStickerLibraryTest, AFifoInPlaceOfTheIndexOrItsLockIsRenamedAsideUnopened) {
+    const struct {
+        const char* name;
+        const char* fifo;
+        const char* keptPattern;
+    } cases[] = {{"index", "index.json", "index-unreadable-*.json"},
+                 {"lock file", "index.json.lock", "index.json-unreadable-*.lock"}};
+    for (const auto& c : cases) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString fifo = QDir(folder).filePath(c.fifo);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << c.name;
+        EXPECT_TRUE(library.loadUserStickers().isEmpty()) << c.name;
+
+        const auto added = library.addEncodedStickers({encodedSticker(30, 30)});
+        ASSERT_EQ(added.size(), 1) << c.name;
+        EXPECT_EQ(library.loadUserStickers().size(), 1) << c.name;
+        EXPECT_TRUE(library.removeUserSticker(added[0])) << c.name;
+        const QStringList kept = QDir(folder).entryList({c.keptPattern}, QDir::System);
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        EXPECT_EQ(QFileInfo(QDir(folder).filePath(kept[0])).isFile(), false) << c.name << ": the FIFO itself is kept";
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("index.json.lock"))) << c.name;
+    }
+}
+
+// The folder is the app's own too: a link in its place (to a folder of the user's, or dangling) is
+// renamed aside as the link itself, nothing is read or written where it points, and a fresh folder
+// takes the name. A file in its place is kept aside the same way.
+TEST_F(UserStickerLibraryTest, ALinkOrFileInPlaceOfTheFolderIsRenamedAsideAndAFreshFolderMade) {
+    const QString documents = root.filePath("Documents");
+    const QByteArray userIndex = QJsonDocument(QJsonArray{entry("a.png", "a_thumb.png", 100)}).toJson();
+    const struct {
+        const char* name;
+        QString linkTarget;  // empty: a plain file in the folder's place
+    } cases[] = {{"link to the user's folder", documents}, {"dangling link", root.filePath("gone")}, {"file", {}}};
+    for (const auto& c : cases) {
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        QDir(documents).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(documents));
+        {
+            QFile file(QDir(documents).filePath("index.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(userIndex);
+        }
+        if (c.linkTarget.isEmpty()) {
+            QFile file(folder);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        } else {
+            ASSERT_TRUE(QFile::link(c.linkTarget, folder));
+        }
+        EXPECT_TRUE(library.loadUserStickers().isEmpty()) << c.name << ": nothing is read through the link";
+
+        const auto added = library.addEncodedStickers({encodedSticker(20, 20)});
+        ASSERT_EQ(added.size(), 1) << c.name;
+        const QFileInfo fresh(folder);
+        EXPECT_TRUE(fresh.isDir() && !fresh.isSymLink()) << c.name;
+        EXPECT_EQ(library.loadUserStickers().size(), 1) << c.name;
+        const QStringList kept = QDir(root.path()).entryList({"StickerHistory-unreadable-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        const QFileInfo keptInfo(root.filePath(kept[0]));
+        if (c.linkTarget.isEmpty()) EXPECT_TRUE(keptInfo.isFile()) << c.name;
+        else EXPECT_EQ(keptInfo.symLinkTarget(), c.linkTarget) << c.name;
+        QFile::remove(root.filePath(kept[0]));
+        EXPECT_EQ(QDir(documents).entryList(QDir::Files), QStringList{"index.json"}) << c.name;
+        QFile file(QDir(documents).filePath("index.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), userIndex) << c.name;
+    }
 }
 
 TEST_F(UserStickerLibraryTest, AnIndexWithDroppedEntriesIsKeptAsideWhenRewritten) {

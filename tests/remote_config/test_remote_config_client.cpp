@@ -11,6 +11,7 @@
 #include <QNetworkInterface>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tessivo;
 using namespace std::chrono_literals;
@@ -76,6 +77,45 @@ TEST_F(RemoteConfigClientTest, ReadsTheSettingsFileAndRejectsUnsafeEndpoints) {
     EXPECT_FALSE(RemoteConfigClient::readSettings(dir.filePath("absent.json")));
     // The test process has no settings file: the client is not configured.
     EXPECT_EQ(RemoteConfigClient::createDefault(), nullptr);
+}
+
+// The settings file is opened without waiting (a FIFO would keep the app from starting) and read only
+// when it is a regular file within its limit; a link to a good file elsewhere is the user's choice
+// and is followed.
+TEST_F(RemoteConfigClientTest, TheSettingsFileIsReadOnlyWhenARegularFileWithinItsLimit) {
+    const QByteArray good = R"({"endpoint": "https://config.example/tessivo.json"})";
+    const QString elsewhere = dir.filePath("elsewhere.json");
+    {
+        QFile file(elsewhere);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(good);
+    }
+    enum class Kind { fifo, folder, device, oversized, link };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool configured;
+    } cases[] = {{"FIFO", Kind::fifo, false},
+                 {"folder", Kind::folder, false},
+                 {"link to a device", Kind::device, false},
+                 {"20 KB of good JSON", Kind::oversized, false},
+                 {"link to a good file", Kind::link, true}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("settings-%1.json").arg(int(c.kind)));
+        switch (c.kind) {
+        case Kind::fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
+        case Kind::folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+        case Kind::device: ASSERT_TRUE(QFile::link("/dev/zero", path)); break;
+        case Kind::link: ASSERT_TRUE(QFile::link(elsewhere, path)); break;
+        case Kind::oversized: {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(good.left(good.size() - 1) + ", \"padding\": \"" + QByteArray(20 * 1024, 'x') + "\"}");
+            break;
+        }
+        }
+        EXPECT_EQ(RemoteConfigClient::readSettings(path).has_value(), c.configured) << c.name;
+    }
 }
 
 TEST_F(RemoteConfigClientTest, ActivatesAJsonObjectAndReadsTextAndBooleanViews) {

@@ -187,6 +187,22 @@ TEST(StickerImages, LinkedAndHugeFilesGiveNoImage) {
     QFile::remove(outside);
 }
 
+// A link in the sticker folder's place (to a folder of the user's) is not followed: its images give
+// none, even under names the app would write.
+TEST(StickerImages, ALinkedStickerFolderGivesNoImage) {
+    ImageComposer::releaseCaches();
+    QDir dir = freshStickerDirectory();
+    const QString elsewhere = QDir::cleanPath(dir.filePath("../elsewhere"));
+    QDir(elsewhere).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(test::solidImage(30, 30, Qt::green).save(QDir(elsewhere).filePath("subject_C.png")));
+    ASSERT_TRUE(dir.removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, userStickerDirectory()));
+    EXPECT_TRUE(stickerImage(StickerKind::user(userAsset("subject_C.png", "subject_C.png"))).isNull());
+    ASSERT_TRUE(QFile::remove(userStickerDirectory()));
+    QDir(elsewhere).removeRecursively();
+}
+
 TEST(StickerImages, CorruptFileGivesNoImage) {
     ImageComposer::releaseCaches();
     QDir dir = freshStickerDirectory();

@@ -14,6 +14,7 @@
 #include "ui/root_window.h"
 #include "ui/settings/app_links.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -227,6 +229,55 @@ TEST_F(DesktopFlowTest, SavedPhotosAreListedNewestFirstAndOpenInTheEditor) {
     ASSERT_TRUE(waitUntil([&] { return !store->sourceImage().isNull(); }));
     EXPECT_EQ(store->sourceImage().size(), QSize(320, 200));
     EXPECT_EQ(store->stage(), AppStage::developing);
+}
+
+// A large library makes only the tiles in view (and a screen's worth around them), each showing its
+// thumbnail; scrolling to the end makes the oldest photo's tile, which opens that photo.
+TEST_F(DesktopFlowTest, ALargeLibraryMakesOnlyTheTilesInView) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const int count = 600;
+    const QByteArray tiny = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        solidImage(12, 16, QColor(90, 160, 220)).save(&buffer, "JPEG");
+        return bytes;
+    }();
+    QDir().mkpath(libraryFolder());
+    for (int i = 0; i < count; ++i) {
+        QFile file(libraryFolder() + QStringLiteral("/Tessivo %1.jpg").arg(i, 4, 10, QChar('0')));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tiny);
+        ASSERT_TRUE(file.flush());
+        // Photo 0 is the oldest; five photos a day.
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-60 * (count - i)).addDays(-(count - i) / 5), QFileDevice::FileModificationTime));
+    }
+    load();
+    store->setStage(AppStage::history);
+    QQuickItem* grid = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (grid = item("historyGrid")) && !items("historyPhoto").isEmpty(); }));
+    const QList<QQuickItem*> made = items("historyPhoto");
+    EXPECT_LT(made.size(), 100) << "tiles made for " << count << " photos";
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QQuickItem*> thumbnails = items("historyThumbnail");
+        return !thumbnails.isEmpty() && std::all_of(thumbnails.begin(), thumbnails.end(), [](QQuickItem* t) {
+            return t->property("hasImage").toBool();
+        });
+    }));
+    keepScreenshot("history_large");
+
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    QQuickItem* oldest = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QQuickItem* cell : items("historyPhoto"))
+            if (cell->property("modelData").toUrl().toLocalFile().endsWith("Tessivo 0000.jpg")) oldest = cell;
+        return oldest && oldest->isVisible();
+    }));
+    EXPECT_LT(items("historyPhoto").size(), 100);
+    spin(100ms);
+    tapOn(oldest);
+    ASSERT_TRUE(waitUntil([&] { return !store->sourceImage().isNull(); }));
+    EXPECT_EQ(store->sourceImage().size(), QSize(12, 16));
 }
 
 TEST_F(DesktopFlowTest, WithoutSavedPhotosTheHistorySaysSoAndEscapeReturns) {

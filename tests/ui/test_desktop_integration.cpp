@@ -20,6 +20,10 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
@@ -34,6 +38,13 @@ using namespace tessivo;
 using tessivo::test::waitUntil;
 
 namespace {
+
+// How many photos a hand-over of `photos` leaves out.
+int leftOutOf(const QStringList& photos) {
+    int leftOut = 0;
+    InstanceChannel::handOverMessage(photos, &leftOut);
+    return leftOut;
+}
 
 QString desktopEntryValue(const QString& key) {
     QFile file(QStringLiteral(TESSIVO_DESKTOP_ENTRY));
@@ -98,7 +109,7 @@ TEST(DesktopIdentity, TakesPhotoNamesAndFileUrls) {
 TEST(InstanceChannel, HandsALaunchsPhotosToTheRunningApp) {
     QTemporaryDir dir;
     const QString path = dir.filePath("tessivo.socket");
-    EXPECT_FALSE(InstanceChannel::handOver(path, {"/x.jpg"}, 500)) << "nothing listens yet";
+    EXPECT_EQ(InstanceChannel::handOver(path, {"/x.jpg"}, 500), InstanceChannel::HandOver::noServer) << "nothing listens yet";
 
     InstanceChannel running(path);
     ASSERT_EQ(running.claim({}), InstanceChannel::Role::primary);
@@ -110,7 +121,9 @@ TEST(InstanceChannel, HandsALaunchsPhotosToTheRunningApp) {
     });
     // The launch blocks while it waits for the answer, so it runs on a worker.
     auto handed = std::make_shared<std::atomic<int>>(-1);
-    runDetached(TaskPriority::userInitiated, [path, handed] { *handed = InstanceChannel::handOver(path, {"/p/a.jpg", "/p/b c.png"}) ? 1 : 0; });
+    runDetached(TaskPriority::userInitiated, [path, handed] {
+        *handed = InstanceChannel::handOver(path, {"/p/a.jpg", "/p/b c.png"}) == InstanceChannel::HandOver::delivered ? 1 : 0;
+    });
     ASSERT_TRUE(waitUntil([&] { return *handed != -1 && messages == 1; }));
     EXPECT_EQ(*handed, 1);
     EXPECT_EQ(received, QStringList({"/p/a.jpg", "/p/b c.png"}));
@@ -146,6 +159,104 @@ TEST(InstanceChannel, HandsALaunchsPhotosToTheRunningApp) {
     leftover.close();
     InstanceChannel next(stale);
     EXPECT_EQ(next.claim({}), InstanceChannel::Role::primary);
+}
+
+// A launch with more photos than one message holds (4500 long paths, over 1 MiB) hands over the first
+// ones that fit; the running app takes them and keeps its socket, so the next launch reaches it too.
+TEST(InstanceChannel, AnOversizedHandOverIsCutToTheFirstPhotosAndTheRunningAppKeepsItsSocket) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tessivo.socket");
+    QStringList many;
+    for (int i = 0; i < 4500; ++i) many << QStringLiteral("/home/someone/Pictures/%1/%2.jpg").arg(QString(200, QChar('d'))).arg(i);
+
+    int leftOut = -1;
+    const QByteArray message = InstanceChannel::handOverMessage(many, &leftOut);
+    EXPECT_LE(message.size(), InstanceChannel::maximumMessageBytes);
+    EXPECT_GT(leftOut, 0);
+    EXPECT_LT(leftOut, many.size());
+    EXPECT_EQ(InstanceChannel::handOverMessage(many.mid(0, 3), &leftOut).size(),
+              QJsonDocument(QJsonObject{{"photos", QJsonArray::fromStringList(many.mid(0, 3))}}).toJson(QJsonDocument::Compact).size() + 1);
+    EXPECT_EQ(leftOut, 0);
+
+    InstanceChannel running(path);
+    ASSERT_EQ(running.claim({}), InstanceChannel::Role::primary);
+    QList<QStringList> received;
+    QObject::connect(&running, &InstanceChannel::photosReceived, [&](const QStringList& photos) { received << photos; });
+    for (const QStringList& photos : {many, QStringList{"/p/next.jpg"}}) {
+        auto claimed = std::make_shared<std::atomic<int>>(-1);
+        runDetached(TaskPriority::userInitiated, [path, photos, claimed] {
+            InstanceChannel launch(path);
+            *claimed = int(launch.claim(photos));
+        });
+        const qsizetype before = received.size();
+        ASSERT_TRUE(waitUntil([&] { return *claimed != -1 && received.size() == before + 1; }));
+        EXPECT_EQ(*claimed, int(InstanceChannel::Role::handedOver));
+    }
+    ASSERT_EQ(received.size(), 2);
+    ASSERT_GT(received[0].size(), 0);
+    EXPECT_EQ(received[0], many.mid(0, received[0].size())) << "the first photos, in order";
+    EXPECT_EQ(received[0].size() + leftOutOf(many), many.size());
+    EXPECT_EQ(received[1], QStringList{"/p/next.jpg"});
+}
+
+// The channel cuts off a sender that goes past the message limit without ending its line, takes
+// nothing from it, and serves the next launch.
+TEST(InstanceChannel, CutsOffASenderPastTheMessageLimit) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tessivo.socket");
+    InstanceChannel running(path);
+    ASSERT_EQ(running.claim({}), InstanceChannel::Role::primary);
+    int messages = 0;
+    QObject::connect(&running, &InstanceChannel::photosReceived, [&](const QStringList&) { ++messages; });
+
+    auto cutOff = std::make_shared<std::atomic<int>>(-1);
+    runDetached(TaskPriority::userInitiated, [path, cutOff] {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(5000)) {
+            *cutOff = 0;
+            return;
+        }
+        // A line that never ends: the limit's worth and more, in pieces.
+        const QByteArray piece = "{\"photos\": [\"" + QByteArray(64 * 1024, 'x');
+        for (qint64 sent = 0; sent <= InstanceChannel::maximumMessageBytes + piece.size() && socket.state() == QLocalSocket::ConnectedState;
+             sent += piece.size()) {
+            socket.write(piece);
+            socket.waitForBytesWritten(5000);
+        }
+        const bool closed = socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(10000);
+        *cutOff = closed && socket.readAll().isEmpty() ? 1 : 0;
+    });
+    ASSERT_TRUE(waitUntil([&] { return *cutOff != -1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(*cutOff, 1);
+    EXPECT_EQ(messages, 0);
+
+    auto handed = std::make_shared<std::atomic<int>>(-1);
+    runDetached(TaskPriority::userInitiated, [path, handed] { *handed = int(InstanceChannel::handOver(path, {"/p/a.jpg"})); });
+    ASSERT_TRUE(waitUntil([&] { return *handed != -1 && messages == 1; }));
+    EXPECT_EQ(*handed, int(InstanceChannel::HandOver::delivered));
+}
+
+// Something that listens at the socket but does not acknowledge (an app busy or of another kind)
+// keeps its socket: the launch neither removes it nor takes its place.
+TEST(InstanceChannel, ALaunchNeverRemovesASocketThatAnswers) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tessivo.socket");
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(path));
+    auto claimed = std::make_shared<std::atomic<int>>(-1);
+    runDetached(TaskPriority::userInitiated, [path, claimed] {
+        InstanceChannel launch(path);
+        *claimed = int(launch.claim({"/p/a.jpg"}));
+    });
+    ASSERT_TRUE(waitUntil([&] { return *claimed != -1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(*claimed, int(InstanceChannel::Role::unanswered));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    // The socket file is still the silent server's: a new connection reaches it.
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    EXPECT_TRUE(probe.waitForConnected(5000));
+    EXPECT_TRUE(silent.waitForNewConnection(5000));
 }
 
 namespace {

@@ -37,7 +37,8 @@ constexpr DecodeLimits kUserStickerLimits{4096ll * 4096, 4096, 64ll * 1024 * 102
 
 QImage readUserStickerFile(const QString& fileName) {
     const auto path = userStickerFileURL(fileName);
-    if (!path) return {};
+    // Nothing is read through a link in the folder's place (the library's next write sets it aside).
+    if (!path || !isStoredFolder(userStickerDirectory())) return {};
     // Null for a missing, linked, unreadable or oversized file.
     const StoredFileRead file = readStoredFile(*path, kUserStickerLimits.maxFileBytes);
     if (!file.ok()) return {};

@@ -16,7 +16,20 @@ public:
         primary,     // this app listens; later launches hand their photos to it
         handedOver,  // a running app took the photos: this process exits
         standalone,  // no channel (another app's socket that does not answer, or an unsafe folder)
+        unanswered,  // an app is listening but did not acknowledge the photos: this process exits
+                     // (the app keeps its socket; opening a second window could open them twice)
     };
+
+    // What a hand-over came to.
+    enum class HandOver {
+        delivered,   // the running app acknowledged the photos
+        unanswered,  // something listens there but did not acknowledge them in time
+        noServer,    // nothing listens at the socket (no file, or one left by an app that ended)
+    };
+
+    // The most a hand-over message holds, its closing newline included; the channel cuts off a
+    // sender that goes past it.
+    static constexpr qint64 maximumMessageBytes = 1 << 20;
 
     // `socketPath` empty: defaultSocketPath().
     explicit InstanceChannel(QString socketPath = {}, QObject* parent = nullptr);
@@ -29,8 +42,15 @@ public:
     // or becomes the one others hand theirs to.
     Role claim(const QStringList& photos);
 
-    // Sends `photos` to the app listening at `socketPath`; true once it acknowledged them.
-    static bool handOver(const QString& socketPath, const QStringList& photos, int timeoutMs = 3000);
+    // Sends `photos` to the app listening at `socketPath`. A list too long for one message is cut to
+    // the first photos that fit (the running app opens the first and names a few; it logs how many
+    // were left out).
+    static HandOver handOver(const QString& socketPath, const QStringList& photos, int timeoutMs = 3000);
+
+    // The message for `photos`: one line of JSON, {"photos": [...], "leftOut": N}, at most
+    // maximumMessageBytes, holding the first photos that fit; `leftOut` (when given) gets how many
+    // did not.
+    static QByteArray handOverMessage(const QStringList& photos, int* leftOut = nullptr);
 
     const QString& socketPath() const { return socketPath_; }
 

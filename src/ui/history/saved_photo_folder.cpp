@@ -6,7 +6,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QLocale>
 #include <algorithm>
 
 namespace tessivo {
@@ -56,6 +55,10 @@ QList<SavedPhotoFolder::Photo> SavedPhotoFolder::listPhotos(const QString& folde
 
 void SavedPhotoFolder::refresh() {
     photos_ = listPhotos(folder());
+    QList<SavedPhotoRows::Entry> entries;
+    entries.reserve(photos_.size());
+    for (const Photo& photo : photos_) entries.append({photo.path, photo.savedAt.toLocalTime().date()});
+    rows_.setEntries(entries);
     emit photosChanged();
 }
 
@@ -64,27 +67,6 @@ bool SavedPhotoFolder::openFolder() const {
     if (url.isEmpty()) return false;
     QDir().mkpath(folder());
     return QDesktopServices::openUrl(url);
-}
-
-QVariantList SavedPhotoFolder::days() const {
-    QVariantList days;
-    QVariantList photos;
-    QDate day;
-    const auto close = [&] {
-        if (!photos.isEmpty())
-            days.append(QVariantMap{{"dateText", QLocale().toString(day, QLocale::ShortFormat)}, {"photos", photos}});
-        photos.clear();
-    };
-    for (const Photo& photo : photos_) {
-        const QDate date = photo.savedAt.toLocalTime().date();
-        if (date != day) {
-            close();
-            day = date;
-        }
-        photos.append(QUrl::fromLocalFile(photo.path));
-    }
-    close();
-    return days;
 }
 
 }  // namespace tessivo

@@ -1,7 +1,9 @@
 #pragma once
 // SavedPhotoFolder, the photos the user has saved as the screens list them: the image files of the
-// photo library folder, newest first, with the date each was saved, and opening that folder in
-// the desktop's file manager.
+// photo library folder, newest first, with the date each was saved (as rows of a grid), and opening
+// that folder in the desktop's file manager.
+#include "saved_photo_rows.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -19,9 +21,8 @@ class SavedPhotoFolder : public QObject {
     Q_OBJECT
     Q_PROPERTY(tessivo::TessivoStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(int count READ count NOTIFY photosChanged)
-    // One map per day with saved photos, newest first: dateText (the day in the user's locale,
-    // short format) and photos (file URLs, newest first).
-    Q_PROPERTY(QVariantList days READ days NOTIFY photosChanged)
+    // The grid's rows: each day's date, then its photos three to a row, newest first.
+    Q_PROPERTY(QAbstractListModel* rows READ rows CONSTANT)
     // The folder as the user knows it: the home folder written as "~" ("~/Pictures/Tessivo").
     Q_PROPERTY(QString displayPath READ displayPath NOTIFY storeChanged)
     Q_PROPERTY(QUrl folderUrl READ folderUrl NOTIFY storeChanged)
@@ -40,7 +41,7 @@ public:
     QUrl folderUrl() const;
     const QList<Photo>& photos() const { return photos_; }
 
-    QVariantList days() const;
+    QAbstractListModel* rows() { return &rows_; }
 
     // Reads the folder again.
     Q_INVOKABLE void refresh();
@@ -59,6 +60,7 @@ private:
 
     QPointer<TessivoStore> store_;
     QList<Photo> photos_;
+    SavedPhotoRows rows_;
     QMetaObject::Connection saveConnection_;
 };
 

@@ -29,79 +29,82 @@ Item {
 
     Rectangle { anchors.fill: parent; color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1) }
 
-    Flickable {
+    // Only the rows in view (and a screen's worth around them) are made; each tile's thumbnail is
+    // decoded off the main thread at the tile's size and cached, so a large library opens as fast
+    // and as light as a small one.
+    ListView {
         id: flick
         objectName: "historyGrid"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: 128 + days.height + 190
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        Column {
-            id: days
+        cacheBuffer: 852
+        header: Item { width: 1; height: 128 }
+        footer: Item { width: 1; height: 190 }
+        model: root.savedPhotos.rows
+        delegate: Item {
+            id: row
+            required property string dateText
+            required property var photos
+            required property bool firstDay
+            required property bool lastOfDay
             x: 28 + (393 - 56 - (3 * 97 + 2 * 20)) / 2
-            y: 128
-            spacing: 24
-            Repeater {
-                model: root.savedPhotos.days
-                Column {
-                    id: day
-                    required property var modelData
-                    spacing: 10
-                    Text {
-                        objectName: "historyDate"
-                        text: day.modelData.dateText
-                        color: "white"
-                        font.pixelSize: 14
-                        font.weight: Font.Medium
-                    }
-                    Grid {
-                        columns: 3
-                        columnSpacing: 20
-                        rowSpacing: 21
-                        Repeater {
-                            model: day.modelData.photos
-                            Item {
-                                id: cell
-                                objectName: "historyPhoto"
-                                required property url modelData
-                                width: 97; height: 143
-                                Accessible.role: Accessible.Button
-                                Accessible.name: qsTrId("history.openPhoto")
-                                Rectangle { anchors.fill: parent; radius: 4; color: Qt.rgba(1, 1, 1, 0.06) }
-                                Image {
-                                    anchors.fill: parent
-                                    source: cell.modelData
-                                    sourceSize: Qt.size(194, 286)
-                                    fillMode: Image.PreserveAspectCrop
-                                    clip: true
-                                    asynchronous: true
-                                    autoTransform: true
-                                    // Each file is read once for this grid; nothing lingers in the cache.
-                                    cache: false
-                                }
-                                PressArea {
-                                    anchors.fill: parent
-                                    ringRadius: 4
-                                    onActivated: root.openPhoto(cell.modelData)
-                                }
-                            }
+            width: 3 * 97 + 2 * 20
+            // Days 24 apart, a date 10 above its photos, rows of photos 21 apart.
+            height: row.dateText !== "" ? (row.firstDay ? 0 : 24) + dateLoader.height + 10
+                                        : 143 + (row.lastOfDay ? 0 : 21)
+            Loader {
+                id: dateLoader
+                y: row.firstDay ? 0 : 24
+                active: row.dateText !== ""
+                sourceComponent: Text {
+                    objectName: "historyDate"
+                    text: row.dateText
+                    color: "white"
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                }
+            }
+            Row {
+                spacing: 20
+                Repeater {
+                    model: row.photos
+                    Item {
+                        id: cell
+                        objectName: "historyPhoto"
+                        required property url modelData
+                        width: 97; height: 143
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTrId("history.openPhoto")
+                        Rectangle { anchors.fill: parent; radius: 4; color: Qt.rgba(1, 1, 1, 0.06) }
+                        SavedPhotoThumbnail {
+                            objectName: "historyThumbnail"
+                            anchors.fill: parent
+                            source: cell.modelData
+                            tileSize: Qt.size(194, 286)
+                            fillMode: CachedImage.PreserveAspectCrop
+                            clip: true
+                        }
+                        PressArea {
+                            anchors.fill: parent
+                            ringRadius: 4
+                            onActivated: root.openPhoto(cell.modelData)
                         }
                     }
                 }
             }
         }
-        Text {
-            objectName: "historyEmpty"
-            visible: root.savedPhotos.count === 0
-            width: 393 - 56
-            x: 28; y: 300
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            text: qsTrId("history.empty")
-            color: Qt.rgba(1, 1, 1, 0.6)
-            font.pixelSize: 15
-        }
+    }
+    Text {
+        objectName: "historyEmpty"
+        visible: root.savedPhotos.count === 0
+        width: 393 - 56
+        x: 28; y: 300
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: qsTrId("history.empty")
+        color: Qt.rgba(1, 1, 1, 0.6)
+        font.pixelSize: 15
     }
 
     // ---- The bar: back, title, the folder and a button that opens it ----
