@@ -380,7 +380,15 @@ public:
     void loadUserStickerLibrary();
     void removeUserStickerFromDocument(const UserStickerAsset& asset);
     void applyPersistedUserStickers(const QList<UserStickerAsset>& added, StickerPersistencePair pair, Token token,
-                                    const TaskHandle& task);
+                                    const TaskHandle& task, quint64 photo);
+    // A photo left without a save (a retake, another photo opened over it): the cut-outs its subjects
+    // gave automatically leave the library with it. Hand-made ones, and those of saved photos, stay.
+    void discardAutomaticStickersOfPhoto();
+    // Counts the photos the editor was given; the automatic cut-outs of the current one, and the
+    // photos left without a save (whose cut-outs still being written are removed when they arrive).
+    quint64 photoGeneration = 0;
+    QList<UserStickerAsset> automaticStickersOfPhoto;
+    QSet<quint64> discardedPhotoGenerations;
     std::shared_ptr<const UserStickerLibrary> userStickerLibrary_;
     // Cancelled when the store goes: a persistence still running then removes what it wrote.
     CancellationToken userStickerWorkCancellation;

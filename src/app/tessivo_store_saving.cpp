@@ -233,6 +233,8 @@ void TessivoStore::finishSaveShrink() {
 }
 
 void TessivoStore::releaseDocumentAfterSave() {
+    // Saved: the photo's automatic cut-outs stay in the library.
+    automaticStickersOfPhoto.clear();
     cancelSubjectOutputRender();
     // A preview still rendering would bring an image of the released document back.
     cancelEditorPreviewRender();
