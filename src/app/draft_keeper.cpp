@@ -4,7 +4,6 @@
 #include "core/log.h"
 #include "photo_library.h"
 #include "render/io/photo_decoding.h"
-#include "render/layers/sticker_images.h"
 #include "tessivo_store.h"
 
 #include <QDir>
@@ -16,20 +15,6 @@
 namespace tessivo {
 
 namespace {
-
-// User stickers are drawn from their decoded image; one whose file is gone from the sticker library
-// is left out (the user deleted it since).
-void loadStickerImages(EditorDocument& document) {
-    QList<PhotoSticker> kept;
-    for (PhotoSticker sticker : document.stickers) {
-        if (sticker.kind.userSticker) {
-            sticker.imageOverride = stickerImage(sticker.kind);
-            if (sticker.imageOverride.isNull()) continue;
-        }
-        kept.append(sticker);
-    }
-    document.stickers = kept;
-}
 
 // A save cut short by a kill after its photo was complete but before it took a name: the photo
 // becomes the draft (or, when a draft is kept already, a draft put aside), never lost.
@@ -140,7 +125,7 @@ void DraftKeeper::lookForDraft(const QString& photoLibraryFolder) {
             if (stays) qCWarning(pipelineLog) << "the kept draft cannot be read and cannot be moved aside; it stays, untouched, in" << folder->directory() << ":" << result.error;
             else qCWarning(pipelineLog) << "the kept draft cannot be read and is set aside:" << result.error;
         }
-        if (result.draft) loadStickerImages(result.draft->document);
+        if (result.draft) loadDraftStickerImages(result.draft->document);
         postToMain([weak, result, stays] {
             DraftKeeper* keeper = weak.data();
             if (!keeper) return;
@@ -213,7 +198,7 @@ void DraftKeeper::readAndContinue() {
     setLooking(true);
     executor_.submit([folder, weak] {
         DraftFolder::ReadResult result = folder->read();
-        if (result.draft) loadStickerImages(result.draft->document);
+        if (result.draft) loadDraftStickerImages(result.draft->document);
         postToMain([weak, result] {
             DraftKeeper* keeper = weak.data();
             if (!keeper) return;

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "document/document_json.h"
 #include "render/io/photo_decoding.h"
+#include "render/layers/sticker_images.h"
 #include "segmentation/subject_recognition.h"
 
 #include <QBuffer>
@@ -60,6 +61,18 @@ QByteArray encodedImage(const QImage& image, const char* format, int quality = -
 }
 
 }  // namespace
+
+void loadDraftStickerImages(EditorDocument& document) {
+    QList<PhotoSticker> kept;
+    for (PhotoSticker sticker : document.stickers) {
+        if (sticker.kind.userSticker) {
+            sticker.imageOverride = stickerImage(sticker.kind);
+            if (sticker.imageOverride.isNull()) continue;
+        }
+        kept.append(sticker);
+    }
+    document.stickers = kept;
+}
 
 QString DraftFolder::defaultDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Draft");

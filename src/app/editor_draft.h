@@ -20,6 +20,10 @@ struct EditorDraft {
     EditorDocument document;  // with its subjects' masks; the derived images are not kept
 };
 
+// User stickers are drawn from their decoded image; one whose file is gone from the sticker library
+// is left out of the document (the user deleted it since).
+void loadDraftStickerImages(EditorDocument& document);
+
 class DraftFolder {
 public:
     static constexpr int formatVersion = 1;

@@ -24,6 +24,9 @@
 
 namespace tessivo {
 
+class SavedEdits;
+struct EditorDraft;
+
 class Preferences;
 class AnalyticsClient;
 class PhotoLibrary;
@@ -324,6 +327,10 @@ public:
     // The photo library saves go to; the default is the folder library of the preferences.
     void setPhotoLibrary(std::shared_ptr<PhotoLibrary> library) { photoLibrary_ = std::move(library); }
     std::shared_ptr<PhotoLibrary> photoLibrary();
+    // Where each save keeps its edit, so that the saved photo opens again as that edit; none: saves
+    // keep no edit (the app sets the app data folder's).
+    void setSavedEdits(std::shared_ptr<const SavedEdits> edits) { savedEdits_ = std::move(edits); }
+    std::shared_ptr<const SavedEdits> savedEdits() const { return savedEdits_; }
     // Emitted when a save has ended: saved or not (tests, diagnostics).
     Q_SIGNAL void saveFinished(bool saved);
 
@@ -593,7 +600,7 @@ private:
     // The whole document over the given source: what a save renders, and the base of a preview.
     EditorCompositionInput documentCompositionInput(const QImage& source) const;
     void continueSave(Token token, bool authorised);
-    void finishSaveComposition(Token token, const QImage& full, const QImage& copy);
+    void finishSaveComposition(Token token, const QImage& full, const QImage& copy, const EditorDraft& edit);
     void completeSave(Token token, bool saved, const QImage& copy);
     void endSave(Token token);
     bool isCurrentSave(Token token) const { return m_isSavingImage && saveToken == token; }
@@ -604,6 +611,7 @@ private:
     std::shared_ptr<SubjectRecognizer> subjectRecognizer_;
     bool subjectRecognizerPrepared_ = false;
     std::shared_ptr<PhotoLibrary> photoLibrary_;
+    std::shared_ptr<const SavedEdits> savedEdits_;
 };
 
 }  // namespace tessivo

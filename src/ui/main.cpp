@@ -4,6 +4,7 @@
 #include "app/analytics_client.h"
 #include "app/draft_keeper.h"
 #include "app/photo_library.h"
+#include "app/saved_edits.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "camera/camera_controller.h"
@@ -234,6 +235,9 @@ int main(int argc, char** argv) {
     // ---- end of remote configuration ----
 
     traceUserMoments(store);
+
+    // Each save keeps its edit, so that a saved photo opens again as that edit.
+    store.setSavedEdits(std::make_shared<SavedEdits>(SavedEdits::defaultDirectory()));
 
     // ---- The edit in progress, kept across runs (not for pictures of screens) ----
     std::unique_ptr<DraftKeeper> draft;

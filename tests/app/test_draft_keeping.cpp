@@ -5,6 +5,7 @@
 #include "app/draft_keeper.h"
 #include "app/editor_draft.h"
 #include "app/photo_library.h"
+#include "app/saved_edits.h"
 #include "app/set_aside_drafts.h"
 #include "store_fixture.h"
 
@@ -244,4 +245,24 @@ TEST_F(DraftKeepingTest, aSaveDeletesTheDraftAtOnce) {
     keeper = startKeeper();
     EXPECT_FALSE(keeper->offered());
     EXPECT_EQ(DraftFolder(draftPath()).read().state, DraftFolder::State::none);
+}
+
+// The edit behind a saved photo follows the photo's bytes: found for the photo and a copy of it
+// under another name, not for a photo changed elsewhere.
+TEST(SavedEditsTest, theEditFollowsThePhotosContent) {
+    QTemporaryDir dir;
+    SavedEdits edits(dir.filePath("SavedEdits"));
+    const QString saved = dir.filePath("Tessivo 1.jpg");
+    ASSERT_TRUE(test::gradientPhoto(300, 200).save(saved));
+    ASSERT_TRUE(edits.write(saved, draftWithCaption("typo")));
+    const std::optional<EditorDraft> back = edits.read(saved);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->document.caption.content, "typo");
+    EXPECT_EQ(back->photo.size(), QSize(320, 240));
+    const QString copy = dir.filePath("elsewhere.jpg");
+    ASSERT_TRUE(QFile::copy(saved, copy));
+    EXPECT_TRUE(edits.read(copy));
+    ASSERT_TRUE(test::gradientPhoto(300, 201).save(copy));  // edited elsewhere
+    EXPECT_FALSE(edits.read(copy));
+    EXPECT_FALSE(edits.read(dir.filePath("missing.jpg")));
 }

@@ -4,6 +4,7 @@
 // photo); drafts put aside are listed and reopened from the prompts.
 #include "app/draft_keeper.h"
 #include "app/photo_library.h"
+#include "app/saved_edits.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "test_support.h"
@@ -17,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -271,4 +273,41 @@ TEST_F(DraftPromptTest, ADropWaitsBehindTheDraftPromptAndOpensOnDiscard) {
     tapOn("draftDiscard");
     ASSERT_TRUE(inEditorWith(QSize(300, 200)));
     EXPECT_TRUE(keeper->setAside().list().isEmpty());
+}
+
+// A saved photo opens from the saved photos as its edit: the original photo (not the print inside
+// a new print) with its document, undo history starting there; saving again writes a second photo.
+TEST_F(DraftPromptTest, ASavedPhotoOpensAsItsEditAndSavesAgainAsANewPhoto) {
+    ASSERT_TRUE(QDir(draftPath()).removeRecursively());
+    start();
+    store->setSavedEdits(std::make_shared<SavedEdits>(dir.filePath("SavedEdits")));
+    store->acceptPhoto(gradientPhoto(800, 600), false);
+    ASSERT_TRUE(inEditorWith(QSize(800, 600)));
+    store->commitCaptionText("Hello wrold");
+    store->selectFrame(PhotoFrameStyle::frame2);
+    const auto saveAndReturn = [&] {
+        QSignalSpy finished(store.get(), &TessivoStore::saveFinished);
+        store->saveEditedImage();
+        return finished.wait(20000) && finished.first().first().toBool() &&
+               waitUntil([&] { return store->stage() == AppStage::camera && !store->isSaveShrinking(); }, 10s);
+    };
+    ASSERT_TRUE(saveAndReturn());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(65, 731));  // the library tile
+    ASSERT_TRUE(waitUntil([&] { return store->stage() == AppStage::history && item("historyPhoto") != nullptr; }));
+    tapOn("historyPhoto");
+    ASSERT_TRUE(inEditorWith(QSize(800, 600)));
+    EXPECT_EQ(store->textOverlay().content, "Hello wrold");
+    EXPECT_EQ(store->selectedFrameStyle(), PhotoFrameStyle::frame2);
+    EXPECT_FALSE(store->canUndo());
+    spin(1500ms);
+    keepScreenshot("saved_photo_reopened");
+    store->commitCaptionText("Hello world");
+    ASSERT_TRUE(store->canUndo());
+    store->undo();
+    EXPECT_EQ(store->textOverlay().content, "Hello wrold");
+    store->redo();
+    EXPECT_EQ(store->textOverlay().content, "Hello world");
+    ASSERT_TRUE(saveAndReturn());
+    const QStringList photos = QDir(dir.filePath("library")).entryList({"*.jpg", "*.png"}, QDir::Files);
+    EXPECT_EQ(photos.size(), 2) << qPrintable(photos.join(", "));
 }

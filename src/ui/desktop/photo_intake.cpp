@@ -1,7 +1,9 @@
 // Photos from the desktop into the import (see photo_intake.h).
 #include "photo_intake.h"
 
+#include "app/saved_edits.h"
 #include "core/log.h"
+#include "core/tasks.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -211,8 +213,30 @@ void PhotoIntake::continueDraftInstead() {
     if (draft_) draft_->continueDraft();
 }
 
+void PhotoIntake::openSavedPhoto(const QUrl& file) {
+    if (!file.isLocalFile()) return;
+    open({file, {}, true});
+}
+
 void PhotoIntake::start(const Photo& photo) {
     if (!sequence_) return;
+    if (photo.saved && store_ && store_->savedEdits()) {
+        // The edit is looked up (the file hashed, the original decoded) off the main thread.
+        const std::shared_ptr<const SavedEdits> edits = store_->savedEdits();
+        const QString path = photo.file.toLocalFile();
+        QPointer<PhotoIntake> weak(this);
+        const QUrl file = photo.file;
+        runDetached(TaskPriority::userInitiated, [weak, edits, path, file] {
+            std::optional<EditorDraft> edit = edits->read(path);
+            postToMain([weak, edit, file] {
+                PhotoIntake* intake = weak.data();
+                if (!intake || !intake->store_ || !intake->sequence_) return;
+                if (edit) intake->store_->restoreDraft(edit->photo, edit->document);
+                else intake->sequence_->importPhoto(file);
+            });
+        });
+        return;
+    }
     if (!photo.file.isEmpty()) sequence_->importPhoto(photo.file);
     else sequence_->importPhotoData(photo.data);
 }

@@ -63,6 +63,9 @@ public:
     // Ctrl+V: file names copied in a file manager, or image data of a format the decoder reads.
     // False when the clipboard holds neither (text stays text).
     Q_INVOKABLE bool pasteFromClipboard();
+    // A photo of the saved photos: it opens as the edit that made it when the store keeps that edit
+    // (the original photo and its document, undo history starting there), else as a new photo.
+    Q_INVOKABLE void openSavedPhoto(const QUrl& file);
 
     // The answer to the retake question for the photo that waits.
     Q_INVOKABLE void confirmPending();
@@ -89,6 +92,7 @@ private:
     struct Photo {
         QUrl file;        // a file to read, or
         QByteArray data;  // encoded image data
+        bool saved = false;  // one of the saved photos: its edit is looked for
     };
     void open(Photo photo);
     // Takes the next waiting photo when nothing is asked and nothing blocks.

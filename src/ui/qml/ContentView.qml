@@ -126,7 +126,7 @@ DesignCanvas {
         HistoryScreen {
             store: root.store
             savedPhotos: savedPhotoFolder
-            onOpenPhoto: (file) => photoIntake.openDropped([file])
+            onOpenPhoto: (file) => photoIntake.openSavedPhoto(file)
             onPickPhoto: {
                 root.opensPhotoPickerOnCamera = true
                 root.store.resetToCamera()
