@@ -244,6 +244,8 @@ TEST_F(DraftPromptTest, ADraftPutAsideIsReopenedFromTheList) {
     ASSERT_TRUE(DraftFolder(draftPath()).write(newer));
     start();
     ASSERT_TRUE(waitUntil([&] { return item("draftPromptSetAside") != nullptr && item("draftPromptSetAside")->isVisible(); }));
+    spin(100ms);
+    keepScreenshot("draft_prompt_set_aside_link");
     tapOn("draftPromptSetAside");
     ASSERT_TRUE(waitUntil([&] { return item("setAsideDraftOpen") != nullptr; }));
     spin(300ms);  // the thumbnail decodes
