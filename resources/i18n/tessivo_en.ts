@@ -79,6 +79,26 @@
         <source>Reset</source>
         <translation>Reset</translation>
     </message>
+    <message id="draft.choice.continue">
+        <source>Keep editing</source>
+        <translation>Keep editing</translation>
+    </message>
+    <message id="draft.choice.message">
+        <source>Your last edit is still waiting. Open “%1” and put that edit aside? You can reopen it later.</source>
+        <translation>Your last edit is still waiting. Open “%1” and put that edit aside? You can reopen it later.</translation>
+    </message>
+    <message id="draft.choice.messageUnnamed">
+        <source>Your last edit is still waiting. Open the new photo and put that edit aside? You can reopen it later.</source>
+        <translation>Your last edit is still waiting. Open the new photo and put that edit aside? You can reopen it later.</translation>
+    </message>
+    <message id="draft.choice.open">
+        <source>Open photo</source>
+        <translation>Open photo</translation>
+    </message>
+    <message id="draft.choice.title">
+        <source>Open another photo?</source>
+        <translation>Open another photo?</translation>
+    </message>
     <message id="draft.prompt.continue">
         <source>Continue</source>
         <translation>Continue</translation>
@@ -94,6 +114,22 @@
     <message id="draft.prompt.title">
         <source>Continue editing?</source>
         <translation>Continue editing?</translation>
+    </message>
+    <message id="draft.setAside.link">
+        <source>Edits put aside (%1)</source>
+        <translation>Edits put aside (%1)</translation>
+    </message>
+    <message id="draft.setAside.open">
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message id="draft.setAside.title">
+        <source>Edits put aside</source>
+        <translation>Edits put aside</translation>
+    </message>
+    <message id="draft.toast.notKept">
+        <source>Edits can't be kept: Tessivo's data folder can't be written</source>
+        <translation>Edits can't be kept: Tessivo's data folder can't be written</translation>
     </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>

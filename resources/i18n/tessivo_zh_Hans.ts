@@ -79,6 +79,26 @@
         <source>Reset</source>
         <translation>重置</translation>
     </message>
+    <message id="draft.choice.continue">
+        <source>Keep editing</source>
+        <translation>继续编辑</translation>
+    </message>
+    <message id="draft.choice.message">
+        <source>Your last edit is still waiting. Open “%1” and put that edit aside? You can reopen it later.</source>
+        <translation>上次的编辑还在等你。要打开“%1”并把那次编辑放到一边吗？之后仍可重新打开。</translation>
+    </message>
+    <message id="draft.choice.messageUnnamed">
+        <source>Your last edit is still waiting. Open the new photo and put that edit aside? You can reopen it later.</source>
+        <translation>上次的编辑还在等你。要打开新照片并把那次编辑放到一边吗？之后仍可重新打开。</translation>
+    </message>
+    <message id="draft.choice.open">
+        <source>Open photo</source>
+        <translation>打开照片</translation>
+    </message>
+    <message id="draft.choice.title">
+        <source>Open another photo?</source>
+        <translation>打开另一张照片？</translation>
+    </message>
     <message id="draft.prompt.continue">
         <source>Continue</source>
         <translation>继续</translation>
@@ -94,6 +114,22 @@
     <message id="draft.prompt.title">
         <source>Continue editing?</source>
         <translation>继续编辑？</translation>
+    </message>
+    <message id="draft.setAside.link">
+        <source>Edits put aside (%1)</source>
+        <translation>放在一边的编辑（%1）</translation>
+    </message>
+    <message id="draft.setAside.open">
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message id="draft.setAside.title">
+        <source>Edits put aside</source>
+        <translation>放在一边的编辑</translation>
+    </message>
+    <message id="draft.toast.notKept">
+        <source>Edits can't be kept: Tessivo's data folder can't be written</source>
+        <translation>无法保留编辑：Tessivo 的数据文件夹无法写入</translation>
     </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>

@@ -79,6 +79,26 @@
         <source>Reset</source>
         <translation>重設</translation>
     </message>
+    <message id="draft.choice.continue">
+        <source>Keep editing</source>
+        <translation>繼續編輯</translation>
+    </message>
+    <message id="draft.choice.message">
+        <source>Your last edit is still waiting. Open “%1” and put that edit aside? You can reopen it later.</source>
+        <translation>上次的編輯還在等你。要打開「%1」並把那次編輯放到一邊嗎？之後仍可重新打開。</translation>
+    </message>
+    <message id="draft.choice.messageUnnamed">
+        <source>Your last edit is still waiting. Open the new photo and put that edit aside? You can reopen it later.</source>
+        <translation>上次的編輯還在等你。要打開新照片並把那次編輯放到一邊嗎？之後仍可重新打開。</translation>
+    </message>
+    <message id="draft.choice.open">
+        <source>Open photo</source>
+        <translation>打開照片</translation>
+    </message>
+    <message id="draft.choice.title">
+        <source>Open another photo?</source>
+        <translation>打開另一張照片？</translation>
+    </message>
     <message id="draft.prompt.continue">
         <source>Continue</source>
         <translation>繼續</translation>
@@ -94,6 +114,22 @@
     <message id="draft.prompt.title">
         <source>Continue editing?</source>
         <translation>繼續編輯？</translation>
+    </message>
+    <message id="draft.setAside.link">
+        <source>Edits put aside (%1)</source>
+        <translation>放在一邊的編輯（%1）</translation>
+    </message>
+    <message id="draft.setAside.open">
+        <source>Open</source>
+        <translation>打開</translation>
+    </message>
+    <message id="draft.setAside.title">
+        <source>Edits put aside</source>
+        <translation>放在一邊的編輯</translation>
+    </message>
+    <message id="draft.toast.notKept">
+        <source>Edits can't be kept: Tessivo's data folder can't be written</source>
+        <translation>無法保留編輯：Tessivo 的資料夾無法寫入</translation>
     </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "document/document_json.h"
 #include "render/io/photo_decoding.h"
+#include "render/layers/sticker_images.h"
 #include "segmentation/subject_recognition.h"
 
 #include <QBuffer>
@@ -60,6 +61,18 @@ QByteArray encodedImage(const QImage& image, const char* format, int quality = -
 }
 
 }  // namespace
+
+void loadDraftStickerImages(EditorDocument& document) {
+    QList<PhotoSticker> kept;
+    for (PhotoSticker sticker : document.stickers) {
+        if (sticker.kind.userSticker) {
+            sticker.imageOverride = stickerImage(sticker.kind);
+            if (sticker.imageOverride.isNull()) continue;
+        }
+        kept.append(sticker);
+    }
+    document.stickers = kept;
+}
 
 QString DraftFolder::defaultDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Draft");
@@ -167,8 +180,17 @@ DraftFolder::ReadResult DraftFolder::read() const {
     DecodedDocument decoded = decodeDocumentJson(root.value("document").toObject());
     if (!decoded.document) return unreadable(QStringLiteral("the draft's document cannot be read: ") + decoded.error);
     EditorDocument document = std::move(*decoded.document);
+    // A draft holds what an edit makes; more than that is cut, so that reading and drawing it stay
+    // bounded whatever the file says.
+    if (document.stickers.size() > maximumStickers || document.colorRegions.size() > maximumRegions) {
+        qCWarning(pipelineLog) << "the draft holds" << document.stickers.size() << "stickers and" << document.colorRegions.size()
+                               << "regions; the first" << maximumStickers << "and" << maximumRegions << "are kept";
+        document.stickers = document.stickers.mid(0, maximumStickers);
+        document.colorRegions = document.colorRegions.mid(0, maximumRegions);
+    }
     const QJsonValue subjects = root.value("subjects");
     if (!subjects.isArray()) return unreadable(QStringLiteral("the draft's subjects are not a list"));
+    if (subjects.toArray().size() > maximumSubjects) return unreadable(QStringLiteral("the draft names too many subjects"));
     for (const QJsonValue& value : subjects.toArray()) {
         const QJsonObject o = value.toObject();
         const QUuid id = QUuid::fromString(o.value("id").toString());
@@ -192,10 +214,9 @@ bool DraftFolder::setAside() const {
     if (directory_.isEmpty()) return false;
     const QString target = directory_ + QStringLiteral("-unreadable-") +
                            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'hhmmsszzz"));
-    if (QDir().rename(directory_, target)) return true;
-    // A link or a folder that cannot be moved: the draft is dropped instead.
-    if (isLink(directory_)) return QFile::remove(directory_);
-    return QDir(directory_).removeRecursively();
+    // A folder (or a link) that cannot be moved stays as it is: nothing is deleted that was not
+    // first kept elsewhere.
+    return QDir().rename(directory_, target);
 }
 
 void DraftFolder::remove() const {

@@ -20,11 +20,17 @@ struct EditorDraft {
     EditorDocument document;  // with its subjects' masks; the derived images are not kept
 };
 
+// User stickers are drawn from their decoded image; one whose file is gone from the sticker library
+// is left out of the document (the user deleted it since).
+void loadDraftStickerImages(EditorDocument& document);
+
 class DraftFolder {
 public:
     static constexpr int formatVersion = 1;
     static constexpr qint64 maximumDocumentBytes = 4 * 1024 * 1024;
     static constexpr const char* documentFileName = "draft.json";
+    // What a read draft holds at most (an edit by hand stays far below; a larger file is cut to it).
+    static constexpr qsizetype maximumStickers = 1000, maximumRegions = 200, maximumSubjects = 64;
 
     // "<app data folder>/Draft".
     static QString defaultDirectory();
@@ -42,7 +48,8 @@ public:
     };
     ReadResult read() const;
     // Moves an unreadable draft out of the way ("<folder>-unreadable-<UTC time>" beside it), so the
-    // next start does not meet it again and the files stay for a look.
+    // next start does not meet it again and the files stay for a look. False when it cannot be
+    // moved (a read-only data folder): it then stays where it is, untouched.
     bool setAside() const;
     // Deletes the draft (saved, retaken or discarded).
     void remove() const;

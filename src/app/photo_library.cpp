@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/tasks.h"
 #include "preferences.h"
+#include "render/io/photo_decoding.h"
 #include "render/io/png_encoder.h"
 
 #include <QBuffer>
@@ -171,6 +172,35 @@ PhotoLibrary::AddResult PhotoLibrary::writeImage(const QImage& image) {
     result.saved = true;
     result.filePath = path;
     return result;
+}
+
+}  // namespace tessivo
+
+namespace tessivo {
+
+QStringList PhotoLibrary::tidyInterruptedSaves(const QString& folder) {
+    QStringList complete;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return complete;
+    // A save of another Tessivo may be writing one now: only files left alone for a while count.
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const QString& name : dir.entryList({QStringLiteral(".Tessivo_saving_*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (QFileInfo(path).lastModified().toUTC() > settled) continue;
+        if (info.st_nlink > 1) {
+            // The photo took its name (the same file under it): the hidden name only remains.
+            QFile::remove(path);
+            continue;
+        }
+        if (decodePhotoFile(path).ok()) complete << path;
+        else {
+            qCInfo(pipelineLog).noquote() << "a save cut short left the partial file" << path << "; it is removed";
+            QFile::remove(path);
+        }
+    }
+    return complete;
 }
 
 }  // namespace tessivo

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QFileDevice;
@@ -53,6 +54,10 @@ public:
     }
     // True when some pixel is not fully opaque.
     static bool hasTransparency(const QImage& image);
+    // Hidden files that saves cut short by a kill left in `folder`: one that took its photo name
+    // (a second link to it) or that is partial is removed; the complete ones that never took a name
+    // are returned, for the caller to keep elsewhere (it removes them then).
+    static QStringList tidyInterruptedSaves(const QString& folder);
     // The encoded file and its suffix ("png" or "jpg"); empty on failure.
     static QByteArray encode(const QImage& image, QString* suffix);
 

@@ -24,6 +24,9 @@
 
 namespace tessivo {
 
+class SavedEdits;
+struct EditorDraft;
+
 class Preferences;
 class AnalyticsClient;
 class PhotoLibrary;
@@ -327,6 +330,10 @@ public:
     // The photo library saves go to; the default is the folder library of the preferences.
     void setPhotoLibrary(std::shared_ptr<PhotoLibrary> library) { photoLibrary_ = std::move(library); }
     std::shared_ptr<PhotoLibrary> photoLibrary();
+    // Where each save keeps its edit, so that the saved photo opens again as that edit; none: saves
+    // keep no edit (the app sets the app data folder's).
+    void setSavedEdits(std::shared_ptr<const SavedEdits> edits) { savedEdits_ = std::move(edits); }
+    std::shared_ptr<const SavedEdits> savedEdits() const { return savedEdits_; }
     // Emitted when a save has ended: saved or not (tests, diagnostics).
     Q_SIGNAL void saveFinished(bool saved);
 
@@ -383,7 +390,15 @@ public:
     void loadUserStickerLibrary();
     void removeUserStickerFromDocument(const UserStickerAsset& asset);
     void applyPersistedUserStickers(const QList<UserStickerAsset>& added, StickerPersistencePair pair, Token token,
-                                    const TaskHandle& task);
+                                    const TaskHandle& task, quint64 photo);
+    // A photo left without a save (a retake, another photo opened over it): the cut-outs its subjects
+    // gave automatically leave the library with it. Hand-made ones, and those of saved photos, stay.
+    void discardAutomaticStickersOfPhoto();
+    // Counts the photos the editor was given; the automatic cut-outs of the current one, and the
+    // photos left without a save (whose cut-outs still being written are removed when they arrive).
+    quint64 photoGeneration = 0;
+    QList<UserStickerAsset> automaticStickersOfPhoto;
+    QSet<quint64> discardedPhotoGenerations;
     std::shared_ptr<const UserStickerLibrary> userStickerLibrary_;
     // Cancelled when the store goes: a persistence still running then removes what it wrote.
     CancellationToken userStickerWorkCancellation;
@@ -597,7 +612,7 @@ private:
     // The whole document over the given source: what a save renders, and the base of a preview.
     EditorCompositionInput documentCompositionInput(const QImage& source) const;
     void continueSave(Token token, bool authorised);
-    void finishSaveComposition(Token token, const QImage& full, const QImage& copy);
+    void finishSaveComposition(Token token, const QImage& full, const QImage& copy, const EditorDraft& edit);
     void completeSave(Token token, bool saved, const QImage& copy);
     void endSave(Token token);
     bool isCurrentSave(Token token) const { return m_isSavingImage && saveToken == token; }
@@ -608,6 +623,7 @@ private:
     std::shared_ptr<SubjectRecognizer> subjectRecognizer_;
     bool subjectRecognizerPrepared_ = false;
     std::shared_ptr<PhotoLibrary> photoLibrary_;
+    std::shared_ptr<const SavedEdits> savedEdits_;
 };
 
 }  // namespace tessivo

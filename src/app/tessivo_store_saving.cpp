@@ -1,6 +1,8 @@
 // Saving the edited photo and the in-memory list of saved photos.
 #include "tessivo_store.h"
 
+#include "saved_edits.h"
+
 #include "core/log.h"
 #include "photo_library.h"
 #include "preferences.h"
@@ -123,20 +125,22 @@ void TessivoStore::continueSave(Token token, bool authorised) {
         return;
     }
     const EditorCompositionInput input = saveCompositionInput();
+    // The edit this save is made of, kept beside the saved photo.
+    const EditorDraft edit{m_sourceImage, m_document};
     auto interval = std::make_shared<NamedInterval>("SaveComposition");
     QPointer<TessivoStore> weak(this);
-    runDetached(TaskPriority::userInitiated, [weak, token, input, interval] {
+    runDetached(TaskPriority::userInitiated, [weak, token, input, interval, edit] {
         QImage full = ImageComposer::composeEditedImage(input);
         QImage copy = ImageComposer::downscaled(savedCopyLongestSide, full);
         if (copy.cacheKey() == full.cacheKey()) copy = full.copy();  // the saved photos never hold the full image
-        applyOn(QCoreApplication::instance(), [weak, token, full, copy, interval] {
+        applyOn(QCoreApplication::instance(), [weak, token, full, copy, interval, edit] {
             interval->end();
-            if (TessivoStore* store = weak.data()) store->finishSaveComposition(token, full, copy);
+            if (TessivoStore* store = weak.data()) store->finishSaveComposition(token, full, copy, edit);
         });
     });
 }
 
-void TessivoStore::finishSaveComposition(Token token, const QImage& full, const QImage& copy) {
+void TessivoStore::finishSaveComposition(Token token, const QImage& full, const QImage& copy, const EditorDraft& edit) {
     const bool current = isCurrentSave(token);
     if (full.isNull()) {
         // Nothing to write (no photo could be composed): the same outcome as a failed write.
@@ -146,7 +150,10 @@ void TessivoStore::finishSaveComposition(Token token, const QImage& full, const 
     if (current) setFinalImage(copy);
     QPointer<TessivoStore> weak(this);
     const std::shared_ptr<PhotoLibrary> library = photoLibrary();
-    library->addImage(full, [weak, token, copy, library](PhotoLibrary::AddResult result) {
+    const std::shared_ptr<const SavedEdits> edits = savedEdits_;
+    library->addImage(full, [weak, token, copy, library, edits, edit](PhotoLibrary::AddResult result) {
+        // Kept before the save is reported, so that the photo listed opens as its edit at once.
+        if (result.saved && edits && !edit.photo.isNull()) edits->write(result.filePath, edit);
         applyOn(QCoreApplication::instance(), [weak, token, copy, result] {
             if (TessivoStore* store = weak.data()) store->completeSave(token, result.saved, copy);
         });
@@ -233,6 +240,8 @@ void TessivoStore::finishSaveShrink() {
 }
 
 void TessivoStore::releaseDocumentAfterSave() {
+    // Saved: the photo's automatic cut-outs stay in the library.
+    automaticStickersOfPhoto.clear();
     cancelSubjectOutputRender();
     // A preview still rendering would bring an image of the released document back.
     cancelEditorPreviewRender();

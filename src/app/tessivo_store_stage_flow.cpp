@@ -100,7 +100,10 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     setIsCaptureProcessing(false);
     clearSaveFlags();
 
-    // The new source; every derived image goes.
+    // The new source; every derived image goes. A photo replaced without a save or retake (the
+    // editor's own flows go through one) keeps its cut-outs: it may still be the kept draft.
+    ++photoGeneration;
+    automaticStickersOfPhoto.clear();
     setSourceImage(image);
     waitsForCapturedTransitionImage = false;
     setPreviewSourceImage({});
@@ -231,6 +234,7 @@ void TessivoStore::captureTimedOut(std::optional<QUuid> token) {
 }
 
 void TessivoStore::resetToCamera() {
+    if (m_stage == AppStage::editor || m_stage == AppStage::developing) discardAutomaticStickersOfPhoto();
     developingToken = freshToken();
     captureTransitionToken = freshToken();
     pendingCaptureWaitsForCapturedPhoto = false;

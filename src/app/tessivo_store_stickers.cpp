@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <utility>
 
 namespace tessivo {
 
@@ -40,16 +41,17 @@ void TessivoStore::requestSubjectStickerPersistence(const QList<DetectedSubject>
     const std::shared_ptr<const UserStickerLibrary> library = userStickerLibrary_;
     const CancellationToken work = userStickerWorkCancellation;
     QPointer<TessivoStore> weak(this);
-    runDetached(TaskPriority::utility, [weak, library, kept, source, work, pair, token, task] {
+    const quint64 photo = photoGeneration;
+    runDetached(TaskPriority::utility, [weak, library, kept, source, work, pair, token, task, photo] {
         const QList<UserStickerAsset> added = persistSubjectStickers(*library, kept, source, work);
-        applyOn(QCoreApplication::instance(), [weak, added, pair, token, task] {
-            if (TessivoStore* store = weak.data()) store->applyPersistedUserStickers(added, pair, token, task);
+        applyOn(QCoreApplication::instance(), [weak, added, pair, token, task, photo] {
+            if (TessivoStore* store = weak.data()) store->applyPersistedUserStickers(added, pair, token, task, photo);
         });
     });
 }
 
 void TessivoStore::applyPersistedUserStickers(const QList<UserStickerAsset>& added, StickerPersistencePair pair,
-                                              Token token, const TaskHandle& task) {
+                                              Token token, const TaskHandle& task, quint64 photo) {
     // What was written to the index is in the library whatever the token says; leaving it out here
     // would hide it until the next start.
     if (!added.isEmpty()) {
@@ -61,9 +63,22 @@ void TessivoStore::applyPersistedUserStickers(const QList<UserStickerAsset>& add
         setUserStickers(stickers);
     }
     const bool automatic = pair == StickerPersistencePair::automatic;
+    if (automatic && discardedPhotoGenerations.contains(photo)) {
+        for (const UserStickerAsset& asset : added) deleteUserSticker(asset);
+    } else if (automatic && photo == photoGeneration) {
+        automaticStickersOfPhoto.append(added);
+    }
     if (!task->isCancelled() && (automatic ? subjectStickerPersistenceToken : manualSubjectStickerPersistenceToken) == token)
         (automatic ? subjectStickerPersistenceTask : manualSubjectStickerPersistenceTask).reset();
     emit subjectStickerPersistenceFinished(int(added.size()));
+}
+
+void TessivoStore::discardAutomaticStickersOfPhoto() {
+    // A save in flight keeps the photo; nothing is discarded then.
+    if (m_isSavingImage || m_sourceImage.isNull()) return;
+    discardedPhotoGenerations.insert(photoGeneration);
+    const QList<UserStickerAsset> discarded = std::exchange(automaticStickersOfPhoto, {});
+    for (const UserStickerAsset& asset : discarded) deleteUserSticker(asset);
 }
 
 void TessivoStore::deleteUserSticker(const UserStickerAsset& asset) {

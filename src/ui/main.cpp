@@ -3,6 +3,8 @@
 // the root window loaded. Refuses to start without a display and says how to run offscreen.
 #include "app/analytics_client.h"
 #include "app/draft_keeper.h"
+#include "app/photo_library.h"
+#include "app/saved_edits.h"
 #include "app/preferences.h"
 #include "app/tessivo_store.h"
 #include "camera/camera_controller.h"
@@ -241,6 +243,9 @@ int main(int argc, char** argv) {
 
     traceUserMoments(store);
 
+    // Each save keeps its edit, so that a saved photo opens again as that edit.
+    store.setSavedEdits(std::make_shared<SavedEdits>(SavedEdits::defaultDirectory()));
+
     // ---- The edit in progress, kept across runs (not for pictures of screens) ----
     std::unique_ptr<DraftKeeper> draft;
     if (!parser.isSet(screenshot) && !parser.isSet(stage))
@@ -258,8 +263,11 @@ int main(int argc, char** argv) {
         if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) store.releaseEditorCaches();
     });
     startWarmUp(app);
+    // The kept draft is looked for in every run that keeps drafts: photos named at launch wait for
+    // the look and, when a draft waits, for the user's choice. Saves cut short by a kill are tidied
+    // on the way.
+    if (draft) draft->lookForDraft(store.photoLibrary()->folder());
     if (parser.isSet(open)) store.importPhotoFile(parser.value(open));
-    else if (draft && photos.isEmpty()) draft->lookForDraft();  // photos named at launch come first
     if (auto* intake = engine.rootObjects().first()->findChild<PhotoIntake*>("photoIntake")) {
         intake->openFiles(photos);
         QObject::connect(&instance, &InstanceChannel::photosReceived, intake, [&engine, intake](const QStringList& handed) {

@@ -2,6 +2,7 @@
 // background, the library loaded at creation (a damaged index kept aside), results that arrive after
 // their token was replaced, and deleting a sticker from the library, the photo and the undo history.
 // Real files in this test process's own data folder.
+#include "app/photo_library.h"
 #include "app/subject_stickers.h"
 #include "render/layers/sticker_images.h"
 #include "segmentation/subject_cutout.h"
@@ -272,4 +273,48 @@ TEST(SubjectStickers, EncodingStopsOnceCancelledAndSkipsSubjectsWithoutACutout) 
     CancellationToken cancel;
     cancel.cancel();
     EXPECT_TRUE(encodeSubjectStickers({fine}, photo, cancel).isEmpty());
+}
+
+// The cut-outs a photo's subjects gave on their own leave with a photo retaken without a save;
+// brushed (hand-made) ones stay, and a saved photo keeps all of its own.
+TEST_F(UserStickerEditorTest, ARetakeTakesThePhotosAutomaticCutOutsWithIt) {
+    auto recognizer = std::make_shared<PreparedRecognizer>();
+    recognizer->automaticResult = {small, large};
+    recognizer->promptedResult = makeSubject(discMask(200, 100, 100, 20, 10));
+    store->setSubjectRecognizer(recognizer);
+    store->setPhotoLibrary(std::make_shared<PhotoLibrary>(dir.filePath("library")));
+    QSignalSpy persisted(store.get(), &TessivoStore::subjectStickerPersistenceFinished);
+    QSignalSpy deleted(store.get(), &TessivoStore::userStickerDeletionFinished);
+    struct Case {
+        bool save;
+        qsizetype stickersAfter;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 4}}) {
+        SCOPED_TRACE(c.save ? "saved" : "retaken");
+        if (store->stage() != AppStage::editor) {
+            store->acceptPhoto(photo, false);
+            ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+            store->openEditor();
+            ASSERT_TRUE(waitUntil([&] { return StoreTestAccess::subjectsSettled(*store); }));
+        }
+        // A brushed subject of its own for each photo (the library keeps one copy of a cut-out).
+        recognizer->promptedResult = makeSubject(discMask(200, 100, c.save ? 60 : 100, 20, 10));
+        persisted.clear();
+        deleted.clear();
+        store->identifyEntities(false);
+        ASSERT_TRUE(waitUntil([&] { return persisted.count() == 1; }));
+        store->identifyEntitiesAtPoints({QPointF(0.5, 0.2)});
+        ASSERT_TRUE(waitUntil([&] { return persisted.count() == 2; }));
+        if (c.save) {
+            QSignalSpy finished(store.get(), &TessivoStore::saveFinished);
+            store->saveEditedImage();
+            ASSERT_TRUE(finished.wait(15000));
+            ASSERT_TRUE(finished.first().first().toBool());
+        } else {
+            store->resetToCamera();
+            ASSERT_TRUE(waitUntil([&] { return deleted.count() == 2; }));
+        }
+        EXPECT_EQ(store->userStickers().size(), c.stickersAfter);
+        EXPECT_EQ(index().size(), c.stickersAfter);
+    }
 }

@@ -308,7 +308,9 @@ TEST_F(PhotoIntakeTest, OpensTheFirstPhotoAndNamesTheOthers) {
     ASSERT_TRUE(toast);
     EXPECT_EQ(toast->property("argument").toString(), QStringLiteral("second.jpg, third.png"));
     EXPECT_TRUE(developed({320, 240}));
-    // A file that is no photo ends in the import's toast.
+    // A file that is no photo ends in the import's toast. (Opened while the first photo develops it
+    // would wait for it and then ask the retake question: that photo is put away first.)
+    store->resetToCamera();
     intake->openFiles({dir.filePath("missing.jpg")});
     EXPECT_TRUE(waitUntil([&] { return store->toastMessageKey() == QStringLiteral("media.import.failed"); }));
     EXPECT_TRUE(toast->property("argument").toString().isEmpty());
@@ -331,6 +333,7 @@ TEST_F(PhotoIntakeTest, AsksBeforeReplacingAnOpenEdit) {
     EXPECT_EQ(store->sourceImage().size(), QSize(400, 300));
 
     intake->cancelPending();
+    root->setProperty("showRetakeConfirmation", false);  // the prompt closes, as its Cancel does
     EXPECT_FALSE(intake->hasPendingPhoto());
     EXPECT_EQ(store->stage(), AppStage::editor);
 

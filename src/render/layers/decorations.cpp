@@ -38,7 +38,16 @@ std::optional<CaptionPlacement> placeCaption(const EditorCompositionInput& input
     return CaptionPlacement{text, box, baseSize};
 }
 
-std::optional<CaptionGeometry> layOutCaption(const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter) {
+namespace {
+
+// The caption is laid out once, on a canvas of this height (the canvas's own proportions), and that
+// layout is scaled to the canvas drawn: the preview of a few hundred pixels, the photo on screen and
+// the saved file at full size break the same lines with glyphs of the same relative size at the same
+// place. (Laid out at each canvas's own size, the pixel floors of the fitting and the rounding of
+// measured bounds gave small canvases larger glyphs and other line breaks.)
+constexpr double captionReferenceHeight = 1000;
+
+std::optional<CaptionGeometry> layOutCaptionAtReference(const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter) {
     auto placement = placeCaption(input, canvas, defaultCenter);
     if (!placement) return std::nullopt;
     QRectF box = placement->box;
@@ -59,16 +68,52 @@ std::optional<CaptionGeometry> layOutCaption(const EditorCompositionInput& input
     return CaptionGeometry{*placement, layout, text, drawRect, shift};
 }
 
+// The canvas of reference height with `canvas`'s proportions, and the factor from it to `canvas`.
+std::optional<std::pair<QSizeF, double>> referenceCanvas(QSizeF canvas) {
+    if (!(canvas.width() > 0) || !(canvas.height() > 0) || !std::isfinite(canvas.width()) || !std::isfinite(canvas.height()))
+        return std::nullopt;
+    const double factor = canvas.height() / captionReferenceHeight;
+    return std::pair{QSizeF(canvas.width() / factor, captionReferenceHeight), factor};
+}
+
+QRectF scaled(const QRectF& r, double f) { return QRectF(r.x() * f, r.y() * f, r.width() * f, r.height() * f); }
+
+}  // namespace
+
+std::optional<CaptionGeometry> layOutCaption(const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter) {
+    const auto reference = referenceCanvas(canvas);
+    if (!reference) return std::nullopt;
+    auto geometry = layOutCaptionAtReference(input, reference->first, defaultCenter);
+    if (!geometry) return std::nullopt;
+    // In the canvas's own points.
+    const double f = reference->second;
+    geometry->placement.box = scaled(geometry->placement.box, f);
+    geometry->placement.baseSize *= f;
+    geometry->layout.fontSize *= f;
+    geometry->layout.width *= f;
+    geometry->layout.height *= f;
+    geometry->textRect = scaled(geometry->textRect, f);
+    geometry->drawRect = scaled(geometry->drawRect, f);
+    geometry->shift *= f;
+    return geometry;
+}
+
 void drawCaption(QPainter& painter, const EditorCompositionInput& input, QSizeF canvas, QPointF defaultCenter) {
     if (input.showOriginalImage || !input.nubraTextIsVisible) return;
-    const auto geometry = layOutCaption(input, canvas, defaultCenter);
+    const auto reference = referenceCanvas(canvas);
+    if (!reference) return;
+    const auto geometry = layOutCaptionAtReference(input, reference->first, defaultCenter);
     if (!geometry) return;
     const auto channel = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
     const TextOverlayColor& c = input.nubraTextColor;
     const QColor color = QColor::fromRgbF(channel(c.red), channel(c.green), channel(c.blue), 0.86);
+    // Drawn as laid out, scaled to the canvas.
+    painter.save();
+    painter.scale(reference->second, reference->second);
     drawCaptionText(painter, geometry->placement.text, input.nubraTextFont, geometry->layout.fontSize, color,
                     CaptionParagraph{input.nubraTextAlignment, captionLineSpacing(geometry->placement.box.height())},
                     geometry->drawRect);
+    painter.restore();
 }
 
 void drawSticker(QPainter& painter, const PhotoSticker& sticker, QSizeF canvas) {

@@ -22,7 +22,9 @@ DesignCanvas {
     property bool opensPhotoPickerOnCamera: false
     // Something above the screens takes the keys (a prompt or a sheet).
     readonly property bool promptShown: showRetakeConfirmation || addressSheet.shown || updatePrompt.presented
-                                        || draftPrompt.active
+                                        || draftPrompt.active || draftChoicePrompt.active || setAsideDrafts.active
+    // The list of edits put aside is open (over a draft prompt).
+    property bool showSetAsideDrafts: false
 
     // Starts the camera at the end of the launch transition.
     signal startCameraRequested()
@@ -124,7 +126,7 @@ DesignCanvas {
         HistoryScreen {
             store: root.store
             savedPhotos: savedPhotoFolder
-            onOpenPhoto: (file) => captureSequence.importPhoto(file)
+            onOpenPhoto: (file) => photoIntake.openSavedPhoto(file)
             onPickPhoto: {
                 root.opensPhotoPickerOnCamera = true
                 root.store.resetToCamera()
@@ -232,16 +234,47 @@ DesignCanvas {
     }
     // ---- end of remote configuration ----
 
-    // The edit kept from the last run, offered on the first screens until it is answered.
+    // The edit kept from the last run, offered on the first screens until it is answered (a photo
+    // that waits for the draft question has its own prompt).
     Loader {
         id: draftPrompt
         z: 100
         width: 393; height: 852
-        active: root.draft !== null && root.draft.offered
+        active: root.draft !== null && root.draft.offered && !photoIntake.hasPendingPhoto
                 && (root.store.stage === T.AppStage.launch || root.store.stage === T.AppStage.camera)
         sourceComponent: DraftPrompt {
+            setAsideCount: root.draft.setAsideDrafts.length
             onContinueEditing: root.draft.continueDraft()
             onDiscard: root.draft.discardDraft()
+            onShowSetAside: root.showSetAsideDrafts = true
+        }
+    }
+    Loader {
+        id: draftChoicePrompt
+        z: 100
+        width: 393; height: 852
+        active: photoIntake.asksDraft
+        sourceComponent: DraftChoicePrompt {
+            photoName: photoIntake.pendingName
+            setAsideCount: root.draft ? root.draft.setAsideDrafts.length : 0
+            onContinueEditing: photoIntake.continueDraftInstead()
+            onOpenPhoto: photoIntake.openPendingPuttingDraftAside()
+            onShowSetAside: root.showSetAsideDrafts = true
+        }
+    }
+    Loader {
+        id: setAsideDrafts
+        z: 105
+        width: 393; height: 852
+        active: root.showSetAsideDrafts && root.draft !== null && (draftPrompt.active || draftChoicePrompt.active)
+        sourceComponent: SetAsideDraftsSheet {
+            drafts: root.draft.setAsideDrafts
+            onCloseRequested: root.showSetAsideDrafts = false
+            onReopen: (name) => {
+                root.showSetAsideDrafts = false
+                photoIntake.cancelPending()
+                root.draft.reopenSetAside(name)
+            }
         }
     }
 
@@ -262,6 +295,8 @@ DesignCanvas {
         objectName: "photoIntake"
         store: root.store
         sequence: captureSequence
+        draft: root.draft
+        busy: root.promptShown
         onConfirmationNeeded: root.showRetakeConfirmation = true
     }
     DropArea {
@@ -327,6 +362,7 @@ DesignCanvas {
             return true
         }
         if (addressSheet.shown) { addressSheet.shown = false; return true }
+        if (setAsideDrafts.active) { root.showSetAsideDrafts = false; return true }
         if (showRetakeConfirmation) { showRetakeConfirmation = false; photoIntake.cancelPending(); return true }
         if (savedToast.shown) { savedToast.hide(); return true }
         const screen = screenLoader.item

@@ -2,12 +2,14 @@ import QtQuick
 
 // Offers the edit that was open when the app last closed: a dark card over a dimmed screen with
 // the two choices, which Tab and Enter reach too. Taps beside the card and Escape do nothing; one
-// of the choices must be made.
+// of the choices must be made. A link opens the edits put aside, when there are any.
 Item {
     id: prompt
     objectName: "draftPrompt"
     signal continueEditing()
     signal discard()
+    signal showSetAside()
+    property int setAsideCount: 0
     width: 393
     height: 852
 
@@ -41,6 +43,15 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.72)
                 font.pixelSize: 14
                 wrapMode: Text.WordWrap
+            }
+            Text {
+                objectName: "draftPromptSetAside"
+                visible: prompt.setAsideCount > 0
+                text: qsTrId("draft.setAside.link").arg(prompt.setAsideCount)
+                color: Qt.rgba(1, 177 / 255, 60 / 255, 1)
+                font.pixelSize: 14
+                font.underline: true
+                PressArea { anchors.fill: parent; anchors.margins: -6; ringRadius: 6; onActivated: prompt.showSetAside() }
             }
             Item { width: 1; height: 6 }
             Row {
