@@ -43,6 +43,10 @@
         <source>Couldn't take the photo. Please try again.</source>
         <translation>拍攝失敗，請再試一次</translation>
     </message>
+    <message id="camera.capture.noCamera">
+        <source>No camera found. Open a photo from your files instead.</source>
+        <translation>未找到相機，請從檔案中開啟一張照片</translation>
+    </message>
     <message id="camera.none.message">
         <source>Open a photo from your computer instead.</source>
         <translation>可以從電腦中打開一張照片。</translation>
@@ -94,6 +98,14 @@
     <message id="draft.prompt.title">
         <source>Continue editing?</source>
         <translation>繼續編輯？</translation>
+    </message>
+    <message id="editor.alert.replace.confirm">
+        <source>Open</source>
+        <translation>開啟</translation>
+    </message>
+    <message id="editor.alert.replace.title">
+        <source>Open the other photo?</source>
+        <translation>要開啟另一張照片嗎？</translation>
     </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>
@@ -235,6 +247,10 @@
         <source>Saved photos</source>
         <translation>已儲存的照片</translation>
     </message>
+    <message id="launch.start">
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
     <message id="links.copied">
         <source>Copied</source>
         <translation>已複製</translation>
@@ -254,6 +270,10 @@
     <message id="media.open.notOpened">
         <source>Opened the first photo only; not opened: %1</source>
         <translation>只打開了第一張照片，未打開：%1</translation>
+    </message>
+    <message id="media.picker.title">
+        <source>Open a photo</source>
+        <translation>開啟照片</translation>
     </message>
     <message id="nubra.help.closing">
         <source>Add a caption in your own words to finish it off.</source>
@@ -342,6 +362,10 @@
     <message id="settings.version.withNumber">
         <source>Version %1</source>
         <translation>版本 %1</translation>
+    </message>
+    <message id="shape.hint">
+        <source>Pick a shape, then drag it where the colour stays</source>
+        <translation>選擇一個形狀，再把它拖到要保留色彩的地方</translation>
     </message>
     <message id="sticker.category.mine">
         <source>Mine</source>
