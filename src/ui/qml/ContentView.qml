@@ -135,18 +135,19 @@ DesignCanvas {
         function fitScale(w, h) { return w > 0 && h > 0 ? Math.min(width / w, height / h) : 1 }
     }
     // Off while a prompt or sheet is over it, so that Tab walks only the prompt's own controls.
-    // Developing in a wide window is the phone screen scaled so that its print lands where the
-    // editor shows it.
+    // Developing in a wide window is the phone screen scaled up in the stage area, its camera frame
+    // at the area's top, as large as the editor will show the print or as the settled print (156
+    // points down) still fits.
     Item {
         id: stageLayer
         readonly property bool developsWide: root.splitsStage && root.store.stage === T.AppStage.developing
         readonly property var developingLayout: developsWide ? EditorCatalog.printLayout(root.store.transitionImage, T.PhotoFrameStyle.none) : null
-        readonly property real developingScale: developsWide ? photoStage.fitScale(developingLayout.paperWidth, developingLayout.paperHeight) : 1
+        readonly property real developingScale: developsWide ? Math.min(photoStage.fitScale(developingLayout.paperWidth, developingLayout.paperHeight),
+                                                                        photoStage.height / (144 + developingLayout.paperHeight)) : 1
         width: 393; height: 852
-        x: developsWide ? photoStage.x + photoStage.width / 2 - 196.5 : root.columnOrigin.x
-        // The settled print's centre (156 + half the paper) on the stage area's centre.
-        y: developsWide ? photoStage.y + photoStage.height / 2 - 426 + (426 - 156 - developingLayout.paperHeight / 2) * developingScale
-           : root.columnOrigin.y
+        transformOrigin: Item.TopLeft
+        x: developsWide ? photoStage.x + photoStage.width / 2 - 196.5 * developingScale : root.columnOrigin.x
+        y: developsWide ? photoStage.y - 12 * developingScale : root.columnOrigin.y
         scale: developingScale
         enabled: !root.promptShown
         Loader {
