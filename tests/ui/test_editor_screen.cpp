@@ -38,7 +38,7 @@ TEST_F(ScreenTest, TabsListTheOfferedToolsAndSelectTheTappedOne) {
 
     click("toolTab_text");
     EXPECT_EQ(store->editorTool(), EditorTool::text);
-    EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.colourRange"));
+    EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.text"));
     click("toolTab_sticker");
     EXPECT_EQ(store->editorTool(), EditorTool::sticker);
     EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.sticker"));

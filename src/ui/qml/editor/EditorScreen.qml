@@ -180,7 +180,9 @@ Item {
         objectName: "historyControls"
         visible: !screen.isSaveRunning
         enabled: !screen.coveredByHelp
+        // Over the print (the order in printArea is not the order of the parent bindings).
         parent: printArea
+        z: 1
         x: screen.printRect.x + screen.printRect.width - 42 - width / 2
         y: screen.printRect.y + screen.printRect.height - 34 - height / 2
         canUndo: screen.store.canUndo
@@ -193,6 +195,7 @@ Item {
         visible: !screen.isSaveRunning
         enabled: !screen.coveredByHelp
         parent: printArea
+        z: 1
         x: screen.printRect.x + 27 - width / 2
         y: screen.printRect.y + screen.printRect.height - 34 - height / 2
         isShowingOriginal: screen.store.showOriginalImage
@@ -204,6 +207,7 @@ Item {
         objectName: "savingTrace"
         visible: screen.store.isSavingImage
         parent: printArea
+        z: 2
         width: paperFrame.width; height: paperFrame.height
         x: screen.photoCenter.x - width / 2
         y: screen.photoCenter.y - height / 2
