@@ -260,8 +260,8 @@ Item {
         objectName: "toolPanel"
         visible: !screen.isSaveRunning
         enabled: !screen.coveredByHelp
-        // Wide: right under the top bar.
-        x: 0; y: screen.wide ? 130 : 724 - height / 2
+        // At the column's foot in a wide window too: the panels' sheets (colours, caption bar) rise from there.
+        x: 0; y: 724 - height / 2
         width: 393; height: 214
         Loader {
             id: panelLoader
@@ -308,6 +308,16 @@ Item {
     Component { id: adjustPanel; AdjustToolPanel { store: screen.store } }
 
     // ---- Overlays ----
+    // A wide window's print dims with the column while the caption is typed, and takes no taps.
+    Rectangle {
+        parent: printArea
+        z: 3
+        anchors.fill: parent
+        anchors.margins: -24  // up to the column
+        visible: screen.printsInStage && keyboardOverlay.active
+        color: Qt.rgba(0, 0, 0, 0.55)
+        MouseArea { anchors.fill: parent }
+    }
     Loader {
         id: keyboardOverlay
         objectName: "captionOverlay"
