@@ -39,6 +39,9 @@ DesignCanvas {
     // The camera's controls sit in the middle of the column when wide (they are at its foot in a phone).
     readonly property real wideCameraControlsLift: -250
     readonly property real cameraControlsLift: splitsStage ? wideCameraControlsLift : 0
+    // Toasts: over the photo's upper part when the screen is split, else near the column's top.
+    readonly property real toastCentreX: splitsStage ? photoStage.x + photoStage.width / 2 : spaceWidth / 2
+    readonly property real toastCentreY: splitsStage ? photoStage.y + 96 : columnOrigin.y + 118
 
     // ---- Camera: capture rules that outlive the camera screen, and the root view's hand-over
     // (filter to the service, captured photo to the store, failures, app state) ----
@@ -304,9 +307,9 @@ DesignCanvas {
 
     Toast {
         objectName: "toast"
-        maximumWidth: Math.min(root.spaceWidth, 560) - 32
-        x: (root.spaceWidth - width) / 2
-        y: root.columnOrigin.y + 118 - height / 2
+        maximumWidth: Math.min(root.splitsStage ? photoStage.width : root.spaceWidth, 560) - 32
+        x: root.toastCentreX - width / 2
+        y: root.toastCentreY - height / 2
         messageKey: root.store.toastMessageKey
         argument: messageKey === "media.open.notOpened" ? photoIntake.notOpenedNames : ""
         shown: root.store.toastVisible
@@ -341,8 +344,8 @@ DesignCanvas {
     Timer { id: savedToastDelay; interval: 520; onTriggered: savedToast.show() }
     SavedToast {
         id: savedToast
-        x: (root.spaceWidth - width) / 2
-        y: root.columnOrigin.y + 118 - height / 2
+        x: root.toastCentreX - width / 2
+        y: root.toastCentreY - height / 2
         folder: savedPhotoFolder.displayPath
         onOpenFolder: {
             savedToast.hide()

@@ -2,8 +2,9 @@ import QtQuick
 import Tessivo
 import Tessivo.Types
 
-// The live area of the camera (307 × 478 in a phone window, larger in a wide one): the camera picture while the camera is ready, the
-// "home" artwork while it starts, and a plain message when there is no camera (missing or busy),
+// The live area of the camera (307 × 478 in a phone window, larger in a wide one): the camera
+// picture while the camera is ready, the "home" artwork while it starts, and a plain message when
+// there is no camera (missing or busy),
 // with a button that opens a photo instead; the focus reticle pulses where the picture was tapped.
 // The picture is shown in the shape of the print it will become (a 16:9 or 4:3 webcam gives a
 // landscape print and is shown whole, letterboxed in the live area; a frame beyond 9:16…16:9 is
