@@ -99,6 +99,14 @@
         <source>Continue editing?</source>
         <translation>Continue editing?</translation>
     </message>
+    <message id="editor.alert.leave.confirm">
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message id="editor.alert.leave.title">
+        <source>Leave this photo?</source>
+        <translation>Leave this photo?</translation>
+    </message>
     <message id="editor.alert.replace.confirm">
         <source>Open</source>
         <translation>Open</translation>

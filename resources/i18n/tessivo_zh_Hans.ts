@@ -99,6 +99,14 @@
         <source>Continue editing?</source>
         <translation>继续编辑？</translation>
     </message>
+    <message id="editor.alert.leave.confirm">
+        <source>Leave</source>
+        <translation>离开</translation>
+    </message>
+    <message id="editor.alert.leave.title">
+        <source>Leave this photo?</source>
+        <translation>要离开这张照片吗？</translation>
+    </message>
     <message id="editor.alert.replace.confirm">
         <source>Open</source>
         <translation>打开</translation>

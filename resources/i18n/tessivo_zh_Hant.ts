@@ -99,6 +99,14 @@
         <source>Continue editing?</source>
         <translation>繼續編輯？</translation>
     </message>
+    <message id="editor.alert.leave.confirm">
+        <source>Leave</source>
+        <translation>離開</translation>
+    </message>
+    <message id="editor.alert.leave.title">
+        <source>Leave this photo?</source>
+        <translation>要離開這張照片嗎？</translation>
+    </message>
     <message id="editor.alert.replace.confirm">
         <source>Open</source>
         <translation>開啟</translation>

@@ -93,6 +93,8 @@ private:
     DOCUMENT_PART_CPP(PhotoAdjustments, photoAdjustments, setPhotoAdjustments, photoAdjustments);
     OBSERVABLE(bool, showFilterTray, setShowFilterTrayField) = false;
     OBSERVABLE(bool, isCaptureProcessing, setIsCaptureProcessing) = false;
+    // The photo being edited came from the camera (false: opened from a file, pasted or a draft).
+    OBSERVABLE(bool, isPhotoFromCamera, setIsPhotoFromCamera) = false;
     DOCUMENT_PART(bool, showStroke, setShowStrokeField, showStroke);
     DOCUMENT_PART(tessivo::EditorStrokeStyle, strokeStyle, setStrokeStyleField, strokeStyle);
     DOCUMENT_PART(double, strokeWidth, setStrokeWidthField, strokeWidth);

@@ -94,6 +94,7 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     const Token token = freshToken();
     const PhotoFilter filter = m_document.selectedFilter;
     if (fromCamera) preferences_->setBool(Preferences::completedFirstCaptureKey, true);
+    setIsPhotoFromCamera(fromCamera);
     if (!m_isCaptureProcessing && m_stage != AppStage::developing) setTransitionImage({});
     const bool replaceTransition = m_transitionImage.isNull() ? true : waitsForCapturedTransitionImage;
 

@@ -360,10 +360,14 @@ DesignCanvas {
         width: root.spaceWidth; height: root.spaceHeight
         z: 100
         shown: root.showRetakeConfirmation
-        // A photo handed over (dropped, pasted or named at launch) replaces the edit: nothing is retaken.
-        title: qsTrId(photoIntake.hasPendingPhoto ? "editor.alert.replace.title" : "editor.alert.retake.title")
+        // Only a camera photo is retaken: a photo handed over (dropped, pasted or named at launch)
+        // replaces the edit, and going back from an opened photo leaves it.
+        readonly property string kind: photoIntake.hasPendingPhoto ? "replace" : root.store.isPhotoFromCamera ? "retake" : "leave"
+        title: kind === "replace" ? qsTrId("editor.alert.replace.title")
+             : kind === "retake" ? qsTrId("editor.alert.retake.title") : qsTrId("editor.alert.leave.title")
         message: qsTrId("editor.alert.retake.message")
-        confirmText: qsTrId(photoIntake.hasPendingPhoto ? "editor.alert.replace.confirm" : "editor.alert.retake.confirm")
+        confirmText: kind === "replace" ? qsTrId("editor.alert.replace.confirm")
+                   : kind === "retake" ? qsTrId("editor.alert.retake.confirm") : qsTrId("editor.alert.leave.confirm")
         destructive: true
         onCancelled: {
             root.showRetakeConfirmation = false
