@@ -43,6 +43,10 @@
         <source>Couldn't take the photo. Please try again.</source>
         <translation>Couldn't take the photo. Please try again.</translation>
     </message>
+    <message id="camera.capture.noCamera">
+        <source>No camera found. Open a photo from your files instead.</source>
+        <translation>No camera found. Open a photo from your files instead.</translation>
+    </message>
     <message id="camera.none.message">
         <source>Open a photo from your computer instead.</source>
         <translation>Open a photo from your computer instead.</translation>
@@ -130,6 +134,22 @@
     <message id="draft.toast.notKept">
         <source>Edits can't be kept: Tessivo's data folder can't be written</source>
         <translation>Edits can't be kept: Tessivo's data folder can't be written</translation>
+    </message>
+    <message id="editor.alert.leave.confirm">
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message id="editor.alert.leave.title">
+        <source>Leave this photo?</source>
+        <translation>Leave this photo?</translation>
+    </message>
+    <message id="editor.alert.replace.confirm">
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message id="editor.alert.replace.title">
+        <source>Open the other photo?</source>
+        <translation>Open the other photo?</translation>
     </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>
@@ -271,6 +291,10 @@
         <source>Saved photos</source>
         <translation>Saved photos</translation>
     </message>
+    <message id="launch.start">
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
     <message id="links.copied">
         <source>Copied</source>
         <translation>Copied</translation>
@@ -290,6 +314,10 @@
     <message id="media.open.notOpened">
         <source>Opened the first photo only; not opened: %1</source>
         <translation>Opened the first photo only; not opened: %1</translation>
+    </message>
+    <message id="media.picker.title">
+        <source>Open a photo</source>
+        <translation>Open a photo</translation>
     </message>
     <message id="nubra.help.closing">
         <source>Add a caption in your own words to finish it off.</source>
@@ -378,6 +406,10 @@
     <message id="settings.version.withNumber">
         <source>Version %1</source>
         <translation>Version %1</translation>
+    </message>
+    <message id="shape.hint">
+        <source>Pick a shape, then drag it where the colour stays</source>
+        <translation>Pick a shape, then drag it where the colour stays</translation>
     </message>
     <message id="sticker.category.mine">
         <source>Mine</source>

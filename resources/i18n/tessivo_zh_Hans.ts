@@ -43,6 +43,10 @@
         <source>Couldn't take the photo. Please try again.</source>
         <translation>拍摄失败，请再试一次</translation>
     </message>
+    <message id="camera.capture.noCamera">
+        <source>No camera found. Open a photo from your files instead.</source>
+        <translation>未找到相机，请从文件中打开一张照片</translation>
+    </message>
     <message id="camera.none.message">
         <source>Open a photo from your computer instead.</source>
         <translation>可以从电脑中打开一张照片。</translation>
@@ -130,6 +134,22 @@
     <message id="draft.toast.notKept">
         <source>Edits can't be kept: Tessivo's data folder can't be written</source>
         <translation>无法保留编辑：Tessivo 的数据文件夹无法写入</translation>
+    </message>
+    <message id="editor.alert.leave.confirm">
+        <source>Leave</source>
+        <translation>离开</translation>
+    </message>
+    <message id="editor.alert.leave.title">
+        <source>Leave this photo?</source>
+        <translation>要离开这张照片吗？</translation>
+    </message>
+    <message id="editor.alert.replace.confirm">
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message id="editor.alert.replace.title">
+        <source>Open the other photo?</source>
+        <translation>要打开另一张照片吗？</translation>
     </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>
@@ -271,6 +291,10 @@
         <source>Saved photos</source>
         <translation>已保存的照片</translation>
     </message>
+    <message id="launch.start">
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
     <message id="links.copied">
         <source>Copied</source>
         <translation>已复制</translation>
@@ -290,6 +314,10 @@
     <message id="media.open.notOpened">
         <source>Opened the first photo only; not opened: %1</source>
         <translation>只打开了第一张照片，未打开：%1</translation>
+    </message>
+    <message id="media.picker.title">
+        <source>Open a photo</source>
+        <translation>打开照片</translation>
     </message>
     <message id="nubra.help.closing">
         <source>Add a caption in your own words to finish it off.</source>
@@ -378,6 +406,10 @@
     <message id="settings.version.withNumber">
         <source>Version %1</source>
         <translation>版本 %1</translation>
+    </message>
+    <message id="shape.hint">
+        <source>Pick a shape, then drag it where the colour stays</source>
+        <translation>选择一个形状，再把它拖到要保留色彩的地方</translation>
     </message>
     <message id="sticker.category.mine">
         <source>Mine</source>

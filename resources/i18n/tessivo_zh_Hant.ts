@@ -43,6 +43,10 @@
         <source>Couldn't take the photo. Please try again.</source>
         <translation>拍攝失敗，請再試一次</translation>
     </message>
+    <message id="camera.capture.noCamera">
+        <source>No camera found. Open a photo from your files instead.</source>
+        <translation>未找到相機，請從檔案中開啟一張照片</translation>
+    </message>
     <message id="camera.none.message">
         <source>Open a photo from your computer instead.</source>
         <translation>可以從電腦中打開一張照片。</translation>
@@ -130,6 +134,22 @@
     <message id="draft.toast.notKept">
         <source>Edits can't be kept: Tessivo's data folder can't be written</source>
         <translation>無法保留編輯：Tessivo 的資料夾無法寫入</translation>
+    </message>
+    <message id="editor.alert.leave.confirm">
+        <source>Leave</source>
+        <translation>離開</translation>
+    </message>
+    <message id="editor.alert.leave.title">
+        <source>Leave this photo?</source>
+        <translation>要離開這張照片嗎？</translation>
+    </message>
+    <message id="editor.alert.replace.confirm">
+        <source>Open</source>
+        <translation>開啟</translation>
+    </message>
+    <message id="editor.alert.replace.title">
+        <source>Open the other photo?</source>
+        <translation>要開啟另一張照片嗎？</translation>
     </message>
     <message id="editor.alert.retake.confirm">
         <source>Retake</source>
@@ -271,6 +291,10 @@
         <source>Saved photos</source>
         <translation>已儲存的照片</translation>
     </message>
+    <message id="launch.start">
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
     <message id="links.copied">
         <source>Copied</source>
         <translation>已複製</translation>
@@ -290,6 +314,10 @@
     <message id="media.open.notOpened">
         <source>Opened the first photo only; not opened: %1</source>
         <translation>只打開了第一張照片，未打開：%1</translation>
+    </message>
+    <message id="media.picker.title">
+        <source>Open a photo</source>
+        <translation>開啟照片</translation>
     </message>
     <message id="nubra.help.closing">
         <source>Add a caption in your own words to finish it off.</source>
@@ -378,6 +406,10 @@
     <message id="settings.version.withNumber">
         <source>Version %1</source>
         <translation>版本 %1</translation>
+    </message>
+    <message id="shape.hint">
+        <source>Pick a shape, then drag it where the colour stays</source>
+        <translation>選擇一個形狀，再把它拖到要保留色彩的地方</translation>
     </message>
     <message id="sticker.category.mine">
         <source>Mine</source>

@@ -8,6 +8,7 @@
 #include "render/assets/assets.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace tessivo {
 
@@ -51,11 +52,16 @@ TessivoStore::~TessivoStore() {
 
 // ---- Toasts -----------------------------------------------------------------------------------
 
+int TessivoStore::toastDurationFor(const QString& key) {
+    const auto characters = int(qtTrId(key.toUtf8().constData()).size());
+    return std::clamp(toastDurationMs + toastMsPerCharacter * (characters - toastQuickCharacters), toastDurationMs, toastLongestMs);
+}
+
 void TessivoStore::showToast(const QString& key) {
     setToastMessageKey(key);
     setToastVisible(true);
     // A later toast does not cancel an earlier one's timer.
-    afterDelay(this, toastDurationMs, [this] { hideToast(); });
+    afterDelay(this, toastDurationFor(key), [this] { hideToast(); });
 }
 
 void TessivoStore::hideToast() { setToastVisible(false); }

@@ -96,6 +96,8 @@ private:
     DOCUMENT_PART_CPP(PhotoAdjustments, photoAdjustments, setPhotoAdjustments, photoAdjustments);
     OBSERVABLE(bool, showFilterTray, setShowFilterTrayField) = false;
     OBSERVABLE(bool, isCaptureProcessing, setIsCaptureProcessing) = false;
+    // The photo being edited came from the camera (false: opened from a file, pasted or a draft).
+    OBSERVABLE(bool, isPhotoFromCamera, setIsPhotoFromCamera) = false;
     DOCUMENT_PART(bool, showStroke, setShowStrokeField, showStroke);
     DOCUMENT_PART(tessivo::EditorStrokeStyle, strokeStyle, setStrokeStyleField, strokeStyle);
     DOCUMENT_PART(double, strokeWidth, setStrokeWidthField, strokeWidth);
@@ -171,6 +173,12 @@ public:
     void captureFailed(std::optional<QUuid> token = std::nullopt);
     void captureTimedOut(std::optional<QUuid> token = std::nullopt);
     Q_INVOKABLE void ensureTransitionImage();
+    // The longest side, in device pixels, the whole photo takes on screen in the editor (the print
+    // scaled to the window). The preview source is at least that large (and at least 1300 pixels,
+    // at most the photo), so a large print stays sharp; a preview source found too small is made
+    // again from the photo.
+    Q_INVOKABLE void setPreviewDisplaySide(int pixels);
+    int previewSourceSide() const;
     Q_INVOKABLE bool isEditorReady() const;
     Q_INVOKABLE void openEditor();
     Q_INVOKABLE void openSettings();
@@ -187,7 +195,13 @@ public:
     // ---- Toasts ---------------------------------------------------------------------------
     Q_INVOKABLE void showToast(const QString& key);
     Q_INVOKABLE void hideToast();
+    // A toast stays long enough to read: 1.4 s for up to 20 characters, 70 ms more for each further
+    // character of its text in the current language, 5 s at most.
     static constexpr int toastDurationMs = 1400;
+    static constexpr int toastQuickCharacters = 20;
+    static constexpr int toastMsPerCharacter = 70;
+    static constexpr int toastLongestMs = 5000;
+    static int toastDurationFor(const QString& key);
 
     // ---- Undo and redo --------------------------------------------------------------------
     // What an edit asks to render once it has changed the document.
@@ -593,6 +607,8 @@ private:
     // Cancels subject work and drops the subjects, their mask and outline (new photo, retake).
     void resetSubjectWork();
     void startDevelopingPreparation(const QImage& image, PhotoFilter filter, Token token, bool replaceTransition);
+    int previewDisplaySide_ = 0;
+    Token previewSourceRefreshToken = freshToken();
 
     // Requests (tessivo_store_requests.cpp, tessivo_store_requests_identification.cpp).
     EditorCompositionInput previewCompositionInput() const;

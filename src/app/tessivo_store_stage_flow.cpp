@@ -7,11 +7,15 @@
 #include "render/composition/image_composer.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace tessivo {
 
 namespace {
+// The preview source's least longest side, and the step its display-driven sizes are rounded up to.
 constexpr int previewSourceLongestSide = 1300;
+constexpr int previewSourceSideStep = 256;
+constexpr int previewDisplaySideLimit = 8192;
 constexpr int transitionLongestSide = 1000;
 }  // namespace
 
@@ -90,6 +94,7 @@ void TessivoStore::acceptPhoto(const QImage& image, bool fromCamera) {
     const Token token = freshToken();
     const PhotoFilter filter = m_document.selectedFilter;
     if (fromCamera) preferences_->setBool(Preferences::completedFirstCaptureKey, true);
+    setIsPhotoFromCamera(fromCamera);
     if (!m_isCaptureProcessing && m_stage != AppStage::developing) setTransitionImage({});
     const bool replaceTransition = m_transitionImage.isNull() ? true : waitsForCapturedTransitionImage;
 
@@ -166,8 +171,9 @@ void TessivoStore::restoreDraft(const QImage& photo, const EditorDocument& docum
 
 void TessivoStore::startDevelopingPreparation(const QImage& image, PhotoFilter filter, Token token, bool replaceTransition) {
     QPointer<TessivoStore> weak(this);
-    runDetached(TaskPriority::userInitiated, [weak, image, filter, token, replaceTransition] {
-        const QImage preview = ImageComposer::downscaled(previewSourceLongestSide, image);
+    const int previewSide = previewSourceSide();
+    runDetached(TaskPriority::userInitiated, [weak, image, filter, token, replaceTransition, previewSide] {
+        const QImage preview = ImageComposer::downscaled(previewSide, image);
         const QImage small = ImageComposer::downscaled(transitionLongestSide, preview);
         const QImage transition = ImageComposer::renderFilteredImage(filter, PhotoAdjustments::neutral(), small);
         // Posted to the application, not to the store: the store may be destroyed on the main
@@ -200,6 +206,37 @@ void TessivoStore::ensureTransitionImage() {
     }
     setTransitionImage(image);
     waitsForCapturedTransitionImage = false;
+}
+
+int TessivoStore::previewSourceSide() const {
+    const int rounded = (previewDisplaySide_ + previewSourceSideStep - 1) / previewSourceSideStep * previewSourceSideStep;
+    return std::max(previewSourceLongestSide, rounded);
+}
+
+void TessivoStore::setPreviewDisplaySide(int pixels) {
+    pixels = std::clamp(pixels, 0, previewDisplaySideLimit);
+    if (pixels == previewDisplaySide_) return;
+    previewDisplaySide_ = pixels;
+    // Only a preview source smaller than the screen needs is made again (a shrinking window keeps it).
+    if (m_sourceImage.isNull() || m_previewSourceImage.isNull()) return;
+    const auto longest = [](const QImage& image) { return std::max(image.width(), image.height()); };
+    const int wanted = std::min(previewSourceSide(), longest(m_sourceImage));
+    if (wanted <= longest(m_previewSourceImage)) return;
+    const Token token = previewSourceRefreshToken = freshToken();
+    const Token developing = developingToken;
+    QPointer<TessivoStore> weak(this);
+    const QImage source = m_sourceImage;
+    runDetached(TaskPriority::userInitiated, [weak, source, wanted, token, developing] {
+        const QImage preview = ImageComposer::downscaled(wanted, source);
+        postToMain([weak, preview, token, developing] {
+            TessivoStore* store = weak.data();
+            // A newer size, or another photo since, makes this one stale.
+            if (!store || store->previewSourceRefreshToken != token || store->developingToken != developing) return;
+            if (store->m_previewSourceImage.isNull()) return;
+            store->setPreviewSourceImage(preview);
+            store->requestEditorPreviewRender();
+        });
+    });
 }
 
 bool TessivoStore::isEditorReady() const { return !m_sourceImage.isNull() && !m_previewSourceImage.isNull(); }

@@ -75,7 +75,8 @@ void CaptureSequence::setPreparingScreenFlash(bool value) {
 }
 
 void CaptureSequence::showFailure() {
-    if (store_) store_->showToast(failureToastKey);
+    // Without a camera, trying again cannot help: the toast says so and points to a photo from files.
+    if (store_) store_->showToast(camera_ && camera_->isUnavailable() ? noCameraToastKey : failureToastKey);
 }
 
 void CaptureSequence::screenAppeared(bool defersCameraStart) {

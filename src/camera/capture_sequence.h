@@ -35,6 +35,7 @@ public:
     static constexpr qint64 screenFlashCaptureDelayMs = 120;
     static constexpr qint64 screenFlashEndDelayMs = 280;
     static inline const QString failureToastKey = QStringLiteral("camera.capture.failed");
+    static inline const QString noCameraToastKey = QStringLiteral("camera.capture.noCamera");
 
     explicit CaptureSequence(QObject* parent = nullptr);
     CaptureSequence(TessivoStore* store, CameraController* camera, QObject* parent = nullptr);

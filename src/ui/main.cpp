@@ -29,6 +29,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 
@@ -137,6 +138,14 @@ int main(int argc, char** argv) {
     // ---- Camera: Qt Multimedia's FFmpeg backend (the GStreamer one crashes without its plugin
     // packages); must be chosen before the application object exists.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // ---- The file dialog: the desktop's own. Qt chooses the GNOME and KDE themes by itself; under
+    // another desktop (a bare window manager) it would fall back to its QML dialog, so the GTK
+    // theme, whose dialog is the native one there, is asked for when no theme is named. Qt goes on
+    // to its usual themes when that plugin is missing.
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME") && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen") &&
+        !desktop.contains(QLatin1String("KDE"), Qt::CaseInsensitive) && !desktop.contains(QLatin1String("LXQt"), Qt::CaseInsensitive))
+        qputenv("QT_QPA_PLATFORMTHEME", "gtk3");
 
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Tessivo");
@@ -166,7 +175,9 @@ int main(int argc, char** argv) {
     QCommandLineOption captureAndSave("capture-and-save",
                                       "Go once through a capture and a save as a user would, then close (for timing the waits "
                                       "a user feels, with --stage camera and --camera-source).");
-    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter, captureAndSave});
+    QCommandLineOption windowSize("window-size", "Open the window at this size in pixels (not below the least size), e.g. 1600x1000.",
+                                  "WxH");
+    parser.addOptions({screenshot, settle, stage, open, cameraSource, show, editorTool, editorPanel, closeAfter, captureAndSave, windowSize});
     parser.addPositionalArgument("photos", "Photos to open: the first opens in the editor (in the Tessivo already running, if any).",
                                  "[PHOTO...]");
     parser.process(app);
@@ -183,6 +194,16 @@ int main(int argc, char** argv) {
     const int settleMs = milliseconds(settle);
     const int closeAfterMs = parser.isSet(closeAfter) ? milliseconds(closeAfter) : 0;
     if (settleMs < 0 || closeAfterMs < 0) return 2;
+    QSize requestedWindowSize;
+    if (parser.isSet(windowSize)) {
+        const auto match = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value(windowSize));
+        if (!match.hasMatch()) {
+            std::fprintf(stderr, "tessivo: --window-size needs WIDTHxHEIGHT in pixels, e.g. 1600x1000 (got '%s')\n",
+                         qPrintable(parser.value(windowSize)));
+            return 2;
+        }
+        requestedWindowSize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    }
     // ---- Photos from the desktop: a launch while Tessivo runs hands its photos to that window.
     // Runs for pictures of screens stay on their own.
     const QStringList photos = photoPathsFromArguments(parser.positionalArguments());
@@ -256,7 +277,10 @@ int main(int argc, char** argv) {
     if (parser.isSet(show) && !showForPicture(engine, store, parser.value(show))) return 2;
     // Keys need the window to be the active one. A window manager activates a new window itself;
     // with none (a bare X server, a kiosk) nothing would, so the window asks for the keyboard.
-    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().first())) window->requestActivate();
+    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().first())) {
+        if (requestedWindowSize.isValid()) window->resize(requestedWindowSize.expandedTo(window->minimumSize()));
+        window->requestActivate();
+    }
     // Leaving the active state drops the editor's caches; the document stays. A desktop window goes
     // inactive whenever it loses focus, which is no reason to drop work: only hidden or suspended counts.
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &store, [&store](Qt::ApplicationState state) {

@@ -182,6 +182,22 @@ TEST_F(StoreTest, ToastTimersAreNotCancelledByLaterToasts) {
     EXPECT_FALSE(store->toastVisible());
 }
 
+// A toast stays long enough to read its text (here the untranslated key is the text): a few words
+// 1.4 s, longer texts longer, never past 5 s.
+TEST_F(StoreTest, ToastsStayLongerForLongerTexts) {
+    struct Case {
+        QString text;
+        int ms;
+    };
+    const Case cases[] = {
+        {"Saved", TessivoStore::toastDurationMs},
+        {QString(20, 'a'), TessivoStore::toastDurationMs},
+        {QString(50, 'a'), TessivoStore::toastDurationMs + 30 * TessivoStore::toastMsPerCharacter},
+        {QString(400, 'a'), TessivoStore::toastLongestMs},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TessivoStore::toastDurationFor(c.text), c.ms) << c.text.size();
+}
+
 TEST_F(StoreTest, ResetToCameraKeepsRegionsStickersAndFilter) {
     store->selectFilter(PhotoFilter::comic);
     store->acceptPhoto(gradientPhoto(64, 48), true);

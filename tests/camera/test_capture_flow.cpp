@@ -189,7 +189,9 @@ TEST_F(CaptureFlowTest, UnavailableCameraEndsTheWaitWithTheToast) {
     advance(100);
     EXPECT_TRUE(camera->isUnavailable());
     EXPECT_FALSE(sequence->capturesWhenCameraReady());
-    EXPECT_TRUE(failureToastShown());
+    // Not "try again": there is no camera to try with.
+    EXPECT_TRUE(store->toastVisible());
+    EXPECT_EQ(store->toastMessageKey(), CaptureSequence::noCameraToastKey);
 }
 
 TEST_F(CaptureFlowTest, FrontCameraWithFlashOnUsesTheScreenFlashThatEndsEvenWhenTheStageChanges) {

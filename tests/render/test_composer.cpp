@@ -88,6 +88,30 @@ TEST(ComposerColourKeep, selectedSubjectsFormTheMask) {
     EXPECT_EQ(out.pixel(120, 50), input.source.pixel(120, 50));
 }
 
+// Under a look without colours (Mono, Tonal, Newspaper) the kept subject and the regions take the
+// photo's own colours, and the preview shows what the save does.
+TEST(ComposerColourKeep, colourlessLooksKeepThePhotosColours) {
+    for (const PhotoFilter look : {PhotoFilter::mono, PhotoFilter::tonal, PhotoFilter::newspaper}) {
+        SCOPED_TRACE(int(look));
+        EditorCompositionInput input = redPhoto();
+        input.filter = look;
+        input.subjectMask = leftHalfMask(200, 100);
+        const QImage saved = ImageComposer::composeEditedImage(input);
+        EXPECT_TRUE(isRed(saved.pixel(20, 50)));
+        EXPECT_FALSE(isRed(saved.pixel(180, 50)));
+        const QImage preview = ImageComposer::renderEditorPreview(input).preview;
+        EXPECT_TRUE(isRed(preview.pixel(20, 50)));
+        input.subjectMask = QImage();
+        ColorRegion region;
+        region.center = {0.5, 0.5};
+        region.size = {0.4, 0.4};
+        region.showStroke = false;
+        input.regions = {region};
+        EXPECT_TRUE(isRed(ImageComposer::composeEditedImage(input).pixel(100, 50)));
+        EXPECT_FALSE(isRed(ImageComposer::composeEditedImage(input).pixel(5, 5)));
+    }
+}
+
 TEST(ComposerColourKeep, regionsWithoutSubjectColourOnlyInsideTheRegion) {
     EditorCompositionInput input = redPhoto(300, 300);
     ColorRegion region;

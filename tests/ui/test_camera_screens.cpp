@@ -3,6 +3,7 @@
 // editor with the camera's photo, a double click on Start, and the library tile's file dialog.
 #include "camera_screen_fixture.h"
 #include "ui/camera/photo_picker_support.h"
+#include <QFileInfo>
 
 using namespace tessivo;
 using namespace tessivo::test;
@@ -108,7 +109,8 @@ TEST_F(CameraScreensTest, LibraryTileOpensTheFileDialogAndImportsThePickedPhoto)
     advance(300);
     QObject* picker = object("photoPicker");
     ASSERT_TRUE(picker);
-    picker->setProperty("currentFolder", QUrl::fromLocalFile(photos.path()));
+    // The dialog opens in the folder the last photo came from.
+    preferences->setText(PhotoPickerSupport::lastFolderKey, photos.path());
     tapAt({65.5, 731});
     ASSERT_TRUE(waitUntil([&] { return picker->property("visible").toBool(); }));
     // The dialog lists the folder; pick the photo and press Open.
@@ -129,6 +131,7 @@ TEST_F(CameraScreensTest, LibraryTileOpensTheFileDialogAndImportsThePickedPhoto)
     ASSERT_TRUE(waitUntil([&] { return store->stage() == AppStage::developing; }));
     ASSERT_TRUE(waitUntil([&] { return !store->sourceImage().isNull(); }));
     EXPECT_EQ(store->sourceImage().size(), QSize(900, 600));
+    EXPECT_EQ(preferences->textValue(PhotoPickerSupport::lastFolderKey), QFileInfo(photos.path()).absoluteFilePath());
 }
 
 // A dialog whose implementation cannot load ends in the import failure toast with the camera running.

@@ -38,7 +38,7 @@ TEST_F(ScreenTest, TabsListTheOfferedToolsAndSelectTheTappedOne) {
 
     click("toolTab_text");
     EXPECT_EQ(store->editorTool(), EditorTool::text);
-    EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.colourRange"));
+    EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.text"));
     click("toolTab_sticker");
     EXPECT_EQ(store->editorTool(), EditorTool::sticker);
     EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.sticker"));
@@ -47,6 +47,27 @@ TEST_F(ScreenTest, TabsListTheOfferedToolsAndSelectTheTappedOne) {
     selectTool(EditorTool::shape);
     EXPECT_TRUE(item("shapeRow"));
     EXPECT_EQ(item("toolTitle")->property("text").toString(), qtTrId("editor.tool.colourRange"));
+}
+
+// Going back asks to retake only a camera photo; an opened photo is left.
+TEST_F(ScreenTest, BackAsksToRetakeACameraPhotoAndToLeaveAnOpenedOne) {
+    openEditor();
+    for (const bool fromCamera : {false, true}) {
+        SCOPED_TRACE(fromCamera);
+        store->acceptPhoto(gradientPhoto(800, 600), fromCamera);
+        ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+        store->openEditor();
+        ASSERT_TRUE(waitUntil([&] { return item("backButton") != nullptr; }));
+        spin(50ms);
+        click("backButton");
+        QQuickItem* prompt = item("retakePrompt");
+        ASSERT_TRUE(prompt && prompt->property("shown").toBool());
+        EXPECT_EQ(prompt->property("title").toString(), qtTrId(fromCamera ? "editor.alert.retake.title" : "editor.alert.leave.title"));
+        EXPECT_EQ(prompt->property("confirmText").toString(),
+                  qtTrId(fromCamera ? "editor.alert.retake.confirm" : "editor.alert.leave.confirm"));
+        click("promptCancel");
+        EXPECT_FALSE(prompt->property("shown").toBool());
+    }
 }
 
 TEST_F(ScreenTest, WithoutNubraSixTabs) {

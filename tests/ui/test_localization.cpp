@@ -20,6 +20,7 @@ const QStringList kRequiredKeys{
     "editor.tool.shape", "editor.tool.entity", "editor.tool.nubra", "editor.tool.text", "editor.tool.stroke",
     "editor.tool.sticker", "editor.tool.frame", "editor.tool.adjust", "editor.tool.colourRange",
     "editor.alert.retake.title", "editor.alert.retake.message", "editor.alert.retake.confirm",
+    "editor.alert.leave.title", "editor.alert.leave.confirm", "editor.alert.replace.title", "editor.alert.replace.confirm",
     "filter.none", "filter.ccdDiary", "filter.livehouse", "filter.summer", "filter.oldNewspaper", "filter.polaroid",
     "filter.filmLeak", "filter.fade", "filter.tonal", "filter.mono", "filter.comic", "filter.posterize",
     "adjust.exposure", "adjust.brightness", "adjust.contrast", "adjust.saturation", "adjust.vibrance",

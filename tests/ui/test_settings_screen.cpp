@@ -35,6 +35,18 @@ TEST_F(SettingsScreenTest, BackReturnsToTheCamera) {
     EXPECT_EQ(store->stage(), AppStage::camera);
 }
 
+// Escape closes the feedback sheet first, then leaves the settings as the back button does.
+TEST_F(SettingsScreenTest, EscapeClosesTheSheetThenLeavesTheSettings) {
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    openSheet();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(sheetShown());
+    EXPECT_EQ(store->stage(), AppStage::settings);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(store->stage(), AppStage::camera);
+}
+
 TEST_F(SettingsScreenTest, VersionLineShowsZeroWithoutAVersion) {
     // The test process sets no application version.
     EXPECT_EQ(item("versionLine")->property("text").toString(), "Version 0");

@@ -35,6 +35,10 @@ EngineImage applyFilterChain(PhotoFilter filter, const EngineImage& image) {
     return image;
 }
 
+bool isColourlessLook(PhotoFilter filter) {
+    return filter == PhotoFilter::mono || filter == PhotoFilter::tonal || filter == PhotoFilter::newspaper;
+}
+
 QPointF temperatureTintTarget(double warmth, double tint) { return {6500.0 + warmth * 2800.0, tint * 160.0}; }
 
 EngineImage applyAdjustments(const PhotoAdjustments& a, const EngineImage& image) {

@@ -12,6 +12,11 @@ using engine::EngineImage;
 // The film look's chain of engine effects appended to `image`; none returns its input.
 EngineImage applyFilterChain(PhotoFilter filter, const EngineImage& image);
 
+// True for the looks that leave no colour of the photo (mono, tonal, newspaper): colour keep takes
+// its colours from the photo with the adjustments alone, else the kept subject would be as grey
+// as the rest.
+bool isColourlessLook(PhotoFilter filter);
+
 // The adjustments' stages (exposure, colour controls, vibrance, temperature and tint), each only when
 // its value is changed (off neutral by 0.001 or more, the adjustments' one rule), cropped to the input's extent.
 EngineImage applyAdjustments(const PhotoAdjustments& adjustments, const EngineImage& image);

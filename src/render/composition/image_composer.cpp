@@ -35,7 +35,9 @@ QImage usableMask(const QImage& mask) {
 }
 
 struct LayerInputs {
+    QImage source;    // the photo F was made from
     QImage filtered;  // F
+    QImage kept;      // the colours colour keep brings back: F, or the adjusted photo under a colourless look
     QImage base;      // B
     QImage mask;      // M, null when none
     QImage outline;   // O or the computed outline, null when none
@@ -52,8 +54,13 @@ bool buildBase(const EditorCompositionInput& input, LayerInputs& layers, const C
         layers.colourKeep = false;
         return true;
     }
+    layers.kept = F;
+    if (layers.colourKeep && isColourlessLook(input.filter) && !layers.source.isNull()) {
+        layers.kept = renderFilteredImage(PhotoFilter::none, input.adjustments, layers.source);
+        if (cancel.isCancelled()) return false;
+    }
     if (layers.colourKeep && !layers.mask.isNull()) {
-        layers.base = colourKeepBlend(layers.mask, F);
+        layers.base = layers.kept.cacheKey() == F.cacheKey() ? colourKeepBlend(layers.mask, F) : blendWithMask(layers.mask, layers.kept, F);
         if (cancel.isCancelled()) return false;
     } else if (layers.colourKeep) {
         // Regions only: mono everywhere, the regions bring the colour back when drawn.
@@ -109,7 +116,7 @@ QImage drawCompositionLayers(const EditorCompositionInput& input, const LayerInp
         if (layers.colourKeep) {
             painter.save();
             painter.setClipPath(path);
-            painter.drawImage(R, F);
+            painter.drawImage(R, layers.kept);
             painter.restore();
         }
         if (region.showStroke && region.strokeStyle != EditorStrokeStyle::none)
@@ -152,6 +159,7 @@ PreviewResult renderPreview(const EditorCompositionInput& input, std::optional<i
     if (cancel.isCancelled()) return result;
 
     LayerInputs layers;
+    layers.source = source;
     layers.filtered = normalizedOrientation(filtered);
     layers.mask = usableMask(subjectMaskOf(input));
     if (input.showStroke) {
@@ -212,6 +220,7 @@ QImage printOf(const QImage& composed, const EditorCompositionInput& input) {
 QImage composeEditedImage(const EditorCompositionInput& input, const CancellationToken& cancel) {
     if (cancel.isCancelled()) return printOf(input.source, input);
     LayerInputs layers;
+    layers.source = input.source;
     layers.filtered = renderFilteredImage(input.filter, input.adjustments, input.source);
     layers.mask = usableMask(subjectMaskOf(input));
     if (input.showStroke) {

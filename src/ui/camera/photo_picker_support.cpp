@@ -1,9 +1,14 @@
 // The file dialog check: the QML implementation Qt falls back to, compiled once in the app's engine.
 #include "photo_picker_support.h"
 
+#include "app/preferences.h"
+#include "app/tessivo_store.h"
 #include "core/log.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
+#include <QStandardPaths>
 
 namespace tessivo {
 
@@ -38,6 +43,22 @@ bool PhotoPickerSupport::canOpenFileDialog() {
     }
     if (!*canOpen_) qCWarning(pipelineLog) << "the file dialog cannot be opened:" << error.trimmed();
     return *canOpen_;
+}
+
+QUrl PhotoPickerSupport::startFolder(TessivoStore* store) const {
+    if (store) {
+        const auto last = store->preferences().textValue(lastFolderKey);
+        if (last && !last->isEmpty() && QFileInfo(*last).isDir()) return QUrl::fromLocalFile(*last);
+    }
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
+void PhotoPickerSupport::rememberPickedFile(TessivoStore* store, const QUrl& file) const {
+    if (!store || !file.isLocalFile()) return;
+    const QString folder = QFileInfo(file.toLocalFile()).absolutePath();
+    if (QFileInfo(folder).isDir()) store->preferences().setText(lastFolderKey, folder);
 }
 
 }  // namespace tessivo

@@ -29,6 +29,22 @@ DesignCanvas {
     // Starts the camera at the end of the launch transition.
     signal startCameraRequested()
 
+    // ---- Where things lie in the design space ----
+    // A wide window splits the camera, developing and editor screens: the photo (live picture or
+    // print) fills the stage area at the left, the screen's 393 × 852 column holds the controls at
+    // the right. The other screens stay a column in the middle. A phone window is the column alone.
+    readonly property bool splitsStage: wide && (store.stage === T.AppStage.camera || store.stage === T.AppStage.developing
+                                                 || store.stage === T.AppStage.editor)
+    readonly property real wideMargin: 24
+    readonly property point columnOrigin: Qt.point(!wide ? 0 : splitsStage ? spaceWidth - designWidth - wideMargin : (spaceWidth - designWidth) / 2,
+                                                   wide ? (spaceHeight - designHeight) / 2 : 0)
+    // The camera's controls sit in the middle of the column when wide (they are at its foot in a phone).
+    readonly property real wideCameraControlsLift: -250
+    readonly property real cameraControlsLift: splitsStage ? wideCameraControlsLift : 0
+    // Toasts: over the photo's upper part when the screen is split, else near the column's top.
+    readonly property real toastCentreX: splitsStage ? photoStage.x + photoStage.width / 2 : spaceWidth / 2
+    readonly property real toastCentreY: splitsStage ? photoStage.y + 96 : columnOrigin.y + 118
+
     // ---- Camera: capture rules that outlive the camera screen, and the root view's hand-over
     // (filter to the service, captured photo to the store, failures, app state) ----
     onStartCameraRequested: camera.start()
@@ -99,10 +115,45 @@ DesignCanvas {
     Timer { id: absorbEnd; interval: 480; onTriggered: root.store.finishSaveShrink() }
 
     // ---- The screen of the stage ----
+    // The backdrop of the whole space, the colour of the screen's own, for a wide window.
+    Rectangle {
+        width: root.spaceWidth; height: root.spaceHeight
+        visible: root.wide
+        color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1)
+        gradient: root.store.stage === T.AppStage.editor ? editorBackdrop : null
+        Gradient {
+            id: editorBackdrop
+            GradientStop { position: 0; color: "#1c1c21" }
+            GradientStop { position: 0.7; color: "#0e0e10" }
+            GradientStop { position: 1; color: "#050505" }
+        }
+    }
+    // Where a wide window shows the photo: left of the column, with a margin all round. fitScale
+    // is the scale at which a w × h item fills it.
+    Item {
+        id: photoStage
+        objectName: "stageArea"
+        x: root.wideMargin; y: root.wideMargin
+        width: Math.max(1, root.columnOrigin.x - 2 * root.wideMargin)
+        height: Math.max(1, root.spaceHeight - 2 * root.wideMargin)
+        enabled: !root.promptShown
+        function fitScale(w, h) { return w > 0 && h > 0 ? Math.min(width / w, height / h) : 1 }
+    }
     // Off while a prompt or sheet is over it, so that Tab walks only the prompt's own controls.
+    // Developing in a wide window is the phone screen scaled up in the stage area, its camera frame
+    // at the area's top, as large as the editor will show the print or as the settled print (156
+    // points down) still fits.
     Item {
         id: stageLayer
+        readonly property bool developsWide: root.splitsStage && root.store.stage === T.AppStage.developing
+        readonly property var developingLayout: developsWide ? EditorCatalog.printLayout(root.store.transitionImage, T.PhotoFrameStyle.none) : null
+        readonly property real developingScale: developsWide ? Math.min(photoStage.fitScale(developingLayout.paperWidth, developingLayout.paperHeight),
+                                                                        photoStage.height / (144 + developingLayout.paperHeight)) : 1
         width: 393; height: 852
+        transformOrigin: Item.TopLeft
+        x: developsWide ? photoStage.x + photoStage.width / 2 - 196.5 * developingScale : root.columnOrigin.x
+        y: developsWide ? photoStage.y - 12 * developingScale : root.columnOrigin.y
+        scale: developingScale
         enabled: !root.promptShown
         Loader {
             id: screenLoader
@@ -142,6 +193,9 @@ DesignCanvas {
             sequence: captureSequence
             savedPhotos: savedPhotoFolder
             keysBlocked: root.promptShown
+            wide: root.splitsStage
+            stageArea: photoStage
+            controlsLift: root.cameraControlsLift
             defersCameraStart: root.defersLaunchCameraStart
             settled: !root.launchButtonMorphVisible
             opensPhotoPicker: root.opensPhotoPickerOnCamera
@@ -171,6 +225,9 @@ DesignCanvas {
         EditorScreen {
             store: root.store
             keysBlocked: root.promptShown
+            wide: root.splitsStage
+            stageArea: photoStage
+            designScale: root.scaleFactor
             onRequestRetakeConfirmation: root.showRetakeConfirmation = true
         }
     }
@@ -179,22 +236,25 @@ DesignCanvas {
     MorphingStartButton {
         visible: root.launchButtonMorphVisible
         progress: root.launchButtonMorphProgress
-        x: 196.5 - width / 2
-        y: 731.5 - height / 2
+        // On the camera screen's shutter.
+        x: root.columnOrigin.x + 196.5 - width / 2
+        y: root.columnOrigin.y + root.cameraControlsLift + 731.5 - height / 2
         // Taps on the morphing button (a double click on Start) end here.
         MouseArea { anchors.fill: parent; enabled: parent.visible }
     }
     Loader {
         active: ImageKeys.key(root.store.saveAbsorbImage).length > 0
-        width: 393; height: 852
+        width: root.spaceWidth; height: root.spaceHeight
         source: "SaveAbsorbOverlay.qml"
         onLoaded: {
             item.image = Qt.binding(function() { return root.imageUrl("saveAbsorbImage", root.store.saveAbsorbImage) })
             item.photo = Qt.binding(function() { return root.store.saveAbsorbImage })
             item.framed = Qt.binding(function() { return root.store.selectedFrameStyle !== T.PhotoFrameStyle.none })
             item.progress = Qt.binding(function() { return root.saveAbsorbProgress })
-            item.start = Qt.point(196.5, 372.5)
-            item.end = Qt.point(65.5, 731)
+            // From the editor's print to the camera screen's library tile.
+            item.start = root.splitsStage ? Qt.point(photoStage.x + photoStage.width / 2, photoStage.y + photoStage.height / 2)
+                                          : Qt.point(196.5, 372.5)
+            item.end = Qt.point(root.columnOrigin.x + 65.5, root.columnOrigin.y + (root.wide ? root.wideCameraControlsLift : 0) + 731)
         }
     }
     Rectangle {
@@ -239,7 +299,7 @@ DesignCanvas {
     Loader {
         id: draftPrompt
         z: 100
-        width: 393; height: 852
+        width: root.spaceWidth; height: root.spaceHeight
         active: root.draft !== null && root.draft.offered && !photoIntake.hasPendingPhoto
                 && (root.store.stage === T.AppStage.launch || root.store.stage === T.AppStage.camera)
         sourceComponent: DraftPrompt {
@@ -252,7 +312,7 @@ DesignCanvas {
     Loader {
         id: draftChoicePrompt
         z: 100
-        width: 393; height: 852
+        width: root.spaceWidth; height: root.spaceHeight
         active: photoIntake.asksDraft
         sourceComponent: DraftChoicePrompt {
             photoName: photoIntake.pendingName
@@ -265,7 +325,7 @@ DesignCanvas {
     Loader {
         id: setAsideDrafts
         z: 105
-        width: 393; height: 852
+        width: root.spaceWidth; height: root.spaceHeight
         active: root.showSetAsideDrafts && root.draft !== null && (draftPrompt.active || draftChoicePrompt.active)
         sourceComponent: SetAsideDraftsSheet {
             drafts: root.draft.setAsideDrafts
@@ -280,8 +340,9 @@ DesignCanvas {
 
     Toast {
         objectName: "toast"
-        x: (393 - width) / 2
-        y: 118 - height / 2
+        maximumWidth: Math.min(root.splitsStage ? photoStage.width : root.spaceWidth, 560) - 32
+        x: root.toastCentreX - width / 2
+        y: root.toastCentreY - height / 2
         messageKey: root.store.toastMessageKey
         argument: messageKey === "media.open.notOpened" ? photoIntake.notOpenedNames : ""
         shown: root.store.toastVisible
@@ -318,8 +379,8 @@ DesignCanvas {
     Timer { id: savedToastDelay; interval: 520; onTriggered: savedToast.show() }
     SavedToast {
         id: savedToast
-        x: (393 - width) / 2
-        y: 118 - height / 2
+        x: root.toastCentreX - width / 2
+        y: root.toastCentreY - height / 2
         folder: savedPhotoFolder.displayPath
         onOpenFolder: {
             savedToast.hide()
@@ -331,12 +392,17 @@ DesignCanvas {
     AppPrompt {
         id: retakePrompt
         objectName: "retakePrompt"
-        width: 393; height: 852
+        width: root.spaceWidth; height: root.spaceHeight
         z: 100
         shown: root.showRetakeConfirmation
-        title: qsTrId("editor.alert.retake.title")
+        // Only a camera photo is retaken: a photo handed over (dropped, pasted or named at launch)
+        // replaces the edit, and going back from an opened photo leaves it.
+        readonly property string kind: photoIntake.hasPendingPhoto ? "replace" : root.store.isPhotoFromCamera ? "retake" : "leave"
+        title: kind === "replace" ? qsTrId("editor.alert.replace.title")
+             : kind === "retake" ? qsTrId("editor.alert.retake.title") : qsTrId("editor.alert.leave.title")
         message: qsTrId("editor.alert.retake.message")
-        confirmText: qsTrId("editor.alert.retake.confirm")
+        confirmText: kind === "replace" ? qsTrId("editor.alert.replace.confirm")
+                   : kind === "retake" ? qsTrId("editor.alert.retake.confirm") : qsTrId("editor.alert.leave.confirm")
         destructive: true
         onCancelled: {
             root.showRetakeConfirmation = false
@@ -350,7 +416,7 @@ DesignCanvas {
     }
     AddressSheet {
         id: addressSheet
-        width: 393; height: 852
+        width: root.spaceWidth; height: root.spaceHeight
         z: 110
         onCloseRequested: shown = false
     }

@@ -37,6 +37,18 @@ Item {
             fillMode: Image.Stretch
             smooth: true
         }
+        Text {
+            // The artwork is a plain pill: the word says what it does.
+            objectName: "startLabel"
+            z: 1
+            anchors.centerIn: parent
+            text: qsTrId("launch.start")
+            color: "white"
+            style: Text.Raised
+            styleColor: Qt.rgba(0.49, 0.08, 0.08, 0.35)
+            font.pixelSize: 26
+            font.weight: Font.Bold
+        }
         Rectangle {  // shown only while the artwork is missing
             anchors.fill: parent
             radius: height / 2

@@ -8,6 +8,8 @@ import Tessivo.Types
 // root view's capture sequence, so a flash or watchdog started here finishes after the screen.
 // The library tile opens the saved photos when there are any (the file picker is one button
 // further), else the file picker. Space or Enter presses the shutter; Escape closes the tray.
+// In a wide window the live picture fills the root view's stage area and the controls move up by
+// `controlsLift` to the middle of the column.
 Item {
     id: screen
     required property TessivoStore store
@@ -23,6 +25,9 @@ Item {
     // Open the file picker as soon as the screen appears (asked for from the saved photos).
     property bool opensPhotoPicker: false
     signal photoPickerOpened()
+    property bool wide: false
+    property Item stageArea: null
+    property real controlsLift: 0
     property real savedPreviewScale: 1
     property real savedPreviewOpacity: 1
     readonly property bool controlsEnabled: settled && !store.isCaptureProcessing && !sequence.isPreparingScreenFlash && !sequence.isImporting
@@ -79,10 +84,17 @@ Item {
 
     CameraViewport {
         id: viewport
+        objectName: "cameraViewport"
         store: screen.store
         camera: screen.camera
-        x: 196.5 - width / 2
-        y: 290 - height / 2
+        // Wide: the print's shape (the live area's before the first picture) as large as the stage area allows.
+        readonly property bool inStage: screen.wide && screen.stageArea !== null
+        readonly property real wideAspect: hasSnapshot ? pictureAspect : 307 / 478
+        parent: inStage ? screen.stageArea : screen
+        width: inStage ? Math.min(parent.width, parent.height * wideAspect) : 307
+        height: inStage ? width / wideAspect : 478
+        x: (inStage ? parent.width / 2 : 196.5) - width / 2
+        y: (inStage ? parent.height / 2 : 290) - height / 2
         onOpenLibrary: screen.openPhotoPicker()
     }
 
@@ -90,8 +102,9 @@ Item {
     ZoomBadge {
         id: zoomBadge
         factor: screen.camera.zoomFactor
-        x: 199.5 - width / 2
-        y: 511 - height / 2
+        parent: viewport.parent
+        x: viewport.x + viewport.width / 2 + 3 - width / 2
+        y: viewport.y + viewport.height - 18 - height / 2
         readonly property bool usable: screen.camera.isReady && !screen.camera.isSwitchingCamera && !screen.camera.isFrontCamera
         opacity: usable ? 1 : 0.6
         PressArea {
@@ -106,11 +119,13 @@ Item {
     // ---- The control group: off while a capture, a screen flash or an import is running ----
     Item {
         id: controls
-        anchors.fill: parent
+        width: parent.width; height: parent.height
+        y: screen.controlsLift
         enabled: screen.controlsEnabled
 
         Image {
             id: settingsButton
+            objectName: "settingsButton"
             width: 38; height: 38
             x: 49 - 19; y: 604 - 19
             source: "image://assets/ic_settings"
@@ -140,7 +155,9 @@ Item {
         }
         PhotoMiniTile {
             id: libraryTile
+            objectName: "libraryTile"
             image: screen.sequence.latestSavedPhoto
+            savedFile: screen.savedPhotos.count > 0 ? screen.savedPhotos.days[0].photos[0] : ""
             x: 65.5 - 26.5; y: 731 - 32
             scale: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewScale : 1
             opacity: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewOpacity : 1
@@ -148,11 +165,13 @@ Item {
         }
         CaptureButton {
             id: shutter
+            objectName: "shutter"
             x: 196.5 - 41.5; y: 731.5 - 41.5
             onPressed: screen.sequence.capturePressed()
         }
         Image {
             id: filterButton
+            objectName: "filterButton"
             width: 53; height: 64
             x: 323 - 26.5; y: 732 - 32
             source: "image://assets/ic_lvjing"
@@ -175,7 +194,7 @@ Item {
         store: screen.store
         thumbnails: thumbnails
         x: 0
-        y: (screen.store.showFilterTray ? 743 - 109 : 852) + dragOffsetY
+        y: (screen.store.showFilterTray ? 743 - 109 : 852) + screen.controlsLift + dragOffsetY
         opacity: screen.store.showFilterTray ? 1 : 0
         visible: opacity > 0
         Behavior on y { enabled: !tray.dragging; NumberAnimation { duration: Motion.springDuration(0.35, 0.88); easing.type: Easing.OutCubic } }
@@ -192,12 +211,19 @@ Item {
             return
         }
         photoPickerOpened()
+        photoPicker.currentFolder = PhotoPickerSupport.startFolder(screen.store)
         photoPicker.open()
     }
     FileDialog {
         id: photoPicker
         objectName: "photoPicker"
+        title: qsTrId("media.picker.title")
         nameFilters: ["Images (*.jpg *.jpeg *.png *.heic *.heif *.webp *.bmp *.gif *.tif *.tiff)"]
-        onAccepted: screen.sequence.importPhoto(selectedFile)
+        // The filter's name alone: its patterns do not fit the dialog's filter box.
+        options: FileDialog.HideNameFilterDetails
+        onAccepted: {
+            PhotoPickerSupport.rememberPickedFile(screen.store, selectedFile)
+            screen.sequence.importPhoto(selectedFile)
+        }
     }
 }

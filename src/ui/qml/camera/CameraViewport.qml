@@ -2,8 +2,9 @@ import QtQuick
 import Tessivo
 import Tessivo.Types
 
-// The live area of the camera (307 × 478): the camera picture while the camera is ready, the
-// "home" artwork while it starts, and a plain message when there is no camera (missing or busy),
+// The live area of the camera (307 × 478 in a phone window, larger in a wide one): the camera
+// picture while the camera is ready, the "home" artwork while it starts, and a plain message when
+// there is no camera (missing or busy),
 // with a button that opens a photo instead; the focus reticle pulses where the picture was tapped.
 // The picture is shown in the shape of the print it will become (a 16:9 or 4:3 webcam gives a
 // landscape print and is shown whole, letterboxed in the live area; a frame beyond 9:16…16:9 is
@@ -28,8 +29,8 @@ Item {
     clip: true
 
     function showFocusReticle(location) {
-        const x = Math.max(0, Math.min(307, location.x))
-        const y = Math.max(0, Math.min(478, location.y))
+        const x = Math.max(0, Math.min(width, location.x))
+        const y = Math.max(0, Math.min(height, location.y))
         focusRun += 1
         const run = focusRun
         fade.stop()  // a tap while the last reticle fades shows the new one, which that fade must not hide

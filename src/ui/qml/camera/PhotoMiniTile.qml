@@ -1,12 +1,14 @@
 import QtQuick
 import Tessivo.Types
 
-// The library tile: the newest saved photo on a dark rounded card, or the "btn_photo" artwork
-// when there is none.
+// The library tile: the newest saved photo on a dark rounded card (the one saved in this run, else
+// the newest file of the photo library folder, `savedFile`), or the "btn_photo" artwork when
+// there is none.
 Item {
     id: tile
     property var image
-    readonly property bool hasImage: photo.hasImage
+    property url savedFile
+    readonly property bool hasImage: photo.hasImage || savedThumbnail.status === Image.Ready
     width: 53
     height: 64
 
@@ -27,6 +29,17 @@ Item {
             anchors.fill: parent
             anchors.margins: 1
             image: tile.image
+        }
+        Image {
+            id: savedThumbnail
+            objectName: "savedFileThumbnail"
+            anchors.fill: parent
+            anchors.margins: 1
+            visible: !photo.hasImage
+            source: photo.hasImage ? "" : tile.savedFile
+            sourceSize: Qt.size(100, 128)
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
         }
         Rectangle {
             anchors.fill: parent

@@ -7,7 +7,8 @@ import Tessivo.Types
 // Holds presentation state only; every edit is a store operation. Keys: Ctrl+Z undoes,
 // Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves, Delete and Backspace remove the selected sticker or
 // regions or hide the selected caption; Escape closes the caption overlay, the colour sheet or
-// the Nubra help.
+// the Nubra help. In a wide window the print, scaled to fill the root view's stage area, lies there
+// with its history and compare controls, and the top bar and the tool panel stay in the column.
 Item {
     id: screen
     objectName: "editorScreen"
@@ -16,6 +17,10 @@ Item {
     signal requestRetakeConfirmation()
     // A prompt above the screen takes the keys.
     property bool keysBlocked: false
+    property bool wide: false
+    property Item stageArea: null
+    // Window pixels per design point (the root view's scale).
+    property real designScale: 1
     width: 393; height: 852
 
     property real saveProgress: 0
@@ -23,7 +28,20 @@ Item {
     property string textDraft: ""
     property bool isTextFocused: false
     property bool showNubraHelp: false
-    readonly property point photoCenter: Qt.point(196.5, 372.5)
+    // The print's centre and scale in printArea (the screen itself in a phone window).
+    readonly property bool printsInStage: wide && stageArea !== null
+    readonly property point photoCenter: printsInStage ? Qt.point(printArea.width / 2, printArea.height / 2) : Qt.point(196.5, 372.5)
+    readonly property real printScale: printsInStage ? stageArea.fitScale(paperFrame.width, paperFrame.height) : 1
+    // The print's rectangle as drawn, in printArea.
+    readonly property rect printRect: Qt.rect(photoCenter.x - paperFrame.width * printScale / 2, photoCenter.y - paperFrame.height * printScale / 2,
+                                              paperFrame.width * printScale, paperFrame.height * printScale)
+    // The whole photo's longest side in device pixels as the print shows it: the preview is made at
+    // least that large, so that the print stays sharp at any window size.
+    readonly property int previewDisplaySide: {
+        const canvas = paperFrame.photoItem.canvasSize
+        return Math.ceil(Math.max(canvas.width, canvas.height) * printScale * designScale * Screen.devicePixelRatio)
+    }
+    onPreviewDisplaySideChanged: store.setPreviewDisplaySide(previewDisplaySide)
     readonly property bool isSaveRunning: store.isSavingImage || store.isSaveShrinking
     readonly property alias panelItem: panelLoader.item
     readonly property alias paper: paperFrame
@@ -36,8 +54,13 @@ Item {
     readonly property alias nubraTextScaleInteraction: scaleInteraction
     readonly property alias nubraTextColorInteraction: colorInteraction
 
+    // The title names the tool; the shapes keep colour ranges.
     function titleKey(tool) {
         switch (tool) {
+        case T.EditorTool.entity: return "editor.tool.entity"
+        case T.EditorTool.nubra: return "editor.tool.nubra"
+        case T.EditorTool.text: return "editor.tool.text"
+        case T.EditorTool.stroke: return "editor.tool.stroke"
         case T.EditorTool.sticker: return "editor.tool.sticker"
         case T.EditorTool.frame: return "editor.tool.frame"
         case T.EditorTool.adjust: return "editor.tool.adjust"
@@ -120,6 +143,8 @@ Item {
 
     // ---- Backdrop ----
     Rectangle {
+        // A wide window's backdrop is the root view's.
+        visible: !screen.wide
         anchors.fill: parent
         gradient: Gradient {
             GradientStop { position: 0; color: "#1c1c21" }
@@ -131,11 +156,20 @@ Item {
     // ---- The paper ----
     // Under the Nubra help the screen is off, so that Tab walks only the help.
     readonly property bool coveredByHelp: showNubraHelp
+    Item {
+        id: printArea
+        objectName: "printArea"
+        parent: screen.printsInStage ? screen.stageArea : screen
+        width: parent.width; height: parent.height
+    }
     EditablePhotoFrame {
         id: paperFrame
+        objectName: "editorPaper"
+        parent: printArea
         enabled: !screen.coveredByHelp
         x: screen.photoCenter.x - width / 2
         y: screen.photoCenter.y - height / 2
+        scale: screen.printScale
         opacity: screen.store.isSaveShrinking ? 0 : 1
         store: screen.store
         strokeWidthInteraction: widthInteraction
@@ -146,8 +180,11 @@ Item {
         objectName: "historyControls"
         visible: !screen.isSaveRunning
         enabled: !screen.coveredByHelp
-        x: paperFrame.x + paperFrame.width - 42 - width / 2
-        y: paperFrame.y + paperFrame.height - 34 - height / 2
+        // Over the print (the order in printArea is not the order of the parent bindings).
+        parent: printArea
+        z: 1
+        x: screen.printRect.x + screen.printRect.width - 42 - width / 2
+        y: screen.printRect.y + screen.printRect.height - 34 - height / 2
         canUndo: screen.store.canUndo
         canRedo: screen.store.canRedo
         onUndo: screen.store.undo()
@@ -157,8 +194,10 @@ Item {
         objectName: "compareButton"
         visible: !screen.isSaveRunning
         enabled: !screen.coveredByHelp
-        x: paperFrame.x + 27 - width / 2
-        y: paperFrame.y + paperFrame.height - 34 - height / 2
+        parent: printArea
+        z: 1
+        x: screen.printRect.x + 27 - width / 2
+        y: screen.printRect.y + screen.printRect.height - 34 - height / 2
         isShowingOriginal: screen.store.showOriginalImage
         onToggle: screen.store.toggleShowOriginalImage()
     }
@@ -167,9 +206,12 @@ Item {
     SavingPhotoProgress {
         objectName: "savingTrace"
         visible: screen.store.isSavingImage
+        parent: printArea
+        z: 2
         width: paperFrame.width; height: paperFrame.height
         x: screen.photoCenter.x - width / 2
         y: screen.photoCenter.y - height / 2
+        scale: screen.printScale
         progress: screen.saveProgress
     }
 
@@ -218,6 +260,7 @@ Item {
         objectName: "toolPanel"
         visible: !screen.isSaveRunning
         enabled: !screen.coveredByHelp
+        // At the column's foot in a wide window too: the panels' sheets (colours, caption bar) rise from there.
         x: 0; y: 724 - height / 2
         width: 393; height: 214
         Loader {
@@ -265,6 +308,16 @@ Item {
     Component { id: adjustPanel; AdjustToolPanel { store: screen.store } }
 
     // ---- Overlays ----
+    // A wide window's print dims with the column while the caption is typed, and takes no taps.
+    Rectangle {
+        parent: printArea
+        z: 3
+        anchors.fill: parent
+        anchors.margins: -24  // up to the column
+        visible: screen.printsInStage && keyboardOverlay.active
+        color: Qt.rgba(0, 0, 0, 0.55)
+        MouseArea { anchors.fill: parent }
+    }
     Loader {
         id: keyboardOverlay
         objectName: "captionOverlay"
@@ -361,6 +414,7 @@ Item {
         else if (/^frame[1-8]$/.test(state)) store.selectFrame(Number(state.substring(5)))
     }
     Component.onCompleted: {
+        store.setPreviewDisplaySide(previewDisplaySide)
         if (store.isSavingImage) startSavingTrace()
         if (EditorCatalog.initialTool >= 0 || EditorCatalog.initialPanelState.length > 0) Qt.callLater(applyInitialState)
     }

@@ -11,10 +11,10 @@ Item {
     required property TessivoStore store
     property bool showContactSheet: false
     signal addressUnopened(string address)
-    // Escape closes the feedback sheet.
+    // Escape closes the feedback sheet, else leaves the settings as the back button does.
     function dismissTopmost() {
-        if (!showContactSheet) return false
-        showContactSheet = false
+        if (showContactSheet) showContactSheet = false
+        else store.setStage(T.AppStage.camera)
         return true
     }
     width: 393

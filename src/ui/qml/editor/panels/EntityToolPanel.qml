@@ -22,9 +22,10 @@ Item {
     Row {
         x: (393 - width) / 2; y: 12
         spacing: 6
-        SymbolIcon { name: "hand.draw"; width: 16; height: 16; anchors.verticalCenter: parent.verticalCenter; color: Qt.rgba(1, 1, 1, 0.7) }
+        SymbolIcon { name: panel.isShapeTool ? "plus" : "hand.draw"; width: 16; height: 16; anchors.verticalCenter: parent.verticalCenter; color: Qt.rgba(1, 1, 1, 0.7) }
         Text {
-            text: qsTrId("entity.brush.hint")
+            objectName: "panelHint"
+            text: qsTrId(panel.isShapeTool ? "shape.hint" : "entity.brush.hint")
             color: Qt.rgba(1, 1, 1, 0.7)
             font.pixelSize: 13
         }

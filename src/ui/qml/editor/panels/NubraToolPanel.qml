@@ -118,7 +118,7 @@ Item {
                         Text {
                             y: 60; width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: button.modelData.styleName.length > 0 ? qsTrId("Nubra %1").arg(button.modelData.styleName)
+                            text: button.modelData.styleName.length > 0 ? qsTrId("Nubra %1").arg(button.modelData.styleName.replace(/^style/, ""))
                                                                         : qsTrId("nubra.style.none")
                             color: button.selected ? "white" : Qt.rgba(1, 1, 1, 0.6)
                             font.pixelSize: 11; font.weight: Font.Medium

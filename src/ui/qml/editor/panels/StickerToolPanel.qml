@@ -114,7 +114,9 @@ Item {
             id: grid
             columns: 5
             columnSpacing: 14
-            rowSpacing: 8
+            // Two whole rows fill the 116-point window (4 + 54 + 4 + 54), clear of the tool tabs below;
+            // the 4 points above keep a user sticker's delete badge whole.
+            rowSpacing: 4
             x: (gridFlick.width - (5 * 54 + 4 * 14)) / 2
             y: 4
             Repeater {
