@@ -27,6 +27,7 @@
 #include <opencv2/imgproc.hpp>
 
 using namespace tessivo;
+using tessivo::test::ScopedEnv;
 
 namespace {
 
@@ -46,24 +47,6 @@ ScriptRun python(const QStringList& args) {
 }
 
 bool pythonHasOnnx() { return python({QStringLiteral("-c"), QStringLiteral("import onnx, numpy")}).exitCode == 0; }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value.isNull()) qunsetenv(name);
-        else qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 double iou(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_Grayscale8).scaled(b.size());
