@@ -59,6 +59,9 @@ public:
     Q_INVOKABLE void cancel();
     // Records that the one-time offer was shown, so it is not made again.
     Q_INVOKABLE void markOfferShown();
+    // Asks whatever shows the model's details (size, source, licences, install) to show them: the
+    // settings screen's entry calls it, the offer's sheet answers.
+    Q_INVOKABLE void showDetails() { emit detailsRequested(); }
 
     // The set-up script the app runs: the installed one ("<prefix>/share/tessivo/subject_model"),
     // else the source tree's; empty when neither exists.
@@ -67,6 +70,7 @@ public:
     Q_SIGNAL void stateChanged();
     Q_SIGNAL void progressChanged();
     Q_SIGNAL void offerShownChanged();
+    Q_SIGNAL void detailsRequested();
 
 private:
     void setState(State state, QString detail = {});

@@ -22,7 +22,7 @@ DesignCanvas {
     property bool opensPhotoPickerOnCamera: false
     // Something above the screens takes the keys (a prompt or a sheet).
     readonly property bool promptShown: showRetakeConfirmation || addressSheet.shown || updatePrompt.presented
-                                        || draftPrompt.active
+                                        || draftPrompt.active || subjectModelOffer.sheetShown
 
     // Starts the camera at the end of the launch transition.
     signal startCameraRequested()
@@ -320,6 +320,9 @@ DesignCanvas {
         onCloseRequested: shown = false
     }
 
+    // The subject model's sheet (from the settings) and its one-time card (in the editor).
+    SubjectModelOffer { id: subjectModelOffer; store: root.store; width: 393; height: 852; z: 90 }
+
     // ---- Escape: the topmost prompt, sheet or panel closes ----
     function dismissTopmost() {
         if (updatePrompt.presented) {
@@ -328,6 +331,7 @@ DesignCanvas {
         }
         if (addressSheet.shown) { addressSheet.shown = false; return true }
         if (showRetakeConfirmation) { showRetakeConfirmation = false; photoIntake.cancelPending(); return true }
+        if (subjectModelOffer.dismissTopmost()) return true
         if (savedToast.shown) { savedToast.hide(); return true }
         const screen = screenLoader.item
         return screen && screen.dismissTopmost ? screen.dismissTopmost() : false
