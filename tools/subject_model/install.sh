@@ -100,8 +100,8 @@ fetcher=$!
 if [ "$app" = 1 ]; then
   while kill -0 "$fetcher" 2>/dev/null; do
     sleep 0.5
-    got="$(du -sb "$work/npm-cache" 2>/dev/null | cut -f 1)"
-    [ -n "$got" ] && progress "$(awk -v g="$got" -v t="$package_size" 'BEGIN { f = g / t; if (f > 1) f = 1; printf "%.3f", 0.6 * f }')" fetch
+    got="$(find "$work/npm-cache" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')"
+    progress "$(awk -v g="$got" -v t="$package_size" 'BEGIN { f = g / t; if (f > 1) f = 1; printf "%.3f", 0.6 * f }')" fetch
   done
 fi
 wait "$fetcher"
