@@ -117,7 +117,7 @@ void SubjectModelSetup::install() {
     // The set-up writes where this app reads: the cache folder above "Tessivo/models".
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString models = QFileInfo(modelPath_).absolutePath();
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QFileInfo(models + QStringLiteral("/../..")).absoluteFilePath());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir::cleanPath(models + QStringLiteral("/../..")));
     environment.remove(QStringLiteral("TESSIVO_NO_MODELS"));
     process_->setProcessEnvironment(environment);
     process_->setProcessChannelMode(QProcess::SeparateChannels);

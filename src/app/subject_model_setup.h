@@ -58,6 +58,11 @@ public:
     Q_INVOKABLE void install();
     // Stops a running set-up; the state becomes `cancelled` once the process has ended.
     Q_INVOKABLE void cancel();
+    // Looks again whether the checked model is there (the first recognition checks a model installed
+    // before the record was kept); nothing while the set-up runs.
+    Q_INVOKABLE void refresh() {
+        if (!process_) refreshInstalled();
+    }
     // Records that the one-time offer was shown, so it is not made again.
     Q_INVOKABLE void markOfferShown();
     // Asks whatever shows the model's details (size, source, licences, install) to show them: the

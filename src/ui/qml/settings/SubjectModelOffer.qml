@@ -16,7 +16,11 @@ Item {
     property bool cardShown: false
     readonly property int setupState: SubjectModelSetup.state
     readonly property bool installing: setupState === SubjectModelSetup.State.installing
-    function showSheet() { cardShown = false; sheetShown = true }
+    function showSheet() {
+        SubjectModelSetup.refresh()
+        cardShown = false
+        sheetShown = true
+    }
     function showSheetAndInstall() { showSheet(); SubjectModelSetup.install() }
     // Escape closes the sheet; a running installation goes on.
     function dismissTopmost() {
@@ -33,7 +37,8 @@ Item {
     Connections {
         target: offer.store
         function onIsIdentifyingEntityChanged() {
-            if (offer.store.isIdentifyingEntity || offer.store.stage !== T.AppStage.editor) return
+            if (offer.store.isIdentifyingEntity || offer.store.stage !== T.AppStage.editor || SubjectModelSetup.offerShown) return
+            SubjectModelSetup.refresh()
             if (offer.setupState !== SubjectModelSetup.State.absent || SubjectModelSetup.offerShown) return
             SubjectModelSetup.markOfferShown()
             offer.cardShown = true
@@ -182,7 +187,8 @@ Item {
                     return ""
                 }
                 textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
+                // The set-up's reasons hold hashes: long words break anywhere.
+                wrapMode: Text.Wrap
                 color: offer.setupState === SubjectModelSetup.State.failed || offer.setupState === SubjectModelSetup.State.missingPackage
                        ? Qt.rgba(1, 0.62, 0.55, 1) : "white"
                 font.pixelSize: 14
