@@ -26,7 +26,7 @@ was_installed=0
 installed tessivo && was_installed=1
 app_pid=""
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   if [ "$was_installed" = 0 ] && installed tessivo; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=300 tessivo tessivo-libtorch >/dev/null 2>&1 || true
   fi
