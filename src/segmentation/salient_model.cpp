@@ -77,12 +77,17 @@ QString defaultSalientModelPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Tessivo/models/salient_isnet_fp32.onnx");
 }
 
+QString salientModelPathInUse() {
+    const QString overridden = qEnvironmentVariable("TESSIVO_SUBJECT_MODEL");
+    return overridden.isEmpty() ? defaultSalientModelPath() : overridden;
+}
+
 std::optional<SalientModelFile> installedSalientModel() {
     if (qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")) return std::nullopt;
-    const QString overridden = qEnvironmentVariable("TESSIVO_SUBJECT_MODEL");
-    const QString path = overridden.isEmpty() ? defaultSalientModelPath() : overridden;
+    const QString path = salientModelPathInUse();
     if (!QFileInfo(path).isFile()) return std::nullopt;
-    if (!overridden.isEmpty() && !qEnvironmentVariableIsSet("TESSIVO_SUBJECT_MODEL_PINS")) return SalientModelFile{path, std::nullopt};
+    if (qEnvironmentVariableIsSet("TESSIVO_SUBJECT_MODEL") && !qEnvironmentVariableIsSet("TESSIVO_SUBJECT_MODEL_PINS"))
+        return SalientModelFile{path, std::nullopt};
     // A pins file without a model sha256 pins nothing any file has: the model is refused, said why.
     return SalientModelFile{path, pinnedSalientModelSha256().value_or(QString())};
 }

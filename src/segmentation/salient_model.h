@@ -65,6 +65,9 @@ struct SalientModelFile {
 std::optional<SalientModelFile> installedSalientModel();
 // Where tools/subject_model/install.sh puts the model.
 QString defaultSalientModelPath();
+// The file the learned engine reads: TESSIVO_SUBJECT_MODEL when set, else defaultSalientModelPath()
+// (whether or not it exists).
+QString salientModelPathInUse();
 
 // One loaded network. Loading and running are serialised; a failed load is remembered and said once.
 class SalientObjectModel {

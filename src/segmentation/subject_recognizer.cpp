@@ -16,8 +16,7 @@ namespace {
 // What changes when the subject model is installed, replaced or removed: a stat, cheap enough for
 // every request.
 QString modelFileState() {
-    const QString overridden = qEnvironmentVariable("TESSIVO_SUBJECT_MODEL");
-    const QFileInfo info(overridden.isEmpty() ? defaultSalientModelPath() : overridden);
+    const QFileInfo info(salientModelPathInUse());
     if (!info.isFile()) return {};
     return QString::number(info.size()) + QLatin1Char(' ') +
            QString::number(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) + QLatin1Char(' ') +
