@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing operations of the caption and the subjects.
 #include "tessivo_store.h"
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // Stage transitions and capture bookkeeping of the store.
 #include "tessivo_store.h"
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // The root view's camera handlers.
 #include "camera_hand_over.h"
 

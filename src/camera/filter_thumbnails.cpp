@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter tray's live thumbnails.
 #include "filter_thumbnails.h"
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // The malloc thresholds that keep large freed buffers in the process.
 #include "memory.h"
 

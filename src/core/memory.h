@@ -1,5 +1,4 @@
 #pragma once
-// SPDX-License-Identifier: GPL-3.0-or-later
 // Process-wide memory tuning for a program that makes and drops large image buffers on every
 // render.
 

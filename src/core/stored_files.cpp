@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored files: reads that refuse links, special files and oversized files; links renamed aside;
 // atomic writes of fresh files.
 #include "stored_files.h"

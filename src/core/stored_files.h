@@ -1,5 +1,4 @@
 #pragma once
-// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's own stored files (settings, the sticker index and images, the remote configuration
 // cache): read only when the name is a regular file itself, not a symbolic link, and within a size
 // limit; written only as a fresh file. A link found where a stored file belongs is renamed aside

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // Pushing, undoing and redoing snapshots with the stacks trimmed to their capacity.
 #include "snapshot_history.h"
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's subject recogniser over the foreground-instance engine and the interactive segmenter.
 #include "subject_recognizer.h"
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's own millisecond options, run as the real program: bad values are refused at start with
 // a message instead of leaving an app that never closes.
 #include <QProcess>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // CITemperatureAndTint: white-balance adaptation.
 //
 // A white is given as (temperature in kelvin, tint). Its chromaticity lies on the Planckian

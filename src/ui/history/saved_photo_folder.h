@@ -1,5 +1,4 @@
 #pragma once
-// SPDX-License-Identifier: GPL-3.0-or-later
 // SavedPhotoFolder, the photos the user has saved as the screens list them: the image files of the
 // photo library folder, newest first, with the date each was saved, and opening that folder in
 // the desktop's file manager.

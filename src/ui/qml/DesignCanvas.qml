@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // Lays its content out in the fixed 393 × 852 design space, scaled uniformly by

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // Lets the ordinary mouse wheel scroll a horizontal strip: a vertical turn moves it sideways (one

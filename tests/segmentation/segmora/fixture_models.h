@@ -1,5 +1,4 @@
 #pragma once
-// SPDX-License-Identifier: GPL-3.0-or-later
 // Small TorchScript models written to a temporary folder, standing in for the real exports.
 #include "segmentation/segmora/model_runtime.h"
 
