@@ -35,9 +35,15 @@ cv::Mat testPhoto(cv::Size size) {
 }
 
 // One loaded model per runtime, kept for the process (loading is measured on its own).
+// The installed model's file, when there is one.
+std::optional<QString> installedModelPath() {
+    const std::optional<SalientModelFile> file = installedSalientModel();
+    return file ? std::optional<QString>(file->path) : std::nullopt;
+}
+
 SalientObjectModel* loadedModel(SalientModelRuntime runtime, benchmark::State& state) {
     static std::map<SalientModelRuntime, std::unique_ptr<SalientObjectModel>> models;
-    const auto path = installedSalientModelPath();
+    const std::optional<QString> path = installedModelPath();
     if (!path) {
         state.SkipWithError("the subject model is not installed (tools/subject_model/install.sh)");
         return nullptr;
@@ -56,7 +62,7 @@ SalientObjectModel* loadedModel(SalientModelRuntime runtime, benchmark::State& s
 }
 
 void BM_SalientModelLoad(benchmark::State& state, SalientModelRuntime runtime) {
-    const auto path = installedSalientModelPath();
+    const std::optional<QString> path = installedModelPath();
     if (!path) {
         state.SkipWithError("the subject model is not installed (tools/subject_model/install.sh)");
         return;
@@ -100,7 +106,7 @@ void registerBenchmarks() {
 // The two runtimes' maps of every photo in `dir` at its input size: largest and mean difference, and
 // the overlap of the two maps cut at 0.5.
 int compare(const QString& dir) {
-    const auto path = installedSalientModelPath();
+    const std::optional<QString> path = installedModelPath();
     if (!path) {
         std::fprintf(stderr, "the subject model is not installed (tools/subject_model/install.sh)\n");
         return 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The metainfo's screenshots, taken from the app offscreen at twice the design size: the camera with
 # its filter tray (a photo played as the camera), the editor, and the frame panel. Writes
-# packaging/screenshots/*.png, which are published at the addresses the metainfo names.
+# packaging/screenshots/*.png, to be published and then listed in the metainfo (it lists none yet).
 #   packaging/take_screenshots.sh [BUILD_DIR]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -84,9 +84,10 @@ std::unique_ptr<ForegroundInstanceEngine> makeClassicalForegroundEngine();
 // The FastSAM engine, or none when no detector file is installed or it does not load.
 std::unique_ptr<ForegroundInstanceEngine> makeModelForegroundEngine();
 
-// The learned engine over the model file at `path` (installedSalientModelPath() when empty), or none
-// when no model is installed. The network is read on first use, on the caller's thread; a file that
-// cannot be read is said once and the classical engine answers in its place.
+// The learned engine over the model file at `path` (installedSalientModel() when empty, checked
+// against its pinned sha256), or none when no model is installed. The network is read on first use,
+// on the caller's thread; a file that cannot be read or fails the check is said once and the
+// classical engine answers in its place.
 std::unique_ptr<ForegroundInstanceEngine> makeLearnedForegroundEngine(const QString& path = {});
 
 // The engine to use: `requested`, where automatic means the environment variable

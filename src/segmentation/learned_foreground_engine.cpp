@@ -44,7 +44,8 @@ QImage uprightRgb(const QImage& image) {
 
 class LearnedForegroundEngine final : public ForegroundInstanceEngine {
 public:
-    explicit LearnedForegroundEngine(const QString& path) : model_(path), classical_(makeClassicalForegroundEngine()) {}
+    explicit LearnedForegroundEngine(const SalientModelFile& file)
+        : model_(file.path, SalientModelRuntime::automatic, file.expectedSha256), classical_(makeClassicalForegroundEngine()) {}
     SubjectEngineKind kind() const override { return SubjectEngineKind::learned; }
     // A photo with a short side under 16 pixels is too few pixels for the network's input to mean
     // anything; a strip thinner than 16:1 would reach it a few rows high.
@@ -151,7 +152,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ForegroundInstanceEngine> makeLearnedForegroundEngine(const QString& path) {
-    const std::optional<QString> file = path.isEmpty() ? installedSalientModelPath() : std::optional<QString>(path);
+    const std::optional<SalientModelFile> file = path.isEmpty() ? installedSalientModel() : std::optional<SalientModelFile>({path, std::nullopt});
     if (!file) return nullptr;
     return std::make_unique<LearnedForegroundEngine>(*file);
 }

@@ -2,6 +2,7 @@
 #include "salient_model.h"
 
 #include "core/stored_files.h"
+#include "salient_model_check.h"
 #include "segmentation/segmora/module_loader.h"
 
 #include <QStandardPaths>
@@ -75,18 +76,25 @@ QString defaultSalientModelPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Tessivo/models/salient_isnet_fp32.onnx");
 }
 
-std::optional<QString> installedSalientModelPath() {
-    if (qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")) return std::nullopt;
+QString salientModelPathInUse() {
     const QString overridden = qEnvironmentVariable("TESSIVO_SUBJECT_MODEL");
-    const QString path = overridden.isEmpty() ? defaultSalientModelPath() : overridden;
+    return overridden.isEmpty() ? defaultSalientModelPath() : overridden;
+}
+
+std::optional<SalientModelFile> installedSalientModel() {
+    if (qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")) return std::nullopt;
+    const QString path = salientModelPathInUse();
     if (!userFileProblem(path).isEmpty()) return std::nullopt;
-    return path;
+    if (qEnvironmentVariableIsSet("TESSIVO_SUBJECT_MODEL") && !qEnvironmentVariableIsSet("TESSIVO_SUBJECT_MODEL_PINS"))
+        return SalientModelFile{path, std::nullopt};
+    // A pins file without a model sha256 pins nothing any file has: the model is refused, said why.
+    return SalientModelFile{path, pinnedSalientModelSha256().value_or(QString())};
 }
 
 QString missingSalientModelReason() {
     if (qEnvironmentVariable("TESSIVO_NO_MODELS") == QLatin1String("1")) return QStringLiteral("TESSIVO_NO_MODELS=1");
     const QString overridden = qEnvironmentVariable("TESSIVO_SUBJECT_MODEL");
-    const QString path = overridden.isEmpty() ? defaultSalientModelPath() : overridden;
+    const QString path = salientModelPathInUse();
     const QString problem = userFileProblem(path);
     if (problem.isEmpty()) return {};
     if (!overridden.isEmpty()) return QStringLiteral("TESSIVO_SUBJECT_MODEL names %1: %2").arg(path, problem);
@@ -100,7 +108,8 @@ cv::Size SalientObjectModel::inputSize(cv::Size photo) {
     return photo.width >= photo.height ? cv::Size(kInputSide, rounded) : cv::Size(rounded, kInputSide);
 }
 
-SalientObjectModel::SalientObjectModel(QString path, SalientModelRuntime runtime) : path_(std::move(path)), requested_(runtime) {}
+SalientObjectModel::SalientObjectModel(QString path, SalientModelRuntime runtime, std::optional<QString> expectedSha256)
+    : path_(std::move(path)), requested_(runtime), expectedSha256_(std::move(expectedSha256)) {}
 
 SalientObjectModel::~SalientObjectModel() {
     if (network_) salientModelModule(loadedBy_).release(network_);
@@ -115,6 +124,15 @@ void SalientObjectModel::load() {
     std::lock_guard lock(mutex_);
     if (network_) return;
     if (loadError_) throw SalientModelError(*loadError_);
+    // A damaged or substituted file runs in both runtimes and draws nonsense: it is refused first.
+    if (expectedSha256_) {
+        const QString problem = expectedSha256_->isEmpty() ? QStringLiteral("no sha256 is pinned for it (TESSIVO_SUBJECT_MODEL_PINS)")
+                                                           : salientModelIntegrityProblem(path_, *expectedSha256_);
+        if (!problem.isEmpty()) {
+            loadError_ = "the subject model " + path_.toStdString() + " cannot be used: " + problem.toStdString();
+            throw SalientModelError(*loadError_);
+        }
+    }
     // Each runtime in turn; the reasons of all that failed are said together.
     std::string errors;
     for (const SalientModelRuntime runtime : runtimesToTry(requested_)) {

@@ -53,14 +53,23 @@ public:
 };
 
 // The model file the learned engine uses: TESSIVO_SUBJECT_MODEL when set, else the converted model in
-// the user's cache folder ("<cache>/Tessivo/models/salient_isnet_fp32.onnx"). None when the file is
-// missing or TESSIVO_NO_MODELS=1.
-std::optional<QString> installedSalientModelPath();
-// Why installedSalientModelPath() has none, in words naming the file looked for ("TESSIVO_SUBJECT_MODEL
+// the user's cache folder ("<cache>/Tessivo/models/salient_isnet_fp32.onnx"), with the sha256 it must
+// have before it is loaded: the pinned one for the installed model; for TESSIVO_SUBJECT_MODEL's file
+// (the user's own choice) only when TESSIVO_SUBJECT_MODEL_PINS is set. None when the file is missing
+// or TESSIVO_NO_MODELS=1.
+struct SalientModelFile {
+    QString path;
+    std::optional<QString> expectedSha256;
+};
+std::optional<SalientModelFile> installedSalientModel();
+// Why installedSalientModel() has none, in words naming the file looked for ("TESSIVO_SUBJECT_MODEL
 // names /x.onnx: no such file"); empty when it has one.
 QString missingSalientModelReason();
 // Where tools/subject_model/install.sh puts the model.
 QString defaultSalientModelPath();
+// The file the learned engine reads: TESSIVO_SUBJECT_MODEL when set, else defaultSalientModelPath()
+// (whether or not it exists).
+QString salientModelPathInUse();
 
 // One loaded network. Loading and running are serialised; a failed load is remembered and said once.
 class SalientObjectModel {
@@ -74,7 +83,9 @@ public:
     // landscape photo costs less than a square one.
     static cv::Size inputSize(cv::Size photo);
 
-    explicit SalientObjectModel(QString path, SalientModelRuntime runtime = SalientModelRuntime::automatic);
+    // With an expected sha256, a file without it is refused before either runtime reads it.
+    explicit SalientObjectModel(QString path, SalientModelRuntime runtime = SalientModelRuntime::automatic,
+                                std::optional<QString> expectedSha256 = std::nullopt);
     ~SalientObjectModel();
     SalientObjectModel(const SalientObjectModel&) = delete;
     SalientObjectModel& operator=(const SalientObjectModel&) = delete;
@@ -94,6 +105,7 @@ public:
 private:
     QString path_;
     SalientModelRuntime requested_;
+    std::optional<QString> expectedSha256_;
     SalientModelRuntime loadedBy_ = SalientModelRuntime::automatic;
     mutable std::mutex mutex_;
     void* network_ = nullptr;

@@ -1,26 +1,55 @@
 // The store's subject recogniser over the foreground-instance engine and the interactive segmenter.
 #include "subject_recognizer.h"
 
+#include "salient_model.h"
 #include "subject_recognition.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 namespace tessivo {
 
-EngineSubjectRecognizer::EngineSubjectRecognizer(SubjectEngineKind requested) : requested_(requested) {}
+namespace {
+
+// What changes when the subject model is installed, replaced or removed: a stat, cheap enough for
+// every request.
+QString modelFileState() {
+    const QFileInfo info(salientModelPathInUse());
+    if (!info.isFile()) return {};
+    return QString::number(info.size()) + QLatin1Char(' ') +
+           QString::number(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) + QLatin1Char(' ') +
+           QString::number(info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
+}
+
+}  // namespace
+
+EngineSubjectRecognizer::EngineSubjectRecognizer(SubjectEngineKind requested)
+    : requested_(requested), followsModelFile_(requested != SubjectEngineKind::classical) {}
 
 EngineSubjectRecognizer::EngineSubjectRecognizer(std::shared_ptr<ForegroundInstanceEngine> engine,
                                                  std::unique_ptr<InteractiveSubjectSegmenter> segmenter)
-    : requested_(engine ? engine->kind() : SubjectEngineKind::automatic), engine_(std::move(engine)), segmenter_(std::move(segmenter)) {}
+    : requested_(engine ? engine->kind() : SubjectEngineKind::automatic),
+      followsModelFile_(false),
+      engine_(std::move(engine)),
+      segmenter_(std::move(segmenter)) {}
 
-ForegroundInstanceEngine& EngineSubjectRecognizer::engine() {
+std::shared_ptr<ForegroundInstanceEngine> EngineSubjectRecognizer::engine() {
     QMutexLocker lock(&mutex_);
+    bool changed = false;
+    if (followsModelFile_) {
+        QString state = modelFileState();
+        changed = engine_ && state != modelFileState_;
+        if (changed) engine_.reset();
+        modelFileState_ = std::move(state);
+    }
     if (!engine_) engine_ = makeForegroundInstanceEngine(requested_);
-    return *engine_;
+    if (changed) qInfo("The subject model changed: subjects are found by the %s engine from now on", qPrintable(subjectEngineKindName(engine_->kind())));
+    return engine_;
 }
 
 InteractiveSubjectSegmenter& EngineSubjectRecognizer::segmenter() {
-    const bool classical = engine().kind() == SubjectEngineKind::classical && requested_ == SubjectEngineKind::classical;
+    const bool classical = engine()->kind() == SubjectEngineKind::classical && requested_ == SubjectEngineKind::classical;
     QMutexLocker lock(&mutex_);
     if (!segmenter_)
         segmenter_ = std::make_unique<InteractiveSubjectSegmenter>(classical ? InteractiveSubjectSegmenter::SessionFactory()
@@ -29,17 +58,18 @@ InteractiveSubjectSegmenter& EngineSubjectRecognizer::segmenter() {
 }
 
 QList<DetectedSubject> EngineSubjectRecognizer::recognizeSubjects(const QImage& image, const CancellationToken& cancel) {
-    return tessivo::recognizeSubjects(engine(), image, cancel);
+    return tessivo::recognizeSubjects(*engine(), image, cancel);
 }
 
 std::optional<DetectedSubject> EngineSubjectRecognizer::identifySubjectAtPoints(const QImage& image, const QList<QPointF>& points,
                                                                                 const CancellationToken& cancel) {
     if (image.isNull() || points.isEmpty() || cancel.isCancelled()) return std::nullopt;
+    const std::shared_ptr<ForegroundInstanceEngine> engine = this->engine();
     // A photo too small or too thin for the engine has no subject, under a stroke or anywhere.
-    if (!engine().sizeLimits().admits(image.size())) return std::nullopt;
+    if (!engine->sizeLimits().admits(image.size())) return std::nullopt;
     std::optional<DetectedSubject> subject;
     // An engine with an answer of its own for strokes (the learned engine's map) goes first.
-    if (const auto mask = engine().strokeMask(image, points, cancel))
+    if (const auto mask = engine->strokeMask(image, points, cancel))
         subject = subjectFromMask(cleanMask(*mask, mask->hasAlphaChannel(), image.width(), image.height(), false));
     // The segmenter's answer is an RGBA image whose alpha is the mask.
     if (!subject && !cancel.isCancelled())
@@ -49,7 +79,7 @@ std::optional<DetectedSubject> EngineSubjectRecognizer::identifySubjectAtPoints(
         // The fallback asks about the stroke's middle point.
         const QPointF middle = points[points.size() / 2];
         try {
-            const QImage mask = identifySubject(engine(), image, middle.x(), middle.y(), cancel);
+            const QImage mask = identifySubject(*engine, image, middle.x(), middle.y(), cancel);
             subject = subjectFromMask(cleanMask(mask, false, image.width(), image.height(), false));
         } catch (const std::exception&) {
             return std::nullopt;
@@ -60,7 +90,7 @@ std::optional<DetectedSubject> EngineSubjectRecognizer::identifySubjectAtPoints(
     return subject;
 }
 
-void EngineSubjectRecognizer::prepare() { engine().prepare(); }
+void EngineSubjectRecognizer::prepare() { engine()->prepare(); }
 
 void EngineSubjectRecognizer::reset() {
     QMutexLocker lock(&mutex_);

@@ -93,10 +93,16 @@ void startWarmUp(QCoreApplication& app) {
     });
 }
 
-// Opens an overlay for pictures of screens: the settings screen's feedback sheet, or a sample
-// update prompt (applied after the start-up fetch so that it is not replaced). False when the
-// name is unknown or the overlay cannot be shown.
+// Opens an overlay for pictures of screens: the settings screen's feedback sheet, the subject
+// model's sheet (subject-model-install also starts the installation, for pictures of its progress),
+// or a sample update prompt (applied after the start-up fetch so that it is not replaced). False
+// when the name is unknown or the overlay cannot be shown.
 bool showForPicture(QQmlApplicationEngine& engine, TessivoStore& store, const QString& name) {
+    if (name == QLatin1String("subject-model") || name == QLatin1String("subject-model-install")) {
+        QObject* offer = engine.rootObjects().first()->findChild<QObject*>("subjectModelOffer");
+        if (!offer) return false;
+        return QMetaObject::invokeMethod(offer, name.endsWith(QLatin1String("install")) ? "showSheetAndInstall" : "showSheet");
+    }
     if (name == QLatin1String("feedback-sheet")) {
         QObject* settings = engine.rootObjects().first()->findChild<QObject*>("settingsScreen");
         if (!settings) {
@@ -170,7 +176,7 @@ int main(int argc, char** argv) {
                                    "or a sticker category (y2k, letter, symbol, decoration, pixel).",
                                    "STATE");
     QCommandLineOption cameraSource("camera-source", "Play this photo or video file as the camera.", "FILE");
-    QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, update-prompt, required-update-prompt.", "NAME");
+    QCommandLineOption show("show", "Show an overlay for a picture: feedback-sheet, subject-model, subject-model-install, update-prompt, required-update-prompt.", "NAME");
     QCommandLineOption closeAfter("close-after-ms", "Close the window MS after start, as a user would (for timing the quit).", "MS");
     QCommandLineOption captureAndSave("capture-and-save",
                                       "Go once through a capture and a save as a user would, then close (for timing the waits "

@@ -3,6 +3,7 @@
 #include "root_window.h"
 
 #include "app/draft_keeper.h"
+#include "app/subject_model_setup.h"
 #include "app/tessivo_store.h"
 #include "asset_image_provider.h"
 #include "camera/camera_preview_item.h"
@@ -39,6 +40,9 @@ void registerQmlTypes() {
         // Settings and update prompt: outbound addresses and tinted, clipped artwork.
         qmlRegisterSingletonType<AppLinks>("Tessivo.Types", 1, 0, "AppLinks", [](QQmlEngine*, QJSEngine*) -> QObject* { return new AppLinks; });
         qmlRegisterType<ArtworkItem>("Tessivo.Types", 1, 0, "ArtworkItem");
+        // The subject model offered in the settings and once in the editor.
+        qmlRegisterSingletonType<SubjectModelSetup>("Tessivo.Types", 1, 0, "SubjectModelSetup",
+                                                    [](QQmlEngine*, QJSEngine*) -> QObject* { return new SubjectModelSetup; });
         registerCanvasTypes();
         qmlRegisterType<PhotoIntake>("Tessivo.Types", 1, 0, "PhotoIntake");
         // Editor screen: C++ images on screen, the paper's photo and the panels' fixed tables.

@@ -1,20 +1,25 @@
 // The learned engine: the model conversion (a small fp16 graph made here converts and answers like its
 // fp32 twin, at sizes other than the traced one), the chunk check, the choice of engine, a bad or
 // truncated model file (and libtorch's refusal of files that are not the network, with OpenCV's DNN
-// module serving instead), the map's instances and strokes; and, when the real model is installed,
-// the cup of the classical engine's fixture and the same map from both runtimes.
+// module serving instead), the sha256 check of the installed model (a damaged copy refused with the
+// reason, the classical engine answering; a model installed while the recogniser runs taken up), the
+// map's instances and strokes; and, when the real model is installed, its pinned sha256, the cup of
+// the classical engine's fixture and the same map from both runtimes.
 #include "segmentation/classical_segmentation.h"
 #include "segmentation/foreground_instance_engine.h"
 #include "segmentation/interactive_subject_segmenter.h"
 #include "segmentation/learned_segmentation.h"
 #include "segmentation/salient_model.h"
+#include "segmentation/salient_model_check.h"
 #include "segmentation/subject_recognition.h"
 #include "segmentation/subject_recognizer.h"
 #include "recognition_sizes.h"
 #include "test_support.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -23,6 +28,7 @@
 #include <opencv2/imgproc.hpp>
 
 using namespace tessivo;
+using tessivo::test::ScopedEnv;
 
 namespace {
 
@@ -42,24 +48,6 @@ ScriptRun python(const QStringList& args) {
 }
 
 bool pythonHasOnnx() { return python({QStringLiteral("-c"), QStringLiteral("import onnx, numpy")}).exitCode == 0; }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value.isNull()) qunsetenv(name);
-        else qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 double iou(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_Grayscale8).scaled(b.size());
@@ -284,6 +272,112 @@ TEST_F(ConvertedGraph, aBadOrTruncatedModelFileSaysSoAndTheClassicalEngineAnswer
         }
         EXPECT_FALSE(engine->strokeMask(photo, {QPointF(0.3, 0.5)}, CancellationToken::none())) << file.name;
     }
+}
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool writeAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+QString sha256Of(const QByteArray& data) { return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()); }
+
+}  // namespace
+
+TEST_F(ConvertedGraph, aModelWithoutItsPinnedSha256IsRefusedBeforeEitherRuntimeReadsIt) {
+    const QByteArray intact = readAll(path("converted.onnx"));
+    ASSERT_FALSE(intact.isEmpty());
+    const QString pinned = sha256Of(intact);
+    QByteArray damaged = intact;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool accepted;
+    } files[] = {{"intact.onnx", intact, true}, {"damaged.onnx", damaged, false}, {"truncated.onnx", intact.left(intact.size() - 1), false}};
+    for (const auto& file : files) {
+        ASSERT_TRUE(writeAll(path(file.name), file.content));
+        for (const SalientModelRuntime runtime : {SalientModelRuntime::automatic, SalientModelRuntime::torch, SalientModelRuntime::opencv}) {
+            SalientObjectModel model(path(file.name), file.accepted ? SalientModelRuntime::automatic : runtime, pinned);
+            try {
+                model.load();
+                EXPECT_TRUE(file.accepted) << file.name << " loaded";
+            } catch (const SalientModelError& e) {
+                EXPECT_FALSE(file.accepted) << file.name << ": " << e.what();
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path(file.name) + QStringLiteral(" cannot be used: its sha256 is ") +
+                                                                 sha256Of(file.content) + QStringLiteral(", not the expected ") + pinned))
+                    << e.what();
+            }
+        }
+    }
+    // The check is recorded beside the file; a later write to the file (same size, same modification
+    // time) is not hidden by the record: its change time differs, so the file is read again.
+    const QByteArray record = readAll(path("intact.onnx") + QStringLiteral(".checked"));
+    EXPECT_TRUE(record.startsWith(pinned.toLatin1() + ' ' + QByteArray::number(intact.size()) + ' ')) << record.constData();
+    {
+        QFile f(path("intact.onnx"));
+        const QDateTime modified = QFileInfo(f).lastModified();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(intact.size() / 2);
+        f.write(QByteArray(1, char(intact[intact.size() / 2] ^ 0x55)));
+        f.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    SalientObjectModel rewritten(path("intact.onnx"), SalientModelRuntime::automatic, pinned);
+    EXPECT_THROW(rewritten.load(), SalientModelError);
+}
+
+TEST_F(ConvertedGraph, theInstalledModelFailingItsCheckIsNamedAndTheClassicalEngineAnswers) {
+    const QByteArray intact = readAll(path("converted.onnx"));
+    QByteArray damaged = intact;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    ASSERT_TRUE(writeAll(path("installed.onnx"), damaged));
+    ASSERT_TRUE(writeAll(path("pins"), "model_sha256=\"" + sha256Of(intact).toLatin1() + "\"\n"));
+    const ScopedEnv model("TESSIVO_SUBJECT_MODEL", path("installed.onnx").toUtf8());
+    const ScopedEnv pins("TESSIVO_SUBJECT_MODEL_PINS", path("pins").toUtf8());
+    const ScopedEnv noSwitch("TESSIVO_NO_MODELS", QByteArray());
+    const std::optional<SalientModelFile> installed = installedSalientModel();
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->expectedSha256, sha256Of(intact));
+    auto engine = makeLearnedForegroundEngine();
+    ASSERT_TRUE(engine);
+    const QImage photo = discAndSquare();
+    const QList<QImage> classical = foregroundInstanceMasks(*makeClassicalForegroundEngine(), photo);
+    const QList<QImage> masks = foregroundInstanceMasks(*engine, photo);
+    ASSERT_EQ(masks.size(), classical.size());
+    for (qsizetype i = 0; i < masks.size(); ++i) EXPECT_EQ(masks[i], classical[i]);
+    // Without pins, TESSIVO_SUBJECT_MODEL's file is the user's own choice and is not checked.
+    const ScopedEnv noPins("TESSIVO_SUBJECT_MODEL_PINS", QByteArray());
+    EXPECT_FALSE(installedSalientModel()->expectedSha256);
+}
+
+TEST_F(ConvertedGraph, theRecognizerTakesUpAModelInstalledWhileItRuns) {
+    const QByteArray intact = readAll(path("converted.onnx"));
+    ASSERT_TRUE(writeAll(path("pins"), "model_sha256=\"" + sha256Of(intact).toLatin1() + "\"\n"));
+    const ScopedEnv model("TESSIVO_SUBJECT_MODEL", path("later.onnx").toUtf8());
+    const ScopedEnv pins("TESSIVO_SUBJECT_MODEL_PINS", path("pins").toUtf8());
+    const ScopedEnv noSwitch("TESSIVO_NO_MODELS", QByteArray());
+    const ScopedEnv noRequest("TESSIVO_SUBJECT_ENGINE", QByteArray());
+    const ScopedEnv noFastSam("TESSIVO_MODELS_DIR", QByteArray("/nonexistent"));
+    EngineSubjectRecognizer recognizer;
+    const QImage photo = discAndSquare();
+    const std::shared_ptr<ForegroundInstanceEngine> before = recognizer.engine();
+    EXPECT_EQ(before->kind(), SubjectEngineKind::classical);
+    // Installed as the set-up does: written aside, then renamed to the model's name.
+    ASSERT_TRUE(writeAll(path("later.onnx.part"), intact));
+    ASSERT_TRUE(QFile::rename(path("later.onnx.part"), path("later.onnx")));
+    EXPECT_EQ(recognizer.engine()->kind(), SubjectEngineKind::learned);
+    const QList<DetectedSubject> subjects = recognizer.recognizeSubjects(photo, CancellationToken::none());
+    ASSERT_EQ(subjects.size(), 1);
+    EXPECT_GE(iou(subjects.first().mask, discMask()), 0.9);
+    // The engine a request already holds stays whole while another is made.
+    EXPECT_EQ(before->kind(), SubjectEngineKind::classical);
+    // Removed again: the classical engine.
+    ASSERT_TRUE(QFile::remove(path("later.onnx")));
+    EXPECT_EQ(recognizer.engine()->kind(), SubjectEngineKind::classical);
 }
 
 TEST_F(ConvertedGraph, libtorchRefusesWhatIsNotTheNetworkAndOpenCvServesInstead) {
@@ -524,6 +618,14 @@ TEST_F(LearnedEngineOnAPhoto, findsTheCupAndTheSubjectUnderAStroke) {
     const auto subject = recognizer.identifySubjectAtPoints(larger, stroke, CancellationToken::none());
     ASSERT_TRUE(subject);
     EXPECT_GE(iou(subject->mask, truth), 0.85);
+}
+
+TEST_F(LearnedEngineOnAPhoto, theInstalledModelHasThePinnedSha256) {
+    if (qEnvironmentVariableIsSet("TESSIVO_SUBJECT_MODEL")) GTEST_SKIP() << "TESSIVO_SUBJECT_MODEL names another model";
+    const ScopedEnv pins("TESSIVO_SUBJECT_MODEL_PINS", QByteArray());
+    const std::optional<QString> pinned = pinnedSalientModelSha256();
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(salientModelIntegrityProblem(modelPath, *pinned), QString());
 }
 
 TEST_F(LearnedEngineOnAPhoto, libtorchAndOpenCvDrawTheSameMap) {

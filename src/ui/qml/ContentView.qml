@@ -23,6 +23,7 @@ DesignCanvas {
     // Something above the screens takes the keys (a prompt or a sheet).
     readonly property bool promptShown: showRetakeConfirmation || addressSheet.shown || updatePrompt.presented
                                         || draftPrompt.active || draftChoicePrompt.active || setAsideDrafts.active
+                                        || subjectModelOffer.sheetShown
     // The list of edits put aside is open (over a draft prompt).
     property bool showSetAsideDrafts: false
 
@@ -421,6 +422,9 @@ DesignCanvas {
         onCloseRequested: shown = false
     }
 
+    // The subject model's sheet (from the settings) and its one-time card (in the editor).
+    SubjectModelOffer { id: subjectModelOffer; store: root.store; width: root.spaceWidth; height: root.spaceHeight; z: 90 }
+
     // ---- Escape: the topmost prompt, sheet or panel closes ----
     function dismissTopmost() {
         if (updatePrompt.presented) {
@@ -430,6 +434,7 @@ DesignCanvas {
         if (addressSheet.shown) { addressSheet.shown = false; return true }
         if (setAsideDrafts.active) { root.showSetAsideDrafts = false; return true }
         if (showRetakeConfirmation) { showRetakeConfirmation = false; photoIntake.cancelPending(); return true }
+        if (subjectModelOffer.dismissTopmost()) return true
         if (savedToast.shown) { savedToast.hide(); return true }
         const screen = screenLoader.item
         return screen && screen.dismissTopmost ? screen.dismissTopmost() : false

@@ -2,7 +2,8 @@ import QtQuick
 import Tessivo
 import Tessivo.Types
 
-// The settings stage: back to the camera, the logo, rows for contact, support and privacy, the
+// The settings stage: back to the camera, the logo, rows for the subject model (its sheet lies over
+// the whole window, see SubjectModelOffer), contact, support and privacy, the
 // app version, and the feedback sheet that writes a pre-filled mail. An address nothing on the
 // computer opens is handed to the root view to show.
 Item {
@@ -68,6 +69,12 @@ Item {
             spacing: 12
             x: 196.5 - width / 2
             y: 414 - height / 2
+            SettingsRow {
+                objectName: "subjectModelRow"
+                titleKey: "settings.subjectModel.title"
+                systemImage: "sparkles"
+                onActivated: SubjectModelSetup.showDetails()
+            }
             SettingsRow {
                 objectName: "contactRow"
                 titleKey: "settings.contact.title"
