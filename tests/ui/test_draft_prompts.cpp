@@ -175,7 +175,7 @@ TEST_F(DraftPromptTest, AHandOverWaitsBehindTheOpenPrompt) {
     ASSERT_EQ(channel.claim({}), InstanceChannel::Role::primary);
     QObject::connect(&channel, &InstanceChannel::photosReceived, intake, &PhotoIntake::openFiles);
     std::atomic<bool> handed{false};
-    std::thread launch([&] { handed = InstanceChannel::handOver(channel.socketPath(), {apple}); });
+    std::thread launch([&] { handed = InstanceChannel::handOver(channel.socketPath(), {apple}) == InstanceChannel::HandOver::delivered; });
     ASSERT_TRUE(waitUntil([&] { return handed.load(); }));
     launch.join();
     spin(100ms);
