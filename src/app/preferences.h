@@ -13,6 +13,8 @@ class Preferences {
 public:
     static inline const QString completedFirstCaptureKey = QStringLiteral("tessivo.completedFirstCapture");
     static inline const QString entityGuideCompletedKey = QStringLiteral("tessivo.entityGuideCompleted");
+    // The editor has once offered the subject model (the card shown after a recognition without it).
+    static inline const QString subjectModelOfferShownKey = QStringLiteral("tessivo.subjectModelOfferShown");
     static inline const QString dismissedUpdatePromptVersionKey = QStringLiteral("tessivo.dismissedUpdatePromptVersion");
 
     // The app's own settings (organisation and application name of the process).

@@ -25,7 +25,6 @@ namespace tessivo {
 
 namespace {
 
-const QString kOfferShownKey = QStringLiteral("tessivo.subjectModelOfferShown");
 // How long a stopped set-up may take to clean up before it is killed.
 constexpr int kStopGraceMs = 3000;
 
@@ -88,15 +87,6 @@ QString SubjectModelSetup::packageVersion() const {
     return at > 0 ? package_.mid(at + 1) : QString();
 }
 
-bool SubjectModelSetup::offerShown() const { return Preferences().boolValue(kOfferShownKey); }
-
-void SubjectModelSetup::markOfferShown() {
-    if (offerShown()) return;
-    Preferences preferences;
-    preferences.setBool(kOfferShownKey, true);
-    preferences.sync();
-    emit offerShownChanged();
-}
 
 void SubjectModelSetup::setState(State state, QString detail) {
     if (state == state_ && detail == detail_) return;

@@ -22,7 +22,6 @@ class SubjectModelSetup : public QObject {
     Q_PROPERTY(QString diskSize READ diskSize CONSTANT)
     Q_PROPERTY(QString packageName READ packageName CONSTANT)
     Q_PROPERTY(QString packageVersion READ packageVersion CONSTANT)
-    Q_PROPERTY(bool offerShown READ offerShown NOTIFY offerShownChanged)
 
 public:
     enum class State {
@@ -51,7 +50,6 @@ public:
     QString packageName() const;
     QString packageVersion() const;
     // Whether the one-time offer (made when recognition first runs without the model) was shown.
-    bool offerShown() const;
 
     // Starts the set-up (nothing when it runs or the model is installed).
     Q_INVOKABLE void install();
@@ -63,7 +61,6 @@ public:
         if (!process_) refreshInstalled();
     }
     // Records that the one-time offer was shown, so it is not made again.
-    Q_INVOKABLE void markOfferShown();
     // Asks whatever shows the model's details (size, source, licences, install) to show them: the
     // settings screen's entry calls it, the offer's sheet answers.
     Q_INVOKABLE void showDetails() { emit detailsRequested(); }
@@ -74,7 +71,6 @@ public:
 
     Q_SIGNAL void stateChanged();
     Q_SIGNAL void progressChanged();
-    Q_SIGNAL void offerShownChanged();
     Q_SIGNAL void detailsRequested();
 
 private:

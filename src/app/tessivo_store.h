@@ -263,6 +263,9 @@ public:
     void identifyEntities(bool automatic);
     void completeEntityGuide();
     Q_INVOKABLE void releaseEditorCaches();
+    // Whether the editor has once offered the subject model; the offer is made once per user.
+    Q_INVOKABLE bool subjectModelOfferShown() const;
+    Q_INVOKABLE void markSubjectModelOfferShown();
     // The root view's memory-warning handler.
     Q_INVOKABLE void handleMemoryWarning();
     void identifyEntitiesAtPoints(const QList<QPointF>& points);

@@ -3,6 +3,7 @@
 #include "tessivo_store.h"
 
 #include "core/log.h"
+#include "preferences.h"
 #include "render/composition/image_composer.h"
 #include "segmentation/subject_recognition.h"
 #include "signatures.h"
@@ -40,6 +41,10 @@ void TessivoStore::cancelRecognitionWork(bool resetSegmenter) {
     automaticRecognitionDue = false;
     if (resetSegmenter && subjectRecognizer_) subjectRecognizer_->reset();
 }
+
+bool TessivoStore::subjectModelOfferShown() const { return preferences_->boolValue(Preferences::subjectModelOfferShownKey); }
+
+void TessivoStore::markSubjectModelOfferShown() { preferences_->setBool(Preferences::subjectModelOfferShownKey, true); }
 
 void TessivoStore::prepareSubjectRecognition() {
     if (subjectRecognizerPrepared_ || !subjectRecognizer_) return;

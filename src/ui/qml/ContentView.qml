@@ -423,7 +423,12 @@ DesignCanvas {
     }
 
     // The subject model's sheet (from the settings) and its one-time card (in the editor).
-    SubjectModelOffer { id: subjectModelOffer; store: root.store; width: root.spaceWidth; height: root.spaceHeight; z: 90 }
+    SubjectModelOffer {
+        id: subjectModelOffer
+        store: root.store
+        width: root.spaceWidth; height: root.spaceHeight; z: 90
+        cardBlocked: root.promptShown || (screenLoader.item !== null && screenLoader.item.takesEditingKeys === false)
+    }
 
     // ---- Escape: the topmost prompt, sheet or panel closes ----
     function dismissTopmost() {

@@ -13,6 +13,9 @@ Item {
     required property TessivoStore store
     property bool sheetShown: false
     property bool cardShown: false
+    // Something covers the editor (a prompt, the help, the caption keyboard): the card keeps out of
+    // the way and out of the Tab order until it is gone.
+    property bool cardBlocked: false
     readonly property int setupState: SubjectModelSetup.state
     readonly property bool installing: setupState === SubjectModelSetup.State.installing
     function showSheet() {
@@ -36,10 +39,10 @@ Item {
     Connections {
         target: offer.store
         function onIsIdentifyingEntityChanged() {
-            if (offer.store.isIdentifyingEntity || offer.store.stage !== T.AppStage.editor || SubjectModelSetup.offerShown) return
+            if (offer.store.isIdentifyingEntity || offer.store.stage !== T.AppStage.editor || offer.store.subjectModelOfferShown()) return
             SubjectModelSetup.refresh()
-            if (offer.setupState !== SubjectModelSetup.State.absent || SubjectModelSetup.offerShown) return
-            SubjectModelSetup.markOfferShown()
+            if (offer.setupState !== SubjectModelSetup.State.absent) return
+            offer.store.markSubjectModelOfferShown()
             offer.cardShown = true
             cardTimeout.restart()
         }
@@ -50,7 +53,7 @@ Item {
     // ---- The card: one line and a button, under the editor's top bar ----
     Rectangle {
         objectName: "subjectModelCard"
-        visible: offer.cardShown && !offer.sheetShown
+        visible: offer.cardShown && !offer.sheetShown && !offer.cardBlocked
         x: 20
         y: 112
         width: 353
