@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Camera figures: one live preview frame (1920 × 1080 in, the filtered picture at 1440 px out),
 // one snapshot (720 px), and a shutter press through the file camera with a 12 MP photo until the
 // store holds the photo (decoded at full size) with the developing screen showing. The frame figures

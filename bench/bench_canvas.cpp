@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entity brush's work per move event: accumulating the samples of one move and redrawing the
 // trail's changed part, and the store's subject test of those samples with ten subjects.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composition timings: editor previews with colour keep and the full-size composition.
 #include "../tests/render/test_engine_scene.h"
 #include "render/composition/image_composer.h"

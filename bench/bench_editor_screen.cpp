@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editor screen figures: an adjustment slider's interactive preview on a 12-megapixel photo (from
 // the delayed write to the preview in the store, the 35 ms render debounce included), opening the
 // editor to its first preview, and switching tools (the panel built on the main thread).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filter engine throughput on a 12-megapixel photo: every filter with non-neutral adjustments, the
 // memory floor (memcpy of the same pixels), OpenCV's cv::LUT as a peer, and the same stages done
 // with OpenCV float primitives. `--write-photo=FILE` writes the photo instead (in the format the

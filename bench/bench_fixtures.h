@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small fixtures the benchmark programs share: synthetic photos and masks, and a wait that keeps
 // the main thread's event loop turning while background work finishes.
 #include "core/memory.h"

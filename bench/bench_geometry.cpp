@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mask geometry and outline rendering on a 1024 × 768 mask of one subject.
 //
 //   ninja -C build bench_geometry && ./build/bench/bench_geometry --benchmark_repetitions=5 \

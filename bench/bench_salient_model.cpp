@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salient-object network in its two runtimes, libtorch (the network written out, weights from
 // the ONNX file) and OpenCV's DNN module: loading the model, and one run at 768 × 576 (the input of
 // a 4:3 photo), 768 × 768 and 512 × 384. Needs the installed model (tools/subject_model/install.sh).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segmora benchmarks: the SAM postprocessor on a photo-sized decoder output, FastSAM instances for 100
 // candidates, and the runtime's own cost (input packing plus output reading) next to a prediction.
 //   ninja -C build bench_segmora && ./build/bench/bench_segmora --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

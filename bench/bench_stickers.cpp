@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user sticker library: what deleting a sticker costs the main thread (library index rewrite,
 // document and undo history), what handing two subjects over costs the main thread, and the
 // background work behind it (cut-outs, thumbnails, PNG encoding, files and index).

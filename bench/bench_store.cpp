@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-app figures of the store: from an edit to the new editor preview, and a 12-megapixel save.
 // Each figure is shown next to its floor (the bare render, a memcpy of the same pixels), so the
 // ratios can be compared across machines.

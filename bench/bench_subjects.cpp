@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subject benchmarks with the classical engine (no model files): automatic recognition of a 768-pixel
 // photo, a stroke identification at 1024 pixels (segmenter, cleaning, thumbnail) and cleanMask of a
 // 768 × 576 mask. With the learned engine's model installed, also its recognition of a 12 MP photo as

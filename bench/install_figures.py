@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Figures of the installed app and of the CLI over a folder: start to the first frame of the app
 installed into a temporary prefix beside the build tree's own, and tessivo-cli rendering a folder of
 12 MP photos in one process (all cores) against one process per photo run one after another. Writes

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A peer for the filter engine: Pillow's ImageFilter.Color3DLUT (a 33 x 33 x 33 colour table with
 trilinear interpolation, one thread) on the engine's 12 MP photo. Writes the median time as a
 figure file for bench/run; when Pillow is not installed, prints one line and writes a figure file

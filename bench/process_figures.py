@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Figures from real processes of the built app and CLI, as a user meets them: start to the first
 frame, how long the process takes to exit once its window closes, `tessivo-cli --help`, the peak
 memory (max RSS) of opening and saving a 12 MP photo, and the waits a user feels through a capture

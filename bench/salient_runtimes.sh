@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The salient-object network's two runtimes side by side: each runtime's load and runs (see
 # bench_salient_model.cpp) in a process of its own under /usr/bin/time, for its peak memory, the
 # runtimes taken in turn for ROUNDS rounds, each line with the load average when it started.

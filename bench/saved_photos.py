@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The saved-photos screen with a large library: peak memory and the time to the first tiles.
 
 For each library size, a photo folder of that many small photos (copies of a 20 KB JPEG with

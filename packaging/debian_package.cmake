@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages (./tessivo package): CPack's DEB generator over the install rules, one package
 # per component: `tessivo` (the programs, the modules without libtorch, the subject model's set-up)
 # and `tessivo-libtorch` (the modules that link libtorch, which the main package only suggests). The

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The metainfo's screenshots, taken from the app offscreen at twice the design size: the camera with
 # its filter tray (a photo played as the camera), the editor, and the frame panel. Writes
 # packaging/screenshots/*.png, to be published and then listed in the metainfo (it lists none yet).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Export FastSAM with the standard Ultralytics TorchScript export, as Tessivo's segmentation library reads it.
 
 Needs the Ultralytics package (pip install ultralytics) and a published checkpoint ("FastSAM-s.pt"

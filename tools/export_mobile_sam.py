@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Export MobileSAM into the TorchScript files Tessivo's segmentation library reads.
 
 Needs PyTorch and the MobileSAM package (https://github.com/ChaoningZhang/MobileSAM), and the

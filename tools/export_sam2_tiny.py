@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Export SAM 2 tiny into the three TorchScript files Tessivo's segmentation library reads.
 
 Needs PyTorch and the SAM 2 package (https://github.com/facebookresearch/sam2), the published

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fetches the evaluation photos from Debian packages (sample images shipped with OpenCV's
 # documentation and with scikit-image), and OpenCV's alpha matte of the plant photo:
 #   bench/subject_eval/fetch_photos.sh OUTDIR

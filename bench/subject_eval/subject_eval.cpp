@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subject evaluation: runs `tessivo-cli subjects` with each engine over a folder of photos (NAME.jpg
 // or NAME.png, see fetch_photos.sh) and prints, per photo and engine and as medians per engine, the
 // IoU of the subject the app would select and of the subject found from a short stroke across the

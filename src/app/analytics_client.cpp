@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the analytics settings file, appending events to the JSON-lines file and posting them to
 // the endpoint.
 #include "analytics_client.h"

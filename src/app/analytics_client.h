@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnalyticsClient, the optional sink of usage events (a JSON-lines file and/or an HTTPS endpoint),
 // configured by a settings file in the app's config folder. The store sends its usage events
 // through it.

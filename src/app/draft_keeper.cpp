@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the draft is written, deleted, looked for, offered and put aside.
 #include "draft_keeper.h"
 

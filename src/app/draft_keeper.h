@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the edit in progress as a draft (editor_draft.h) and offers it at the next start.
 //
 // While the editor shows a photo, the draft is written in the background as soon as the editor has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The draft folder: writing a draft file by file with the document last, reading it back through
 // the photo decoder's limits, setting an unreadable one aside.
 #include "editor_draft.h"

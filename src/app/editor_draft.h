@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit in progress kept on disk, so that closing the window (or a crash) does not lose it: the
 // photo as a JPEG (PNG when it has transparency), each subject's mask as a PNG, and the document as
 // JSON ("draft.json", written last: it is the draft; the image files it names were written before

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The OBSERVABLE field macros the store declares its state with: getter, change signal and a setter
 // that signals only on a real change, exposed to QML.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import flow: the file is read and decoded off the main thread, then handed to the store, with
 // the camera started again and the toast shown when the photo cannot be used.
 #include "photo_import.h"

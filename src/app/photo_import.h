@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a picked photo into the editor: decoding it upright, reading a picked file, and the
 // camera control an import stops and restarts.
 #include "core/tasks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default and preferred folders, the access check, unique file names, and writing JPEG or PNG
 // through a hidden temporary file in chunks that takes a photo name only when complete.
 #include "photo_library.h"

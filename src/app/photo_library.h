@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PhotoLibrary, where saved photos are written: the folder, access to it, and atomic writes that
 // never replace an existing file. The store's saving uses it.
 #include <QByteArray>

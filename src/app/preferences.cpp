@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preferences on QSettings: the app's settings or a given file, with typed reads and writes.
 #include "preferences.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preferences, the values that outlive the process (first capture, subject guide, dismissed update
 // prompt, photo folder), over QSettings.
 #include <QSettings>

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two remotely configured values the app reads once per process (an optional update prompt
 // and the Nubra switch), and the interface through which the store receives them. The fetching
 // side lives in the remote-config library, which depends on this one and not the reverse.

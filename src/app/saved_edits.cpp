@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edits behind saved photos (see saved_edits.h): keyed by the saved file's content, written and
 // read in the draft folder's format.
 #include "saved_edits.h"

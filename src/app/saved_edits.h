@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit behind each saved photo, so that a saved photo opens again as its edit (the original
 // photo and the document, undo history starting there) rather than as a framed print inside a new
 // print. Each save keeps its edit in "<app data folder>/SavedEdits/<key>/", in the draft folder's

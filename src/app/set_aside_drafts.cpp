@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drafts put aside (see set_aside_drafts.h): moving a draft folder in and back, listing and
 // dropping the oldest.
 #include "set_aside_drafts.h"

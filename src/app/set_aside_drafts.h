@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drafts put aside: when the user opens another photo while a kept edit waits, that edit is not
 // replaced but moved, whole, into "<app data folder>/SetAsideDrafts/<UTC time>/" (a rename of the
 // draft folder, so nothing is copied and nothing is half kept). The newest `keptCount` stay; older

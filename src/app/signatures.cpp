@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signature text of numbers, flags, images, adjustments, regions, stickers, subjects, captions, and
 // the joined signatures of the editor preview and the outline preview base.
 #include "signatures.h"

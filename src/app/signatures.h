@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text signatures that identify images and document parts: the store keys its render caches and
 // skips redundant renders by them.
 #include "document/types.h"

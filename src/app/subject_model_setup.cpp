@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject model's in-app set-up: runs install.sh --app in its own process group, reads its
 // progress lines, and tells installed, refused, cancelled and a missing Debian package apart.
 #include "subject_model_setup.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject model offered inside the app: what it is (size, source, licences), whether it is
 // installed, and its installation on request by the set-up script (tools/subject_model/install.sh,
 // installed with the app) in a process of its own, so a failed fetch or conversion cannot take the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subjects to user stickers: cut-out, thumbnail and PNG encoding ahead of the library's locked writes.
 #include "subject_stickers.h"
 

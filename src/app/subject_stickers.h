@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning found subjects into the user's own stickers: the cut-out and thumbnail of each subject are
 // made and PNG-encoded first, without any lock, and only then written to the sticker library.
 #include "core/tasks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's construction and destruction, the toast, simple setters of camera and screen state,
 // the document queries (colour keep, Nubra, selection, images to display, offered tools), and its
 // keyed image cache.

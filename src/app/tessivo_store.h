@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TessivoStore, the app's single observable state object, and the small types it is built with (the
 // subject recogniser interface, the keyed image cache). Its operations are implemented by concern
 // in the tessivo_store_*.cpp files beside it.

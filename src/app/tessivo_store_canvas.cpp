@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Store operations the canvas controls offer to the editor's panels, and the print the photo
 // becomes (its paper, window and the part of the photo kept).
 #include "tessivo_store.h"

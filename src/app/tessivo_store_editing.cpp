@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing operations of the tools: regions, stickers, outline, frame, adjustments, subject style.
 // Each change goes through editDocument, which tests whether the document really changes and only
 // then records one undo step, before the change. Canvas gestures are the exception by design: they

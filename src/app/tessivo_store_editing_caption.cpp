@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing operations of the caption and the subjects.
 #include "tessivo_store.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the editor screen and its tool panels read from the store and the few panel operations
 // that the editing operations do not cover: caption values, adjustment values, the outline
 // panel's style and width, subjects with thumbnails, sticker categories, the frame-preview

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the store's document, and the one path of a discrete edit.
 #include "tessivo_store.h"
 

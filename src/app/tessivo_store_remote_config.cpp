@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's side of the remote configuration: the one fetch per process, applying the update
 // prompt and the Nubra switch, and closing an optional prompt.
 #include "tessivo_store.h"

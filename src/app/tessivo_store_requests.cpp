@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Render requests of the store: the editor preview, the still base under the live outline and the
 // subject mask of the selected subjects. Each request is keyed by its signature and guarded by its
 // token; results come back to the main thread and are dropped when a newer request voided them.

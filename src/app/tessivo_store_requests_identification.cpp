@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identification requests of the store: automatic recognition when the editor opens and prompted
 // identification under a brush stroke, with the application of their results.
 #include "tessivo_store.h"

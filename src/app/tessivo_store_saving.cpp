@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the edited photo and the in-memory list of saved photos.
 #include "tessivo_store.h"
 

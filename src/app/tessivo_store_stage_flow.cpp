@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stage transitions and capture bookkeeping of the store.
 #include "tessivo_store.h"
 

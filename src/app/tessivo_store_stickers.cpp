@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's side of the user sticker library: loading it at creation, handing found subjects over
 // to it in the background, and deleting a user sticker from the library and the whole document.
 #include "tessivo_store.h"

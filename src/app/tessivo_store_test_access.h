@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one door tests and benchmarks use into the store's private parts: its document setters (to
 // arrange a state directly) and its internal tokens, tasks, schedulers and caches (to wait for
 // background work and check what it left behind). The app itself never includes this header.

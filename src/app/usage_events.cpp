@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value texts of filters, frames, Nubra styles, flash and camera positions, and the events'
 // parameter sets.
 #include "usage_events.h"

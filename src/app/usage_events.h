@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The usage events the app sends and the value texts they carry; sent through the analytics client
 // when there is one.
 #include "document/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture service's session queue: configuration, start and stop, zoom, focus, the camera
 // switch and captures. Frame processing and photo decoding are in camera_capture_service_frames.cpp.
 #include "camera_capture_service.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CameraCaptureService: the capture session behind the camera screen. It opens a camera once,
 // starts and stops it, turns frames into the live preview (the selected film filter, at most 24
 // times a second, at most 1440 px) and into low-resolution snapshots (every 0.18 s, at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture service's preview queue (live frames, filtered previews, snapshots) and photo queue
 // (decoding captured photos).
 #include "camera_capture_service.h"

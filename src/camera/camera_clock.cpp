@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system camera clock and the manual clock of the tests.
 #include "camera_clock.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time for the camera: a monotonic clock in milliseconds and delayed steps run on the thread of a
 // given object. The app uses the system clock; tests use the manual clock and move time by hand,
 // so that waits of seconds (capture deadlines, watchdogs, developing) are tested without sleeping.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera controller: service callbacks moved to the main thread and the guarded requests.
 #include "camera_controller.h"
 

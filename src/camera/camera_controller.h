@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CameraController: the observable face of the camera for the screens, on the main thread. It owns
 // the capture service, turns its callbacks into published state, guards captures and zoom requests
 // against the camera's state, and hands the newest live and filtered preview frames to the preview

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root view's camera handlers.
 #include "camera_hand_over.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root view's side of the camera: the selected filter handed to the capture service (at first
 // appearance and on every change), the captured photo taken into the store, the shutter moment
 // showing the developing screen with its 30 s watchdog, a failed capture ending in the camera,

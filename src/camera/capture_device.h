@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera as the capture service sees it: discovery, one open camera, its still-photo output
 // (resolutions, flash, readiness, captures) and its frames. Two implementations exist: the Qt
 // Multimedia device (QCamera) and the file camera that plays a photo or a video file as a camera.

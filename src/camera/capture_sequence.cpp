@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera screen's capture rules.
 #include "capture_sequence.h"
 

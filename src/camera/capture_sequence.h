@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera screen's capture rules: when a shutter press may fire, waiting up to 8 s for a camera
 // that is not ready yet, the front camera's screen flash, and the store's capture bookkeeping with
 // its 4, 8 or 30 s watchdogs. One sequence lives as long as the root view, so a screen flash or a

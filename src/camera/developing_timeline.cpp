@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The developing screen's timeline.
 #include "developing_timeline.h"
 

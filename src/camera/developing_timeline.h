@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The developing screen's timeline: the camera frame shrinks (0–0.42 s), the print slides out
 // once the frame is ready and a transition image exists (from 0.46 s, or 0.55 s when the store
 // first has to supply one), settles and returns to the island, and the editor opens no earlier

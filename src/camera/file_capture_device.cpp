@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file camera: a photo or a video file played as a camera.
 #include "file_capture_device.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file camera: a still photo or a video file played as a camera (`--camera-source FILE`), for
 // machines without a camera and for the tests. A photo goes through the photo decoder and its
 // limits; its frames come on the camera clock with rising times (a restart begins at zero again),

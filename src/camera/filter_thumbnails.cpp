@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter tray's live thumbnails.
 #include "filter_thumbnails.h"
 

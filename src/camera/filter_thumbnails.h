@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter tray's thumbnails: each filter, through the same filter engine as the live preview,
 // applied to a small copy (180 px) of the artwork "filter_thumb" (else "sample_photo"), so every
 // cell shows the same picture at its own proportions whatever shape the camera's frames have.

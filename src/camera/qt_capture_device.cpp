@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt Multimedia camera behind the capture service.
 #include "qt_capture_device.h"
 

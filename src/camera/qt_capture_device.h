@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real camera through Qt Multimedia: QMediaCaptureSession with a QCamera, a QImageCapture for
 // stills and a QVideoSink for frames. Discovery is QMediaDevices::videoInputs(); cameras that
 // report no position (V4L2) count as the back camera when they are the system default and as the

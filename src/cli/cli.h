@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared pieces of tessivo-cli: the command registry each cmd_*.cpp adds itself to, and the
 // helpers for writing output files, failing with a message and formatting help texts.
 #include <QImage>

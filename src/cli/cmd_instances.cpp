@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli instances: finds every object in a photo with FastSAM and writes one grey mask per
 // instance (stretched over the photo), the colour overlay and an index with boxes and scores.
 #include "cli.h"

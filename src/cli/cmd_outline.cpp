@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli outline: draws the subject outline around a mask image, as the editor does.
 #include "cli.h"
 #include "document/enums.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli render: runs a photo through the same composition the app saves; several photos, or
 // folders of them, go into an output folder (render_batch.h).
 //

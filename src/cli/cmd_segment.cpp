@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli segment: cuts out the subject under prompt points (and an optional box) with MobileSAM
 // and writes its mask, stretched over the photo, as an 8-bit grey PNG.
 #include "cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli subjects: finds the photo's subjects as the app does (automatic recognition at the
 // app's recognition size, or the subject under a brushed stroke) and writes one 8-bit mask per
 // subject at the photo's pixel size.

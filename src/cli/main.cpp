@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli's entry: the command registry, the usage text, the shared helpers of cli.h (those of
 // output files are in output_files.cpp), and dispatch of the first argument to its command.
 #include "cli.h"

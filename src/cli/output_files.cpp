@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli's output files: which names can take an output, free names beside a taken one, and
 // writing a whole file under a name that either was free (never replacing anything) or, when asked,
 // replaces a regular file or a link (the link itself, never what it points to).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli render over many photos (see render_batch.h).
 #include "render_batch.h"
 

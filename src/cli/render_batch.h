@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli render over many photos: the photos of the inputs (files, and the photos of folders),
 // where each one's picture goes in the output folder, and the run itself: several photos at a time
 // on all cores, a progress line on a terminal (a plain line per photo otherwise), past a photo that

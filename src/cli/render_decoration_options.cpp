@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame, sticker, caption, Nubra and subject-mask options of `tessivo-cli render`.
 //
 //   --frame NAME                         none, frame1 … frame8

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render command's decoration options as a table of name, value, apply function and help text,
 // so that parsing and --help come from one list.
 #include "render/composition/composition_input.h"

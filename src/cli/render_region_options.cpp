@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing --region (shape, centre, size, rotation) and --region-stroke (style, width) into the
 // composition input, with a clear error for any value out of form or range.
 #include "render_region_options.h"

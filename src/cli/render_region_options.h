@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render command's colour region options, in the same table form as the decoration options.
 #include "render_decoration_options.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A blocking call on another object's thread, marked for ThreadSanitizer. Qt's blocking queued
 // calls wait on a semaphore inside Qt, which the sanitizer cannot see; runOnAndWait carries the
 // hand-over explicitly (its implementation shares the queued job of tasks.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log channel's name, and the in-memory Chrome trace sink that collects intervals and writes
 // them once when the process ends.
 #include "log.h"

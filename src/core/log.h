@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipeline's logging and timing: the one log channel, and NamedInterval, which records a named
 // interval in the log and, with TESSIVO_TRACE set, in a Chrome trace file. Used across the render,
 // store and camera code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The malloc thresholds that keep large freed buffers in the process.
 #include "memory.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process-wide memory tuning for a program that makes and drops large image buffers on every
 // render.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Safe reads of regular files (stored files and the user's own), refusing special and oversized
 // files (stored files also links); links renamed aside; atomic writes of fresh files.
 #include "stored_files.h"

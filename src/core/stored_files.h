@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading files safely, and the app's own stored files. Every file the programs read (photos, masks,
 // stickers, the camera's source file, stored files) is opened without blocking on a FIFO, read only
 // when it is a regular file, and only up to a size limit. The app's own stored files (settings, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialExecutor's job queue on Qt's thread pool, detached runs, blocking calls on another thread,
 // and the happens-before marks that let ThreadSanitizer see Qt's hand-overs.
 #include "tasks.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The threading primitives every layer uses: request tokens, cancellation tokens, task handles,
 // SerialExecutor for one-at-a-time background work, runDetached, and applyOn / postToMain to hand a
 // result back to an object's thread (the main thread) only while that object lives.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-overs between threads that ThreadSanitizer cannot see. Qt, OpenCV's thread pool and TBB are
 // not built with the sanitizer: when they pass work to another thread, or report that it is done,
 // through their own futex-based locks, the sanitizer sees no ordering and reports the data handed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in sticker names per category, the "mine" category of user stickers, and frame
 // thumbnail lookup.
 #include "catalog.h"

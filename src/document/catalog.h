@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sticker catalogue (built-in categories and the user's own stickers) and the frame thumbnail
 // names; fixed data the panels and the store read.
 #include "types.h"

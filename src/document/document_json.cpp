@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document's JSON coding: enumerations by raw value, points and sizes as two-number arrays,
 // user stickers as their sticker-library index entries.
 #include "document_json.h"

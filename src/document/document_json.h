@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edited photo's document as JSON, for keeping an edit across runs: every part a user sets
 // (filter, adjustments, regions, stickers, frame, outline, Nubra style, caption). The subjects and
 // their masks are images and travel beside the JSON (the caller codes them); the derived images

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Equality of whole documents, with images compared by identity (shared pixels), never by pixels.
 #include "editor_document.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edited photo as one value: everything the editor's tools change (filter, adjustments,
 // regions, stickers, frame, subjects and their selection, the subject outline, the Nubra style,
 // the caption, and the outline given to new regions). The store holds one document; an undo

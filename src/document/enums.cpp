@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The raw-value tables of every enumeration and the lookups from raw values and keys.
 #include "enums.h"
 

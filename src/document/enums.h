@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The enumerations of the edited photo and of the app's state, with their raw values (the texts
 // used in signatures, settings and the command line), registered for QML.
 #include <QList>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adjustment table and the clamping, display and change rules that read it.
 #include "photo_adjustments.h"
 

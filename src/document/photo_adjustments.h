@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven tone adjustments of an edited photo and the one table that declares them. Every
 // reader of an adjustment's facts (the setters, the change test, the signatures, the command
 // line's options, the adjust panel's sliders, the render's stages) goes through this table,

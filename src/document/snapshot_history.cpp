@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pushing, undoing and redoing snapshots with the stacks trimmed to their capacity.
 #include "snapshot_history.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EditorSnapshot, the whole edited document kept for undo, and SnapshotHistory, the bounded undo
 // and redo stacks of the store.
 #include "editor_document.h"

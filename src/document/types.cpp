@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The behaviour of the document's value types: tone adjustment values, caption clamping and
 // truncation, sticker identities, the subject hit test, and the caption fonts offered per locale.
 #include "types.h"

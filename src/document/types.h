@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document's value types: adjustments, colour regions, stickers, subjects, the caption and its
 // colour, each with its ranges and limits.
 #include "enums.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user sticker folder: index codec, the two-level lock and the read-modify-write operations.
 #include "user_sticker_library.h"
 

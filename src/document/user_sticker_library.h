@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's own stickers on disk: one folder with a PNG cut-out and a PNG thumbnail per sticker and
 // an "index.json" that lists them, newest first. The index codec, the locking that keeps every
 // read-modify-write of the index whole (within this process and against a second running app), and

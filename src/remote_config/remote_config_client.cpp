@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote configuration client: settings file, cache file, one HTTP fetch at a time under a
 // hard deadline, strict activation rules and the text and Boolean views of a value.
 #include "remote_config_client.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote configuration client: fetches a JSON object of key → value from one HTTP endpoint,
 // activates it, and keeps the activated values and the time of the last good fetch in a cache
 // file, so that a restart within the minimum interval does not fetch again and a failed fetch

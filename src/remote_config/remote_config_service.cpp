@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fetch the store asks for: client settings, fetch and activate, then the prompt and the
 // Nubra switch from the active values.
 #include "remote_config_service.h"

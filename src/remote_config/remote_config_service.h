@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's remote configuration fetcher: configures the client's time-out, interval and
 // defaults before every fetch, waits for the fetch whatever its outcome, and turns the values now
 // active into an AppRemoteConfiguration.

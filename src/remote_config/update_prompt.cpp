@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update prompt decision: strict decoding of the remote JSON, version comparison, language
 // choice and the safety checks on what the remote text may show and open.
 #include "update_prompt.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deciding whether an update prompt applies: the remote prompt text is decoded strictly, the app
 // version compared with the advertised and minimum versions by their runs of digits, the
 // translation chosen for the preferred language, the remembered dismissal honoured. Everything

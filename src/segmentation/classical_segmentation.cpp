@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Model-free segmentation: the superpixel foreground prior, GrabCut from a trimap, instance
 // splitting, region and stroke queries, and the guided-filter edge refinement.
 #include "classical_segmentation.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Model-free subject segmentation with OpenCV: a foreground prior from superpixel saliency (how
 // little a region connects to the frame's border, its colour contrast, a mild centre weight), GrabCut
 // seeded with that prior as a trimap, instances split by connected components, and each instance's

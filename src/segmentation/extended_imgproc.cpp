@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the extended image processing module the first time the classical segmentation needs it.
 #include "extended_imgproc.h"
 

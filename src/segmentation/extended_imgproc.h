@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenCV's extended image processing (ximgproc: SLIC superpixels, the guided filter), which the
 // classical segmentation uses. It lives in a module loaded on first use (extended_imgproc/): the
 // ximgproc library drags in OpenCV's codecs, GDAL and about a hundred more shared libraries, which

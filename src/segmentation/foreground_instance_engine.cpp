@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classical and FastSAM foreground-instance engines and the choice between the engines.
 #include "foreground_instance_engine.h"
 

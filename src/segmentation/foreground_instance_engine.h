@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The foreground-instance engines behind subject recognition: each returns one soft 8-bit mask per
 // foreground instance of a photo, at the photo's size, optionally restricted to a region of interest.
 // Three engines exist: the learned engine (a salient-object network's probability map split into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interactive segmenter: its queue, the MobileSAM path (encode once per bitmap, point prompt,
 // box retry) and the model-free path, both choosing masks by the same ranking.
 #include "interactive_subject_segmenter.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns a brushed stroke into one subject mask. With the MobileSAM files installed, the photo is
 // encoded once per bitmap and each stroke is decoded (at most 12 points, then a box when the answer
 // covers too little of the stroke); without them, the stroke seeds a classical segmentation whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learned foreground-instance engine: the salient-object network's map of a photo, kept for the
 // strokes that follow, split into instances and refined at its edges; the classical engine answers
 // when the model cannot be used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instances, point and stroke answers from a salient-object probability map.
 #include "learned_segmentation.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learned engine's use of a salient-object probability map, apart from the network that makes
 // it: instances (connected parts of the map, their unsure edges decided against the photo), the
 // instance under a point, and the parts of the map a brushed stroke lies on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds the installed salient-object model, loads the DNN module on first use and runs the network.
 #include "salient_model.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salient-object network behind the learned subject engine: an ONNX graph (converted once by
 // tools/subject_model/) run by OpenCV's DNN module, or by libtorch (the network written out in
 // salient_model/isnet_torch.cpp, its weights read from the file) when OpenCV's module cannot load it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salient-object model's sha256 check, with the record of the last check kept beside the file.
 #include "salient_model_check.h"
 

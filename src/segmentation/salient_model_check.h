@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integrity check of the salient-object model before it is loaded: the file's sha256 against the
 // one tools/subject_model/pins holds (the set-up converts deterministically, so every good install has
 // it). The sha256 found is kept beside the model ("<model>.checked", with the file's size, inode and

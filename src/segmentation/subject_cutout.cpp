@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subject cut-outs: the filtered photo blended over transparency through the subject mask, and the
 // cropped cut-out with a margin around the subject.
 #include "subject_cutout.h"

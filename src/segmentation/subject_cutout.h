@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cut-outs of a subject: the photo (optionally filtered) kept where the subject's mask is set and
 // transparent elsewhere, and the cropped, size-limited cut-out that thumbnails and the user's own
 // stickers are made from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic recognition: instance masks, mask cleaning, subjects with their hit-test masks, the
 // subject under a point and subject thumbnails.
 #include "subject_recognition.h"

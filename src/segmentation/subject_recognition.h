@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic subject recognition on top of a foreground-instance engine: the instance masks of a
 // photo, their cleaning into hard full-size masks, the subjects built from them, the subject under a
 // tapped point (growing regions of interest) and subject thumbnails.

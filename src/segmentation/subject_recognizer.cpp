@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's subject recogniser over the foreground-instance engine and the interactive segmenter.
 #include "subject_recognizer.h"
 

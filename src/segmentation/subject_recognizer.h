@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's subject recogniser: automatic recognition through a foreground-instance engine, and
 // the subject under a brushed stroke from the engine's own stroke answer (the learned engine's map),
 // else the interactive segmenter, with the engine's point identification as the fallback.

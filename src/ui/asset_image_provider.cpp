@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing an asset image id (name, or icon with an optional hex colour) and drawing it at the
 // requested size.
 #include "asset_image_provider.h"

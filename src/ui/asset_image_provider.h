@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "image://assets/…" provider through which QML shows the app's artwork and tinted icons.
 #include <QQuickImageProvider>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the compiled catalogues from the resources, the preferred-language rules, and the
 // per-language translators kept for lookups.
 #include "localization.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's translation catalogues: which catalogue a language list picks, installing it, and
 // looking a text up in a chosen language without installing it.
 #include <QCoreApplication>

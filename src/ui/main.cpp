@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's entry: command-line options for pictures of screens (stage, tool, panel, photo, camera
 // source, screenshot), the store, camera controller and remote configuration wired together, and
 // the root window loaded. Refuses to start without a display and says how to run offscreen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spring position formula, its settle time, and timing curves as easing curves.
 #include "motion.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Motion, the QML singleton with the screens' animation curves (springs and timing curves).
 #include <QEasingCurve>
 #include <QImage>

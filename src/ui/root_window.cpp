@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QML type registrations of "Tessivo.Types", the image providers, and the creation of Main.qml
 // with its required properties.
 #include "root_window.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the app's root window: registering the C++ types QML uses, installing the image
 // providers, and creating the window over the store and the camera controller.
 #include <QQmlApplicationEngine>

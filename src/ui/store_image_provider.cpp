@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing a store image id, reading the image on the store's thread, and scaling it to the
 // requested size.
 #include "store_image_provider.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "image://store/…" provider that serves the store's image fields and saved photos to QML.
 #include <QPointer>
 #include <QQuickImageProvider>

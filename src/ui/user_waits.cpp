@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Trace marks of the moments a user waits between, and the capture-and-save driver.
 #include "user_waits.h"
 

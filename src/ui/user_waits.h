@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The moments between which a user waits, marked in the trace (TESSIVO_TRACE), and a driver that
 // goes once through a capture and a save as a user would, so that those waits can be timed from
 // a real process (bench/process_figures.py).

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store fixtures of the app tests: subjects made from a mask, and fixtures with a fresh store and
 // with a photo open in the editor (the store's private parts are reached through StoreTestAccess).
 #include "app/preferences.h"

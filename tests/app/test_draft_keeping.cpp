@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drafts that must not be lost: the drafts put aside (bounded, oldest dropped, moved back whole),
 // a kept draft that another photo's edit never overwrites, an unreadable draft in a folder that
 // cannot be changed, drafts that hold too much, saves cut short by a kill, and the draft deleted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the store's editing operations: every operation checks for a real change before
 // recording one snapshot, plus sticker placement, regions, captions and outline settings.
 #include "store_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kept edit: the document's JSON coding, the draft folder (whole writes, reading back, damaged
 // drafts set aside, links never followed) and the keeper's writes, deletions and offer.
 #include "app/draft_keeper.h"

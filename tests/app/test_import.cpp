@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of photo import: failures keep the camera running and show the toast, imported photos come
 // upright, and a photo given at start opens in the editor.
 #include "app/photo_import.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the photo library: folder access, file formats, never overwriting, and failed writes
 // leaving nothing behind.
 #include "app/photo_library.h"

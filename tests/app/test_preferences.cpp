@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file is the app's own: never read or written through a symbolic link, nor opened when
 // it is not a regular file. A link in its place is renamed aside (the link itself) and a fresh file
 // written; its target stays as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the print in the store: a new photo's print is centred; new stickers, regions and the
 // caption land on the part of the photo the window shows, whatever the photo's shape; moving the
 // photo in its window is one undo step per gesture and never touches a document from before prints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subject recognition through the store with the classical engine, on photos of sizes the engines
 // cannot work on (tiny, and strips up to 10000:1) and just inside their limits: every photo opens in
 // the editor, recognition and a brushed stroke end, and the photos outside the limits have no subject.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the store's render requests: one render for repeated requests, stale and voided results
 // dropped, debouncing, and which edits ask for which render.
 #include "app/signatures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of subject recognition and brushed identification through the store, with a fake
 // recogniser.
 #include "app/signatures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of saving: the photo is written and kept in the history, quick repeated taps save once,
 // slow and failing libraries, and the history limit.
 #include "app/photo_library.h"

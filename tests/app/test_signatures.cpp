@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the signatures that key renders: number form, image identity, document parts and the
 // preview signature's parts.
 #include "app/signatures.h"

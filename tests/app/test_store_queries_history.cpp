@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the store's derived queries and its undo history: selection queries, undo and redo round
 // trips, what snapshots record, memory warnings, and the keyed image cache.
 #include "store_fixture.h"

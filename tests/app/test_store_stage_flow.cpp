@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the stage flow: the first stage, preferences across instances, accepting a photo,
 // developing, entering and leaving the editor.
 #include "store_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject model's in-app set-up against a stand-in for npm serving a small package shaped like
 // the real one (tests/install/make_fake_model_package.py; no network): it installs with progress to
 // the end and the recogniser's next request uses the learned engine; a tampered package, a failing

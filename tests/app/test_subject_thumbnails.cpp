@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thumbnails of automatically recognised subjects: made off the main thread from the recognition
 // image after the result is applied, set only on the subjects that had none.
 #include "store_fixture.h"

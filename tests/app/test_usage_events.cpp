@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of usage events: value texts, save parameters, and the analytics client existing only with
 // a sink.
 #include "app/analytics_client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store and the user sticker library: subjects handed over once per photo and written in the
 // background, the library loaded at creation (a damaged index kept aside), results that arrive after
 // their token was replaced, and deleting a sticker from the library, the photo and the undo history.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A camera for tests: the file camera over an in-memory photo, driven by a manual clock. Time moves
 // only through advance(), one frame interval at a time, and every queue is drained after each
 // step, so what a test sees does not depend on thread timing.

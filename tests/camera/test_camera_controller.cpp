@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera controller over the file camera: published zoom only on real changes, captures
 // refused unless ready, one capture at a time, and the filter tray's thumbnails.
 #include "camera/filter_thumbnails.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera screen's capture rules, the root view's hand-over and the developing timeline over a
 // real store and the file camera, with time moved by hand: captures that develop at once or wait,
 // the 4, 8 and 30 s watchdogs, the 8 s wait for a camera that is not ready, the front camera's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture service through the file camera and a manual clock: still size, zoom mapping and
 // reporting, captures with their deadlines and flash rules, previews and snapshots, the camera
 // switch, and a camera that cannot be used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli render over many photos, as a separate process: folders and lists of photos into an
 // output folder, each picture as the single render makes it, past a photo that fails (reported at
 // the end, exit 1), and never over an input.

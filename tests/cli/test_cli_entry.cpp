@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli as a newcomer meets it: help for every command with the values it takes, a quiet
 // normal run, and tracing that writes a complete trace file.
 #include "test_support.h"

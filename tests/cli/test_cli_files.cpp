@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli and the files around it, run as a separate process: an output never replaces a file
 // that is there unless --overwrite asks (a free name is used and printed), a link is never written
 // through, inputs that are no regular files (a FIFO, /dev/zero, a link loop) are refused at once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli render, run as a separate process.
 #include "document/enums.h"
 #include "render/composition/image_composer.h"

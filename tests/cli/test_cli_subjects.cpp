@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessivo-cli subjects, run as a separate process on a real photo (the espresso cup of the
 // segmentation tests): automatic recognition, a stroke, and the errors.
 #include "recognition_sizes.h"

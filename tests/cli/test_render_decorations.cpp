@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of tessivo-cli render's decoration options, run as the real program: every decoration
 // renders, limited values are reported, bad values name their option.
 #include "support/test_support.h"

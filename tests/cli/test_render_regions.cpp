@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of tessivo-cli render's region options: a region keeps colour over a mono photo, and a
 // malformed region is a clear error.
 #include "support/test_support.h"

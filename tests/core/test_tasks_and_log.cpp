@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the threading primitives (serial order, results for a context that is gone,
 // cancellation, detached runs, blocking calls) and of the Chrome trace output.
 #include "core/blocking_call.h"

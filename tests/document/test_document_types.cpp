@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the document's value types: adjustment ranges and texts, the change tolerance, caption
 // limits, enumeration raw values and the sticker catalogue.
 #include "document/catalog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the undo history: empty stacks, the capacity, and what push, undo and redo do to each
 // stack.
 #include "document/snapshot_history.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user sticker folder on disk: the index codec, dropping unusable entries one by one, keeping a
 // damaged index aside, runs that fail or are cancelled part-way, removal, and the lock against a
 // second app. Every test works on real files in a folder of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small stand-in for libFuzzer: runs the target on files given on the command line, then on a
 // seeded stream of random inputs built from random bytes and the target's dictionary, with
 // mutations of earlier inputs. Any crash or hang fails the CTest run.

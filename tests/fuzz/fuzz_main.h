@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each fuzz target provides to the shared seeded random loop in fuzz_main.cpp: the libFuzzer
 // entry point and its dictionary of input pieces.
 #include <cstddef>

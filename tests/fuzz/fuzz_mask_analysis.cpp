@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: random masks through growth, parts, tracing, the polyline helpers and an outline
 // render. Never a crash, always terminating, and the basic invariants hold.
 #include "fuzz_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: SVG path data of any content must parse to some path, terminate, and fit into a
 // rectangle without crashing.
 #include "fuzz_main.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed app: `cmake --install` into a temporary prefix, then, from another folder and with
 # the build tree out of reach, the CLI renders photos (one, and a folder), finds subjects (which
 # loads a module from the prefix), the app answers --help and --version without a display, takes an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages: CPack makes them from the built tree (tessivo, and tessivo-libtorch with the
 # modules that link libtorch), lintian finds no errors and no missing manual page in them, apt-get
 # installs the main package alone (with its dependencies, libtorch not among them), and the installed

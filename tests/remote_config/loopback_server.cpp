@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loopback HTTP responder of the remote configuration tests.
 #include "loopback_server.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small HTTP responder on the loopback address for the remote configuration tests: it counts
 // requests and answers each one as told (a status and body, silence, a body trickled byte by
 // byte, a body cut short, one without a length, a chunked body cut short, or a redirect).

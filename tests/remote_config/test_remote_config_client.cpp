@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote configuration client against a real HTTP server on the loopback address: settings
 // file, activation rules, the hard deadline, the cache and its interval.
 #include "loopback_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store receiving the remote configuration: one fetch per process, the prompt and its
 // dismissal rules, the Nubra switch turned off mid-edit, and the task guard.
 #include "app/store_fixture.h"

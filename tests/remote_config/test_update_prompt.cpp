@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update prompt decision as a pure function: versions, required prompts, dismissal memory,
 // language choice with its fallbacks, strict decoding and the safety of what the remote text
 // may show and open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the artwork index: every name the app uses resolves, unknown names and sizes, frame
 // windows against their table, stickers, tinted icons and concurrent lookups.
 #include "document/catalog.h"

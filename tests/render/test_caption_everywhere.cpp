@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One caption layout at every resolution: the editor's tabs show the caption drawn into the preview
 // (a few hundred pixels), on the canvas at the photo's own size, and the saved file at full size.
 // The lines drawn (how many, where, how tall) must agree, for Latin, Chinese and mixed text at the

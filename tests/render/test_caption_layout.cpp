@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of caption placement, fitting and drawing: limits on width and scale, minimum sizes,
 // positions, empty text, wrapping and the ellipsis.
 #include "render/layers/decorations.h"

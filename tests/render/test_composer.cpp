@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composition pipeline: colour keep, layer order, previews, masks and the composer's operations.
 #include "render/composition/image_composer.h"
 #include "render/outlines/outlines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter engine: compiled tables against the direct computation, and each look's character.
 #include "render/engine/color_pass.h"
 #include "render/engine/effects.h"

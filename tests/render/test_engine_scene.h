@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A synthetic outdoor scene (sky and sun, hills, a field, a red barn, a person) that the film looks
 // visibly act on, shared by the engine tests and the engine and composer benchmarks.
 #include <QImage>

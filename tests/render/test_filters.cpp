@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filter chains, the adjustment mapping and the neutral short-cut.
 #include "render/engine/effects.h"
 #include "render/composition/filters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of mask geometry: foreground bounds, chamfer growth against brute force, connected parts
 // and cancellation.
 #include "render/masks/mask_analysis.h"

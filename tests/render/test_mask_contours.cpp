@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of outline tracing: squares, rings, corner-touching parts, tiny parts, contours per part
 // and the contour cache.
 #include "render/masks/mask_analysis.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small mask fixtures for the geometry tests: byte buffers drawn as text and simple shapes.
 #include <QByteArray>
 #include <QImage>

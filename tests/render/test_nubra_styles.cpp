@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the Nubra styles: the artwork filling the subject's box on white, aspect fill, the
 // swapped artwork of styles 3 and 4, and the grown mask.
 #include "render/assets/assets.h"

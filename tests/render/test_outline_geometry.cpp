@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the outline path helpers: glyph shapes, flattening, sampling, offsetting, spacing and
 // outline paths.
 #include "render/outlines/outline_geometry.h"

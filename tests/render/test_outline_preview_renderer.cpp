@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the live outline renderer: only the newest request completes, cancel means no
 // completion, and reduced renders.
 #include "render/outlines/subject_stroke_preview_renderer.h"

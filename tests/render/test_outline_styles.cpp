@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the subject outline styles: line width, distance from the subject, degenerate input, the
 // cache and every style drawing around the subject.
 #include "render/composition/image_composer.h"

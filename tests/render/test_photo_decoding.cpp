@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photo decoding: formats, EXIF orientation, and clear errors for bad files.
 #include "render/io/photo_decoding.h"
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of frames: window detection, rejected detections falling back, and a photo put into a
 // frame.
 #include "render/layers/decorations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The striped PNG encoder: files that decoders read back pixel for pixel, across stripe seams,
 // formats and sizes.
 #include "render/io/png_encoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of prints: the paper, window and kept part for photos of every shape, the saved file of
 // the composition (the window's part at its true proportions, framed at the photo's resolution),
 // the offset that chooses the part kept, and documents from before prints saving the whole photo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour-keep regions and their outlines inside the full composition.
 #include "render/composition/image_composer.h"
 #include "test_support.h"

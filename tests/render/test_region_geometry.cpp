@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of region paths, the region outline render key and the region overlay renderer.
 #include "render/outlines/region_stroke_overlay_renderer.h"
 #include "render/layers/regions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the region shapes: every shape parses into its view box, fitting keeps the aspect by
 // tight bounds, and paths are parsed once.
 #include "render/layers/shape_vectors.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sticker and caption test helpers: the bounds of what was drawn on a plain background.
 #include <QImage>
 #include <QRect>

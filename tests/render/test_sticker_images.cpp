@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of sticker images and drawing: draw size, placement, high-resolution images, the user
 // sticker folder, caching and removal.
 #include "render/layers/decorations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the SVG path parser: the number grammar, every command, and relative forms against
 // absolute ones.
 #include "render/layers/svg_path_parser.h"

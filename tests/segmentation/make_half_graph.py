@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes two small ONNX graphs that compute the same thing, for the conversion test:
   half.onnx  as the published model is built: fp16 initialisers and constants behind Cast nodes, and a
              Resize whose target size was traced for a 64 x 64 input (Shape -> Slice -> Concat with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classical engine on a real photo (an espresso cup on its saucer, with its hand-checked mask):
 // automatic recognition, a stroke across the subject, a tap on it; and photos with nothing to find.
 #include "segmentation/classical_segmentation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interactive segmenter: stroke sampling, the box rule, the ranking and the choice of mask, the
 // encode-once rule with a counting session, the box retry, failures, and the model-free path.
 #include "segmentation/interactive_subject_segmenter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learned engine: the model conversion (a small fp16 graph made here converts and answers like its
 // fp32 twin, at sizes other than the traced one), the chunk check, the choice of engine, a bad or
 // truncated model file (and libtorch's refusal of files that are not the network, with OpenCV's DNN

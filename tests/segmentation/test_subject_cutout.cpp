@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subject cut-outs: transparency from the mask, filtering, and the crop rectangle with its margins.
 #include "segmentation/subject_cutout.h"
 #include "support/test_support.h"

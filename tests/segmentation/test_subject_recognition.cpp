@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic recognition over a scripted engine: mask cleaning, subjects and their hit-test masks,
 // empty instances dropped, the growing regions of a tap, the recogniser's fallback to the stroke's
 // middle point and thumbnails.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds a serial executor's thread so that a test decides when queued background work runs: the
 // state a screen shows "until the result arrives" is looked at while the gate is closed, then the
 // gate opens and the result is waited for. Without it such a test only sees that state on a machine

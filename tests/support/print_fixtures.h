@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photos of every shape with a round marker, and the measurements that compare what the screens
 // show with what is saved: where the marker lies and how round it is, and how far two pictures of
 // the same content differ once scaled to one size.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photo sizes for subject recognition's size limits: photos too small or too thin for the engines
 // (which once crashed OpenCV's superpixels) and photos just inside the limits, with a drawing of a
 // subject (a dark disc on a light ground, as large as the photo allows).

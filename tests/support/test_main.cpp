@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every test program: a GUI application with throw-away settings and data folders per
 // process, and the clean-up of work the tests left running.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event-loop waits and the synthetic gradient photo, disc mask and solid image of
 // test_support.h.
 #include "test_support.h"

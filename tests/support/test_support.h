@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers every test program shares: waiting on the event loop, an environment variable set for one
 // scope, and small synthetic photos and masks.
 #include <QByteArray>

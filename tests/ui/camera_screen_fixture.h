@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root window on the camera stage over the file camera on a manual clock, driven with real
 // mouse events at points of the 393 × 852 design canvas.
 #include "app/preferences.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A store in the editor over a 1600 × 1200 photo and the canvas layer loaded over its photo
 // window (321 × 483, so the aspect-filled image is 644 × 483 with 161.5 points cut off on the left),
 // in an offscreen window, driven with real mouse and touch events.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the app's root window over a store with throw-away preferences, opens the editor on a
 // real photo and drives it with mouse events at the positions of named items.
 #include "app/analytics_client.h"

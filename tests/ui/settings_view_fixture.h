@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root window over a store with throw-away preferences, with URL handlers for "https",
 // "http" and "mailto" that record what the app asks to open (nothing is launched), and helpers
 // to find items and drive them in design points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's outbound addresses and the feedback sheet's drag rule, as pure functions.
 #include "ui/settings/app_links.h"
 #include "ui/settings/feedback_sheet_drag.h"

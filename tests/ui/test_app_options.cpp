@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's own millisecond and window-size options, run as the real program: bad values are refused at start with
 // a message instead of leaving an app that never closes.
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera screen's small controls in the root window, driven with real mouse, wheel and touch
 // events: the zoom badge and the zoom gestures, the flash button, the focus reticle, the filter tray's drag and the library tile's
 // saved-photo animation.

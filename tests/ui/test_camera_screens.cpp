@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera and developing screens in the root window, driven through the file camera on a
 // manual clock: the live filtered preview, the filter tray, a shutter press that ends in the
 // editor with the camera's photo, a double click on Start, and the library tile's file dialog.

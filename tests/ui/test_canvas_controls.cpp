@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stickers, colour regions and the caption moved, pinched and turned on the canvas with real
 // mouse, touch and wheel events: clamps, one undo step per gesture, nothing recorded for a gesture
 // that changes nothing, and commits dropped after an undo during the gesture.

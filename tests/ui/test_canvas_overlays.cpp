@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the canvas draws live: colour regions over the mono photo following a drag without a
 // preview render, the caption laid out like the saved image, and the subject outline during a
 // width drag, whose final render reports the width ready to commit on any completion (and drops

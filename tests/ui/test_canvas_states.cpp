@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the canvas draws in each tool's state, read from its pixels over a window of a key colour: the
 // handles of the selected region, sticker or caption, the entity guide, and the brush's trail while
 // a stroke is drawn. (tools/canvas_states renders the same states to PNG files for looking at.)

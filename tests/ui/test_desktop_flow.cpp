@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root window as a desktop user meets it, with real key, mouse and wheel events: Space on
 // Start and on the shutter, Escape on the filter tray, the wheel on the filter tray, Tab to the zoom
 // badge and the filters, the saved

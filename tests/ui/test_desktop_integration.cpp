@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app on the desktop: the desktop entry offers only photo types the decoder reads, the app id
 // and window icon, one app per user (a second launch hands its photos over), and photos arriving by
 // name, drop or paste going through the import, behind the retake question while an edit is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A kept draft against photos opened from the desktop, through the root window: a photo named at
 // start, handed over by another launch while the draft prompt shows, dropped on the window or
 // picked from the saved photos asks first (continue the draft, or put it aside and open the

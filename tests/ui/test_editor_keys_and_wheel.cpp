@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor as a desktop user drives it, with real key and wheel events: undo, redo, save and
 // delete keys, Escape on each overlay and on the retake prompt, Tab focus with its ring, the wheel
 // on the horizontal strips and on the caption, the tool tabs' hints of more tabs, and the caption's

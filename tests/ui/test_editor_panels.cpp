@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool panels driven with mouse events: adjustments, caption style and colours, font order,
 // outline width, stickers, subjects, Nubra and frames, checked against the store.
 #include "app/store_fixture.h"

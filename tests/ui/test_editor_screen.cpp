@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor screen driven with mouse events: tool tabs, history and compare controls, the saving
 // trace, caption editing sessions, the Nubra help screen's language and the photo on the paper.
 #include "app/draft_keeper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entity brush: the stroke accumulator on its own (sampling, trail thinning, normalisation,
 // buffers kept between strokes) and the brush item driven by real mouse and touch events over a
 // store with subjects (selection, one undo step per stroke, the miss handed to identification).

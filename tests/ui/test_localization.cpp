@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of localisation: the catalogue picked for a language list, every key used in the code
 // having a text in every catalogue, and lookups in a chosen language.
 #include "ui/localization.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the animation curves: springs start at zero and settle, under-damped springs overshoot,
 // timing curves follow their control points.
 #include "ui/motion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What you see is what you save, through the screens: for photos of every shape the developing
 // print, the editor's paper (with and without a frame) and the saved file show the same part of
 // the photo at the same proportions; and one capture → develop → edit → save path driven by mouse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the root view over a real window: the launch morph into the camera, a second tap during
 // it, the first stage after a capture, the history screen and the save absorb overlay.
 #include "app/preferences.h"

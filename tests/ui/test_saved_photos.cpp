@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved-photos grid's parts: the rows a list view makes only when in view (dates, then photos
 // three to a row), and the thumbnails decoded at tile size, upright, cached and never waited on.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings screen and the feedback sheet in the running root view: back to the camera, the
 // version line, the rows opening their pages, the mail written by the sheet, and the ways the
 // sheet closes (and does not).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update prompt card in the root view, and the start-up fetch 0.35 s after it appears.
 #include "settings_view_fixture.h"
 #include "app/tessivo_store_test_access.h"

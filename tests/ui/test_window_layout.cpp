@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout that follows the window, driven with real mouse, wheel and key events at landscape
 // and portrait sizes: in a wide window the camera's live picture and the editor's print fill the
 // height beside a column of controls, in a tall one the phone layout stays; every control lies in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rasterises the application icon for the icon theme: render_app_icon SVG OUTDIR NAME SIZE...
 // writes OUTDIR/<SIZE>x<SIZE>/apps/NAME.png for each size. Run by the build (packaging/).
 #include <QCoreApplication>

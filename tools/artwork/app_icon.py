@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The application icon: the word mark's first letter on an instant print, with the logo's sparkle
 and dot, on the palette's navy. One square SVG; the build rasterises it for the icon theme and the
 window icon."""

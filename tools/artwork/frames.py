@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Instant-photo frames Frame1 … Frame8 (transparent photo window), their thumbnails, and the
 landscape versions Frame1_wide … Frame8_wide that landscape photos are printed in.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes every SVG of resources/artwork/ (run by developers; the build uses the committed files).
 
     python3 tools/artwork/generate.py            # everything

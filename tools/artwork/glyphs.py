@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A rounded skeleton alphabet: every glyph is a centre line in a box 100 units high, drawn with a
 thick round-capped stroke. Used for the letter and number stickers, symbols and the word mark."""
 import re

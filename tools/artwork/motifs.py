@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Shaded motifs shared by the sticker sets: each draws into a Sticker (silhouette + artwork)."""
 import math
 from svg import *  # noqa: F401,F403

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Illustrated photos the app falls back to, the launch backdrop and the Nubra artwork."""
 import math
 from svg import *  # noqa: F401,F403

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Decoration stickers: tapes, ribbons, stationery and doodles for scrapbook-style photos."""
 import math
 from svg import *  # noqa: F401,F403

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Pixel-art stickers: small sprites drawn cell by cell, with a rounded die-cut around them."""
 from svg import *  # noqa: F401,F403
 

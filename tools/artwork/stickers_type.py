@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Letter, number and symbol stickers."""
 import math
 from svg import *  # noqa: F401,F403

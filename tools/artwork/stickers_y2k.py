@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Y2K sticker set: glossy, chrome and bubbly late-90s motifs."""
 import math
 from svg import *  # noqa: F401,F403

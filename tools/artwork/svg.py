@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Small SVG writing kit shared by the artwork generators (standard library only).
 
 Everything is drawn with plain shapes, gradients and opacity so Qt Svg (SVG Tiny) renders it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Icons named like the platform symbols the screens use. Drawn white on transparent in a 24-unit
 box with 2-unit round strokes; the app tints them."""
 from svg import *  # noqa: F401,F403

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the translation catalogues resources/i18n/tessivo_<lang>.ts from the table below.
 
 Run by developers after changing a text; the build compiles the committed .ts files.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Screen artwork: word mark, buttons, camera controls, outline glyphs and outline-style previews."""
 import math
 from svg import *  # noqa: F401,F403

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the editor screen in the canvas's tool states to PNG files for looking at them: the
 // shape tool with a region, the sticker tool with a sticker selected, the text tool with the
 // caption selected, the entity guide, and an entity stroke half drawn.

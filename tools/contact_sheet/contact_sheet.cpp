@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every image resource, icon and sticker into PNG contact sheets for review.
 //
 //   tessivo_contact_sheet OUTPUT_DIR [GROUP...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Look sheet: renders the test scene through every filter into a folder, one PNG per filter plus a
 // labelled contact sheet of all of them, for looking at the looks side by side.
 //   cmake --build build --target tessivo_look_sheet && build/resources/tessivo_look_sheet [DIR]

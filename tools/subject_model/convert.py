@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Turns the published salient-object network into a graph OpenCV's DNN module reads at any input size.
 
 Steps, each on the ONNX graph (Debian's python3-onnx and python3-numpy only):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resource index (built once from the compiled-in artwork folder), rasterisation of SVG and
 // raster sources at a requested size, tinting of symbol icons, the bounded raster cache, and the
 // font family lookup and substitutions behind Assets::font.

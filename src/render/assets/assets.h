@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's artwork and fonts by name: SVG and raster resources compiled into the binary,
 // rasterised on demand and cached, the symbol icons the screens draw, and the caption fonts. Every
 // layer that draws artwork (frames, stickers, Nubra, outline glyphs) and the QML image provider

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry behind ComposerCache's self-registration and ImageComposer::releaseCaches: the live
 // caches and the releasers of memory kept outside a cache.
 #include "composer_cache.h"

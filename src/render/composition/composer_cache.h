@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ComposerCache, the one cache type of the render code: a small thread-safe least-recently-used map
 // with a count limit and an optional byte budget. Every process-wide render cache (masks, contours,
 // outlines, frames, stickers, Nubra artwork, the engine's compiled tables) is one of these, emptied

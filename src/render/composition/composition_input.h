@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EditorCompositionInput, the value every render of an edited photo takes: the source image and
 // everything the user has edited on it. The store builds one per render; the command line builds
 // one from its options.

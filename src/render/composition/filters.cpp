@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One switch case per film look giving its chain of engine effects, and the adjustment stages in
 // their fixed order, each added only when its value is off neutral; adding a film look starts here
 // (see docs/extending.md).

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The film looks and the tone adjustments as chains of filter-engine effects. The composer applies
 // them first, before any layer is drawn; the camera's live filter and its thumbnails use the same
 // chains.

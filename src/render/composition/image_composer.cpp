@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composition pipeline: filtered image, colour keep, subject style, then the drawn layers
 // (regions, subject outline, caption, stickers) and finally the frame.
 #include "image_composer.h"

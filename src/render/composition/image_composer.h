@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ImageComposer, the rendering entry points of the editor: the full-size composition for saving,
 // the live preview, the base under the live outline, the filtered image, and the mask blends and
 // image helpers the pipeline is built from. Its functions are stateless apart from the process-wide

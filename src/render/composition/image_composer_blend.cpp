@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer's engine operations: mono look and mask blends.
 #include "render/engine/engine_image.h"
 #include "render/engine/mask_blend.h"

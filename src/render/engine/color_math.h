@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter engine's colour arithmetic: the Rgb triple, luma, mixing, fast log and exp, and the
 // sRGB transfer functions extended beyond 0…1. Everything is inline so that the batch loops of the
 // effects and the table builder vectorise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour pass's row loops: table lookups (with the AVX2 row when the processor has it), the
 // palette pass for posterized chains, and the vignette factor, all on Format_RGB32/ARGB32 pixels in
 // kOne fixed point.

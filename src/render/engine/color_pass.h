@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's fused colour pass: one multi-threaded walk over the pixels that applies a list of
 // operations (compiled tables, exact palettes, the vignette) in order. EngineImage::render turns a
 // recipe into such a list.

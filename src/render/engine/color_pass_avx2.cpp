@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour pass's AVX2 kernels, compiled for AVX2 only in this file and chosen at run time.
 // The single-table pass takes sixteen pixels per step: cell positions, the tetrahedron and its
 // weights in 16-bit lanes, then per group of four pixels the table corners fetched with plain

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 row kernel of the single-table colour pass and the run-time check for AVX2; the colour
 // pass picks it when available.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building a colour table: the uneven grid, evaluating the step chain over the grid points in
 // batches, probing each cell's centre against the chain to mark exact cells, and the sRGB encoding
 // table used when writing out linear values.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ColorTable, a run of colour steps compiled into a 3D lookup table read with tetrahedral
 // interpolation, with the cells interpolation cannot follow marked for direct computation. The
 // fused colour pass reads these tables; EngineImage caches them by recipe.

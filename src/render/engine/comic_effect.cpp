@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CIComicEffect: the picture drawn like a printed comic — bold flat colour, black ink along the
 // edges, and a halftone dot screen in the darker tones.
 //

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comic look as its own neighbourhood kernel (it cannot be a colour table); the engine runs it
 // when a recipe holds the comic step.
 #include <QImage>

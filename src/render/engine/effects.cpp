@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch loops below handle finite values only; these options let the compiler vectorise the
 // transfer functions' selects.
 #pragma GCC optimize("no-math-errno", "finite-math-only", "no-signed-zeros", "no-trapping-math")

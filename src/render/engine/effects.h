@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's named effects (colour controls, exposure, vibrance, white balance, the photo looks,
 // sepia, vignette, posterize, comic): each a function returning one Step that the film looks and
 // adjustments append to an EngineImage.

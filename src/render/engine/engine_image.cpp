@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering an EngineImage: consecutive colour steps are compiled into cached tables, posterize and
 // vignette become pass operations, the comic effect runs as its own kernel, and crops change the
 // extent. Also the engine's caches of compiled tables and palettes.

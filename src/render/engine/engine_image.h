@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EngineImage, the filter engine's image: a source bitmap and the recipe of effects to apply,
 // rendered on demand. The film looks, the adjustments and the camera's live filter all go through
 // it.

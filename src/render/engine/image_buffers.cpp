@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small process-wide pool of large pixel buffers behind newImage: a released buffer is kept for
 // the next image of the same byte size.
 #include "image_buffers.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output images for the engine with recycled large pixel buffers, so that repeated full-size
 // renders do not map fresh memory each time.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Row loops of the mono curve and the mask blend, run in parallel bands on encoded 8-bit values.
 #include "mask_blend.h"
 

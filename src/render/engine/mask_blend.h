@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's mask kernels: the mono look as a luma curve, and the blend of two images through a
 // grey mask (colour keep, regions, subject styles). ImageComposer's blend functions call these.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Row-parallel loops for the engine's passes. Work is cut into more chunks than there are cores and
 // handed out through an atomic counter, so that a worker which wakes late, or rows that cost more
 // than others (cells computed directly, a denser part of a mask), do not leave a core idle at the end.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Row-band parallelism for the engine's image passes, on the engine's own thread pool.
 #include <functional>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "CIPhotoEffect…" looks. Each is a fixed, smooth colour transform on gamma-encoded sRGB values
 // (no clamping inside: values outside 0…1 follow the same formulas, and the final write clamps).
 // Y is the Rec. 709 luma of the input; sat(c, k) = Y + (c − Y) × k.

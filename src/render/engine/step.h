@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Step, one effect of an EngineImage recipe, and its kinds (colour function, posterize, vignette,
 // comic, crop), which decide how the engine applies it.
 #include "color_math.h"

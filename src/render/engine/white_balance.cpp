@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CITemperatureAndTint: white-balance adaptation.
 //
 // A white is given as (temperature in kelvin, tint). Its chromaticity lies on the Planckian

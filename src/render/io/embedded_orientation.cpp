@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EXIF orientation from a PNG's eXIf chunk or a WebP's EXIF chunk: the chunk is found in the
 // container (libwebpdemux for WebP; PNG's chunk list is walked here) and read with libexif.
 #include "embedded_orientation.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The EXIF orientation of formats whose Qt readers do not report one: PNG (an eXIf chunk) and WebP
 // (an EXIF chunk). JPEG's is reported by Qt's reader itself.
 #include <QByteArray>

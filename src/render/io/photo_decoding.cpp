@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photo decoding on QImageReader with allocation and size checks, EXIF orientation read and
 // applied, and the pending orientation stored as an image text entry.
 #include "photo_decoding.h"

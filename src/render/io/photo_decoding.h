@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading photos: decoding with size limits into the working pixel format, upright by the file's
 // EXIF orientation, and the pending orientation a camera frame carries until it is turned upright.
 // Import, capture, the sticker library and the command line all decode through here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Striped, multi-threaded PNG encoding (see png_encoder.h). The file is: the signature, IHDR, a
 // two-byte IDAT with the zlib header, one IDAT per stripe (its raw deflate data, ending on a sync
 // flush except the last stripe, which finishes the stream), an IDAT with the Adler-32 of all

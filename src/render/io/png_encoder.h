@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fast PNG writing for saved photos: stripes of the image compressed in parallel into one valid
 // file. The photo library saves transparent photos with it.
 #include <QByteArray>

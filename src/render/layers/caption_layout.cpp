@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Caption font names and lookup on a 72-dpi reference device, line wrapping with QTextLayout,
 // the shrink-to-fit search of layoutCaption, and drawing with dropped lines ending in an ellipsis.
 #include "caption_layout.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caption's typography: its fonts by name, the paragraph style, fitting the text into its box
 // and drawing it wrapped with an ellipsis. The composer and the caption item on the canvas draw
 // with the same functions, so the preview and the saved photo agree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Caption placement from the composition input (width, scale and position limited to their ranges),
 // the laid-out caption kept on the canvas,
 // and the small glue from the composition input to the caption, sticker and frame drawing code.

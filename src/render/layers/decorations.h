@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawn layers on top of the photo, as the composer uses them: placing and drawing the caption,
 // drawing one sticker, and putting the photo into its frame.
 #include "caption_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nubra artwork lookup, the artwork box widened to the mask's soft edge, the white style canvas
 // with the artwork aspect-filled, and the grown mask, each cached.
 #include "nubra.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Nubra styles: artwork that fills the subject's box and shows through the subject mask (grown
 // by one pixel for the blend). The composer blends the style image over the photo when a style is
 // chosen.

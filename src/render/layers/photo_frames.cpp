@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame artwork and window caches, window detection by flood fill from rings around the centre, and
 // the framed canvas with its margins trimmed.
 #include "photo_frames.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photo frames: the frame artwork, its transparent photo window (detected from the artwork, with a
 // fallback table), and putting a photo into the window. Used by the composer for saving and by the
 // editor for the paper's layout.

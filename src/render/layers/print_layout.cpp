@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print geometry (orientation, paper, window, the part of the photo kept) and the framed print
 // drawn from the frame's vectors at the photo's resolution.
 #include "print_layout.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print a photo becomes: portrait or landscape paper, the photo window on it, and the part of
 // the photo that window shows. The editor's paper, the developing print, the saved file and the
 // command line all take their geometry from here, so every screen shows the part that is saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The region path: the shape vector fitted to the region's rectangle, then turned about its centre.
 #include "regions.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour regions as paths: a region's shape fitted into its rectangle and rotated, in canvas
 // coordinates. The composer fills these paths for colour keep and the outline code strokes them.
 #include "document/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shapes' path data table, the process-wide cache of parsed paths, and fitting a path by its
 // tight bounds.
 #include "shape_vectors.h"

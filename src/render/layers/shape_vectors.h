@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ten region shapes as SVG path data with their view boxes, parsed once per process and fitted
 // into any rectangle.
 #include "document/enums.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sticker cache keys, the user sticker folder and its file names, loading images and thumbnails
 // upright, vector renditions at a larger size, and drawing a sticker centred, scaled and turned.
 #include "sticker_images.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sticker images: built-in artwork and the user's own stickers from their folder, cached by key,
 // with sharp renditions for large stickers and the drawing of a placed sticker. The composer, the
 // canvas and the sticker panel all draw stickers through here.

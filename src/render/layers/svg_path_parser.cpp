@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number grammar and the M, L, H, V, C, Z commands (absolute and relative) of the path parser;
 // reading stops quietly at the first thing it cannot read.
 #include "svg_path_parser.h"

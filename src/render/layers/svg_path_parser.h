@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVGPathParser, a small reader of the SVG path data the region shapes are written in.
 #include <QPainterPath>
 #include <QPointF>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mask and geometry operations of ImageComposer: mask pixels, union, orientation, downscaling,
 // and the process-wide caches they own.
 #include "render/composition/image_composer.h"

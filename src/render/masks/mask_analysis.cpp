@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Foreground bounds, the two-pass chamfer growth, the connected parts without specks, contours of
 // every part and their cache, polyline resampling, smoothing, radial envelopes and the normals
 // probed on the mask.

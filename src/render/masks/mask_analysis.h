@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mask geometry for outlines and Nubra: foreground bounds, growth by a chamfer distance,
 // 8-connected parts, their traced and smoothed outlines with outward normals, and the caches of
 // mask pixels and contours. Pure functions, safe on any thread and cancellable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outline tracing of mask parts and the polyline helpers built on it.
 #include "mask_analysis.h"
 #include "mask_scratch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small pool behind MaskScratch, bounded in count and bytes and emptied with the render caches.
 #include "mask_scratch.h"
 

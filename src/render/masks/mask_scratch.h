@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MaskScratch, a pooled work buffer for the mask algorithms, so that repeated analyses of large
 // masks reuse memory.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two fallbacks of the subject outline: ungrown contours moved out along their normals, and
 // stamping from the mask's edge pixels with gradient normals.
 #include "render/masks/mask_analysis.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The path and polyline helpers of the outline styles: glyph fallback shapes, flattening,
 // densifying, sampling along a path, offsetting a polygon, spacing stamps and building a smooth
 // outline path.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Path and polyline helpers of the outline styles: flattening, sampling, offsetting, spacing,
 // and the fallback glyph shapes.
 #include <QList>

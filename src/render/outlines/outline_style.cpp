@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outline metrics from the mask size and width, style colours, the glyph stamp, the drawing of each
 // subject outline style from the lines at a distance, and the region stroke pens.
 #include "outline_style.h"

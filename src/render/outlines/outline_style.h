@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the outline styles: the style table, the subject metric table, glyph stamping,
 // and the style drawing that the subject renders (primary, along normals) have in common.
 #include "core/tasks.h"

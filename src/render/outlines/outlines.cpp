@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject outline: the mask grown per distance and traced, drawn in its style, with two
 // fallbacks when nothing is drawn, and cached by mask, style and width. Also the region outline
 // drawn with the style's pens and glyphs.

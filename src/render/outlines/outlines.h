@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two outline renders: the subject outline in a style as a transparent image over the mask, and
 // a region's outline along its path. The composer, the live outline preview and the region overlays
 // call these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The region outline render key (every real by its bits), the regions that get an outline, and
 // drawing the overlays one render at a time.
 #include "region_stroke_overlay_renderer.h"

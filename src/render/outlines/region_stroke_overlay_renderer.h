@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live region outlines for the editor canvas: one transparent overlay per outlined region at the
 // display scale, keyed so that an unchanged set is not drawn again, rendered on the renderer's own
 // thread.

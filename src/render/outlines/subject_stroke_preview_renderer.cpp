@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview renderer's request hand-over: the wait in short slices, the render on its serial
 // executor, and the completion posted to the main thread only for the request still active.
 #include "subject_stroke_preview_renderer.h"

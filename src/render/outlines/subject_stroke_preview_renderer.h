@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SubjectStrokePreviewRenderer, the background renderer of the live subject outline while its width
 // slider moves: only the newest request completes, after a short wait, optionally on a reduced
 // mask. The canvas's outline preview item owns one.

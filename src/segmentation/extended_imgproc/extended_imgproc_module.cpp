@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extended image processing module: the classical segmentation's calls into OpenCV's ximgproc,
 // built as a shared module that programs load on first use (see extended_imgproc.h).
 #include "segmentation/extended_imgproc.h"

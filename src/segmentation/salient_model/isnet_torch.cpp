@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salient-object network in libtorch. Every convolution is 3 × 3 with padding equal to its
 // dilation; all but the input convolution and the side output are followed by a ReLU. A residual
 // U-block of height L encodes with L convolutions (pooling between the first L − 1, the last one

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salient-object network written out with libtorch's operators: a nested U-structure of
 // residual U-blocks, its weights taken from the ONNX file's convolutions in the graph's order.
 // Include libtorch before this header (Qt's "slots" macro breaks libtorch's headers).

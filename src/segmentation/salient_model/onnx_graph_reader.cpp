@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an ONNX file with the ONNX project's protobuf classes (libonnx_proto, which libtorch itself
 // links). Each weight tensor takes over the bytes protobuf read, so the weights are held once.
 #include <ATen/ATen.h>

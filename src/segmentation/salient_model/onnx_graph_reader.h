@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an ONNX file's nodes and their constant inputs (the weights) with the ONNX project's own
 // protobuf classes, for a network written out in libtorch that takes its weights from the file.
 // Include libtorch before this header (Qt's "slots" macro breaks libtorch's headers).

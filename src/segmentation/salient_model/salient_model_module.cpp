@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salient-object model module: OpenCV's DNN module behind plain functions, built as a shared
 // module that programs load on first use (see salient_model.h).
 #include "segmentation/salient_model.h"

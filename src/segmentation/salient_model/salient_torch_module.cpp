@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salient-object model module over libtorch: the network written out in isnet_torch.cpp with
 // the weights of the ONNX file, behind the same plain functions as the OpenCV DNN module (see
 // salient_model.h). libtorch comes first: Qt's "slots" keyword macro would break its headers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segmora's console output: plain lines to stderr, verbose lines only with SEGMORA_VERBOSE set, and
 // the monotonic clock the sessions time themselves with.
 #include "segmentation/segmora/console.h"

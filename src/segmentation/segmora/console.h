@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segmora's console lines ("[Segmora] …", "[SAM2] …", "[FastSAM] …").
 #include <QString>
 #include <atomic>

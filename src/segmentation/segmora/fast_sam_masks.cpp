@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FastSAM queries: mask probabilities from coefficients × prototypes, binary masks, instances, the
 // colour overlay and tracking.
 #include "segmentation/segmora/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FastSAM session: loading the detector, letterboxing the image into its input, decoding
 // candidates with non-maximum suppression, and building instance masks from the prototypes on
 // demand.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FastSAM: one prompt-free detector run per image (boxes, scores, 32 mask coefficients per anchor and
 // 32 mask prototypes at a quarter of the input size); instances, a colour overlay, the instance under
 // a point and the one best matching a box are then answered from the kept outputs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading 32-bit images in place as premultiplied pixels and drawing a source into a model canvas
 // at a scale and offset.
 #include "segmentation/segmora/image_fit.h"

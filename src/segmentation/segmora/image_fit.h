@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scaling a source image into a model canvas without converting the whole photo first: 32-bit
 // images are read in place as premultiplied 4-channel pixels (so drawing them over a background is
 // one blend), other formats are converted once.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boundary between Segmora and its model runtime module. libtorch is large and slow to load,
 // so it lives in a separately built module (libsegmora_torch.so) that model_runtime.cpp loads the
 // first time a model file is about to be used; programs that never open a model never load it.

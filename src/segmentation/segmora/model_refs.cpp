@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The models folders and the lookup of each model's files by resource name, with a clear error when
 // a required file is missing.
 #include "segmentation/segmora/model_refs.h"

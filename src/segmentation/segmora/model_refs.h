@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where Segmora's model files live. Models are TorchScript archives found by resource name in the
 // models folders: $TESSIVO_MODELS_DIR when set, else the app data folder's "models"; then the
 // install's share folder (<prefix>/share/tessivo/models next to the executable's bin folder).

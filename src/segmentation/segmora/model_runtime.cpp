@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segmora's side of the model runtime: finds and loads the runtime module (libtorch lives there,
 // see model_backend.h) the first time a model is used, and reads the archive metadata.
 #include "segmentation/segmora/model_runtime.h"

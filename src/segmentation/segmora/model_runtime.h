@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-device model runtime: TorchScript archives run by libtorch. libtorch is loaded only when
 // a model is first loaded (or a script model written): it lives in a separate module, see
 // model_backend.h. Everything else talks to models through this header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding and loading modules on first use (see module_loader.h).
 #include "segmentation/segmora/module_loader.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modules: shared libraries a program loads at run time, the first time it needs them, so that
 // their heavy dependencies (libtorch, OpenCV's extended image processing) cost nothing at start.
 #include <QString>

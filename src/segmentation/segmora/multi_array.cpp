@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MultiArray's shape checks, dense strides, element conversion on read and the text form of shapes
 // for errors.
 #include "segmentation/segmora/multi_array.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A multi-dimensional array as the model runtime hands it over: shape, strides, element type and
 // memory. New arrays are dense row-major float32 and own their memory; arrays read from a model
 // keep the runtime's tensor alive and may be strided or of another float type.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upsampling decoder logits (Lanczos, through OpenCV), cropping the padding, ordering masks by
 // predicted IoU and turning logits into alpha planes and mask images.
 #include "segmentation/segmora/postprocessor.h"

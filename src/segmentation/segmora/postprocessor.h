@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning mask-decoder logits into SamMask values: upsampling to the model input, removing the
 // centred padding, ordering by predicted IoU and building alpha planes and mask images.
 #include "segmentation/segmora/multi_array.h"

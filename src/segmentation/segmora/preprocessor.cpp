@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting an image into the square model input (scale, centred padding, normalisation), mapping
 // prompt points into input coordinates, and a previous mask into the decoder's mask input.
 #include "segmentation/segmora/preprocessor.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting a source image into the square SAM model input, and turning prompts into model arrays.
 #include "segmentation/segmora/multi_array.h"
 #include "segmentation/segmora/sam_types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the prompt encoder's JSON weights with strict checks, and computing point embeddings and
 // the dense embedding the mask decoder takes.
 #include "segmentation/segmora/prompt_encoder.h"

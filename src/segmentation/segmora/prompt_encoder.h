@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SAM's prompt encoder computed in code from its JSON weights: random Fourier positional encoding
 // of each prompt point plus the learned per-label embeddings.
 #include "segmentation/segmora/multi_array.h"

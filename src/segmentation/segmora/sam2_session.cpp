@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SAM 2 session: encoder outputs kept per image and matched by tolerant names to the decoder's
 // inputs, then one decoder run per prompt.
 #include "segmentation/segmora/sam2_session.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SAM 2 tiny as three models: image encoder (run once per image, every output kept), prompt encoder
 // and mask decoder (run per prompt). Output names are looked up tolerantly, as exports differ.
 #include "segmentation/segmora/model_refs.h"

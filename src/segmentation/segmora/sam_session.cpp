@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MobileSAM session: loading encoder, decoder and optional prompt encoder weights, caching the
 // image embedding, and decoding prompts into masks.
 #include "segmentation/segmora/sam_session.h"

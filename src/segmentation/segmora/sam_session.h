@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MobileSAM: the image is encoded once (setImage), then any number of prompts are decoded against
 // the cached embedding (predict).
 #include "segmentation/segmora/model_refs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point labels from their raw values, error descriptions, and mask images from alpha planes.
 #include "segmentation/segmora/sam_types.h"
 

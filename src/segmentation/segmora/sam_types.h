@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segmora value types shared by the SAM, SAM 2 and FastSAM sessions and their callers.
 // Geometry is in pixels of the upright source image: origin top left, x right, y down.
 #include <QImage>

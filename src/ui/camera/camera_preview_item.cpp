@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live camera picture item, the C++ image item of the camera screens and their registration.
 #include "camera_preview_item.h"
 #include "photo_picker_support.h"

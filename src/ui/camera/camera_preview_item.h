@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live camera picture: the newest frame of the camera controller uploaded as a texture and
 // drawn by aspect fill (the filtered preview when one is shown, else the live frame). A tap focuses
 // the camera at that point of the picture and reports the tap; a pinch (two fingers on the

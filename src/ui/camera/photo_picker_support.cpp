@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialog check: the QML implementation Qt falls back to, compiled once in the app's engine.
 #include "photo_picker_support.h"
 

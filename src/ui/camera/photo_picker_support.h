@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the library tile's file dialog can open. Qt Quick's FileDialog uses the desktop's own
 // dialog when the platform theme has one and otherwise its QML implementation, which needs further
 // QML modules (Qt.labs.folderlistmodel among them); when those are missing the dialog fails inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas controller: store wiring, the list models and the object gestures of regions and
 // stickers (the caption's gestures are in canvas_controller_caption.cpp).
 #include "canvas_controller.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas controls' link to the store: the regions and stickers as list models with their
 // on-screen geometry, the caption's box, and the gesture drafts. A gesture moves, scales or turns
 // a draft that is drawn instead of the stored object; its first real change selects the object

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caption on the canvas: what is drawn (the live scale and colour of the text panel, the
 // layout-width and wheel drafts), the box of its lines, and its move, layout-width and wheel
 // gestures. Each gesture clears the

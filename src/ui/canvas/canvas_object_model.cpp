@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows of the canvas object model and their in-place updates.
 #include "canvas_object_model.h"
 

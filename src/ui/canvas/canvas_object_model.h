@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list model behind the canvas controls of one kind of object (regions or stickers): one row
 // per object in document order with its on-screen geometry. Rows keep their identity while only
 // geometry or selection changes, so the controls of a moving object are not rebuilt mid-gesture.

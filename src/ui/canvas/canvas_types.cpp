@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas's QML types: the controller, its list model and the drawing items.
 #include "canvas_types.h"
 

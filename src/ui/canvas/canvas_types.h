@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registration of the canvas's C++ types with QML ("Tessivo.Types").
 
 namespace tessivo {

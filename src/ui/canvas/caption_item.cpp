@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing of the live caption through the composition's caption layout.
 #include "caption_item.h"
 

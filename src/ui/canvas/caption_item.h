@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caption drawn on the canvas while the preview leaves it out (the text tool). It is laid
 // out at the photo's own size with the composition's caption code and scaled onto the canvas, so
 // the lines break exactly where the saved image breaks them.

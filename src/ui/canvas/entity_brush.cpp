@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entity brush item: pointer handling, the store calls of a stroke and the trail drawing.
 #include "entity_brush.h"
 

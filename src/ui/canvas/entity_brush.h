@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entity brush: an item over the photo window that turns a finger or mouse stroke into
 // samples for the store's subject selection, draws the trail, and hands a stroke that touched no
 // known subject to identification when it ends. It handles press, move and release itself, so a

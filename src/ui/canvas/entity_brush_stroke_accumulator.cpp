@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sampling, normalisation and trail thinning of entity brush strokes.
 #include "entity_brush_stroke_accumulator.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of one entity brush stroke: the finger's path turned into evenly spaced samples
 // normalised to the photo, and the thinned-out trail drawn on screen. Plain C++, no Qt Quick, so
 // it can be tested and measured on its own. Buffers keep their capacity between strokes, so a move

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live colour regions: colour cut-outs clipped to each region's rotated shape, the mono photo
 // under them when no subject keeps its colour, and the outlines rendered off the main thread.
 #include "region_overlay_item.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour regions drawn live on the canvas while the preview leaves them out (the shape,
 // sticker and stroke tools): each region shows the colour photo through its shape over the mono
 // photo, and its outline comes from the region outline renderer in the background. Drafts of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texture upload and drawing of a placed sticker's image.
 #include "sticker_image_item.h"
 

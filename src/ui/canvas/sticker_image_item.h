@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One placed sticker's image on the canvas: a texture made once per image (keyed by the image's
 // cache key) and stretched over the item, so moving, scaling and turning a sticker only changes
 // the item's geometry and transform, never its pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live subject outline renders during a width drag and the readiness of the subject width commit.
 #include "subject_outline_preview_item.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject outline drawn live while the outline width slider moves, and the report that the
 // final width can be committed. Outlines are rendered off the main thread; every completion of the
 // render for the final width (an outline, no outline, or a mask that cannot have one) sets the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's desktop identity (see desktop_identity.h).
 #include "desktop_identity.h"
 

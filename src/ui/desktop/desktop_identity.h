@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the app presents itself to the desktop: its application id (the desktop entry's name, so the
 // task bar and Wayland match the window to its launcher entry) and its window icon, and the photos
 // named on its command line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance channel (see instance_channel.h). The message is one line of JSON,
 // {"photos": [...], "leftOut": N}, answered with "ok". A launch removes a socket file only when
 // nothing listens there (twice), never one that answers.

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Tessivo per user: the first app of a session listens on a local socket in the user's runtime
 // folder; a later launch hands its photos to it (or just asks it to come forward) and exits, so
 // "Open with Tessivo" on a photo lands in the window that is already open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photos from the desktop into the import (see photo_intake.h).
 #include "photo_intake.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photos that reach the app from the desktop: named on the command line, handed over by a second
 // launch, dropped on the window or pasted with Ctrl+V, or picked from the saved photos. Each goes
 // through the camera screen's import (read and decoded off the main thread, "media.import.failed"

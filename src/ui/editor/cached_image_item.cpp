@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image item the editor uses for every C++ image on screen: a texture per cache key, with
 // stretch, aspect fit and aspect fill (crop) placement.
 #include "cached_image_item.h"

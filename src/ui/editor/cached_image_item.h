@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CachedImageItem, the base item that shows a QImage from C++ without an image provider, keyed by
 // the image's cache key; the editor photo, subject tiles and sticker thumbnails build on it.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's fixed tables for QML, built from the document's enumerations and the render
 // catalogue so that the panels never repeat a range, an image name or an order of their own.
 #include "editor_catalog.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EditorCatalog, the QML singleton with the editor's fixed tables (adjustment kinds, outline
 // styles, caption colours and fonts, frames, Nubra styles, help texts); the panels build their rows
 // from it.

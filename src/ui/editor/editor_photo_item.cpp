@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's photo item: follows the store's images and the outline width gesture and shows
 // the one the paper should show.
 #include "editor_photo_item.h"

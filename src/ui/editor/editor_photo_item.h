@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EditorPhotoItem, the editor's photo on the paper, choosing which of the store's images to show
 // for the current gesture.
 #include "app/tessivo_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's live gesture values: plain observable holders, no rendering and no store access.
 #include "live_interactions.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live gesture values of the editor (outline width, caption scale, caption colour), shared by
 // the panels and the canvas while a gesture lasts, before the store is written once at its end.
 #include "document/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved photos read from the photo library folder, and opening that folder.
 #include "saved_photo_folder.h"
 

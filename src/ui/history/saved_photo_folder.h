@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SavedPhotoFolder, the photos the user has saved as the screens list them: the image files of the
 // photo library folder, newest first, with the date each was saved (as rows of a grid), and opening
 // that folder in the desktop's file manager.

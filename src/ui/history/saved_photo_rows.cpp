@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved-photos grid's rows: date rows and photo rows of three.
 #include "saved_photo_rows.h"
 

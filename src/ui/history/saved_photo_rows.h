@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SavedPhotoRows, the saved-photos grid as rows for a list view that creates only the rows in view:
 // a row per day's date, then that day's photos three to a row, newest first.
 #include <QAbstractListModel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tile of the saved-photos grid: asks for its thumbnail when it appears, cancels when it goes.
 #include "saved_photo_thumbnail_item.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SavedPhotoThumbnailItem, one tile of the saved-photos grid: shows a saved photo's thumbnail, asked
 // of SavedPhotoThumbnails when the tile appears and dropped (the request cancelled) when it goes.
 #include "ui/editor/cached_image_item.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved-photos grid's thumbnails: scaled decoding, the byte-bounded cache and the workers.
 #include "saved_photo_thumbnails.h"
 

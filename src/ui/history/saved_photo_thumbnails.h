@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SavedPhotoThumbnails, the saved-photos grid's thumbnails: each photo decoded off the main thread at
 // the size of its tile (never whole), turned upright, and kept in a cache bounded in bytes, so the
 // grid costs the same memory for ten thousand photos as for a hundred.

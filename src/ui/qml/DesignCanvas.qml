@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // Lays its content out in the 393 × 852 design space, scaled uniformly by

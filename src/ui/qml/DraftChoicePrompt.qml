@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // Asked when a photo is opened (named at start, handed over, dropped, pasted, picked from the saved

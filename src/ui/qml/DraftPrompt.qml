@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // Offers the edit that was open when the app last closed: a dark card over a dimmed screen with

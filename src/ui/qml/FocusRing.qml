@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The keyboard focus ring: a light blue outline 3 points outside its parent, or 1 point inside it

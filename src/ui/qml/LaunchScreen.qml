@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The first screen until the first camera photo: artwork, logo and the start button, which Space

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The launch screen's start button, morphing into the 83-point capture circle as progress goes 0 → 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A press area that the keyboard reaches too: Tab moves the focus onto it (a ring around the

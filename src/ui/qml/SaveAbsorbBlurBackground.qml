@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The blurred photo behind the flying print: the saved image filling the 393 × 852 layout space

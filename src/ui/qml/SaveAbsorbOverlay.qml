@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The absorb animation after a save: the saved print flies from `start` along a curve into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The edits put aside (newest first, at most a handful): each with its photo and when it was put

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // Lets the ordinary mouse wheel scroll a horizontal strip: a vertical turn moves it sideways (one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A short message over the screen, shown while `shown`: semibold white text in a capsule of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's outbound addresses: configured pages, the feedback mail URL and opening through the
 // platform.
 #include "app_links.h"

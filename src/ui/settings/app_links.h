@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The addresses the app opens: the support and privacy pages and the feedback mail address
 // (build settings, checked when the build is configured and again here), the update page of a
 // prompt, and the feedback mail URL with its subject and body. Opening goes through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting of ArtworkItem: the asset rasterised at the item's pixel size, tinted and clipped.
 #include "artwork_item.h"
 

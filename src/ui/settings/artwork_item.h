@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An application image drawn by C++: optionally tinted as a template (every opaque pixel in one
 // colour, its alpha kept) and optionally clipped to a rounded rectangle given in the item's own
 // coordinates. QML has no tinting or rounded clipping without graphical effects, which draw

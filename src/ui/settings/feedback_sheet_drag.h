@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a drag closes the feedback sheet: the drag must be mostly vertical and downward, and go
 // past 46 points or be predicted (from its release velocity) to end past 110 points. Both ways
 // need the drag to be mostly vertical, so a sideways flick never closes the sheet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the FastSAM session on small scripted models: letterboxing, candidates and suppression,
 // class scores, output layouts and errors.
 #include "fixture_models.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small TorchScript models written by the tests themselves (encoders, decoders, detectors) and
 // prompt encoder weights, in a throw-away folder.
 #include "fixture_models.h"

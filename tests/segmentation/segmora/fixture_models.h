@@ -1,4 +1,5 @@
 #pragma once
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small TorchScript models written to a temporary folder, standing in for the real exports.
 #include "segmentation/segmora/model_runtime.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of point labels, error texts, runtime configuration and finding model files in the models
 // folders.
 #include "fixture_models.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the model runtime: strided reads, named inputs and outputs, input descriptions from
 // metadata, and runtime errors.
 #include "fixture_models.h"

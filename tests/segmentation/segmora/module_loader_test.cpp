@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading modules on first use: a missing module, a module without the entry point and a module of
 // another version each give a clear error; a usable one hands back its entry point.
 #include "segmentation/segmora/module_loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the postprocessor: masks at the fit size best first, stable ordering, alpha ramps,
 // padding removal and input layouts.
 #include "segmentation/segmora/postprocessor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the preprocessor: centred fit, resize and pad, point transforms and mask inputs.
 #include "segmentation/segmora/preprocessor.h"
 #include "support/test_support.h"

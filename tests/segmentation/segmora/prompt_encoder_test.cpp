@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the prompt encoder: loading weights, the positional encoding, point tokens and broken
 // weights.
 #include "fixture_models.h"

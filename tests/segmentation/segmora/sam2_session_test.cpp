@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the SAM 2 session on scripted models: encoder outputs forwarded, the default centre
 // prompt, tolerant names and errors.
 #include "fixture_models.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the MobileSAM session on scripted models: end to end, raw prompt inputs, the embedded
 // prompt path and errors.
 #include "fixture_models.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model runtime module: runs TorchScript archives with libtorch. Built as its own shared
 // module (libsegmora_torch.so) and loaded by model_runtime.cpp the first time a model is used, so
 // that only programs that open a model pay for loading libtorch. This is the only Segmora file

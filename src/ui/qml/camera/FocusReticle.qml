@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The focus reticle: a 62 × 62 rounded square outline with four bars, in (255, 177, 60), over a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The brush guide on the photo: "brush over a subject" until the first stroke, and a pulsing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A round handle on a selected object: a symbol in a 28-point circle. `symbol` names what it
