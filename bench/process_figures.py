@@ -284,12 +284,15 @@ def open_peak(app, env, work, photo):
 def app_figures(add, app, env, work, photo, runs, suffix):
     """The app's figures in one set-up, named with `suffix`."""
     # One run first: the programs' libraries are then in the page cache, as on a second start.
-    start_to_first_frame(app, env, work, "warm-up")
+    # Each run's files are named with the set-up: a screenshot left by another set-up's run would end
+    # the wait at once.
+    start_to_first_frame(app, env, work, "warm-up" + suffix)
     add("start_to_first_frame" + suffix,
-        median("start to first frame" + suffix, [start_to_first_frame(app, env, work, i) for i in range(runs)], "ms"))
+        median("start to first frame" + suffix, [start_to_first_frame(app, env, work, f"{i}{suffix}") for i in range(runs)],
+               "ms"))
     # The waits a user feels: one warm-up run (first-run state, page cache), then the measured ones.
-    user_waits(app, env, work, photo, "warm-up")
-    runs_of_waits = [user_waits(app, env, work, photo, i) for i in range(runs)]
+    user_waits(app, env, work, photo, "warm-up" + suffix)
+    runs_of_waits = [user_waits(app, env, work, photo, f"{i}{suffix}") for i in range(runs)]
     for figure, label, _, _ in WAITS:
         parts = sorted({k[len(figure) + 1:] for r in runs_of_waits if r for k in r if k.startswith(figure + ".")})
         part_medians = []
