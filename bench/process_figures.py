@@ -5,8 +5,12 @@ frame, how long the process takes to exit once its window closes, `tessivo-cli -
 memory (max RSS) of opening and saving a 12 MP photo, and the waits a user feels through a capture
 and a save of the 12 MP photo played as the camera (the app's --capture-and-save, timed from its
 trace), each with its parts. Every timing is the median of several runs.
-The programs run offscreen with their settings, data and caches in a temporary folder, which is
-removed afterwards. Writes a figure file for bench/run.
+The app's figures are measured in the set-up a user has after `./tessivo run`: the user's cache
+folder (where the learned subject engine's model is installed) and the engine chosen by default;
+the same figures with the classical engine and a throw-away cache follow under names ending in
+"_classical". Settings and data are always in a temporary folder, which is removed afterwards; the
+app's peak memory is also measured in a real X window when Xvfb is installed. Writes a figure file
+for bench/run.
 
 usage: process_figures.py BUILD_DIR PHOTO_JPEG OUT_JSON [RUNS]
 """
@@ -19,18 +23,59 @@ import sys
 import tempfile
 import threading
 import time
+from contextlib import contextmanager
 
 TIMEOUT_S = 60
 
 
-def environment(home):
+def user_cache():
+    return os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+
+
+# The learned engine's model as ./tessivo run installs it (tools/subject_model/install.sh).
+USER_MODEL = os.path.join(user_cache(), "Tessivo", "models", "salient_isnet_fp32.onnx")
+
+
+def environment(home, classical=False):
+    """Settings and data in `home`; the user's cache and the default engine, or with `classical` a
+    throw-away cache and the classical engine."""
     env = dict(os.environ)
     env["QT_QPA_PLATFORM"] = "offscreen"
     env["HOME"] = home
     for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache")):
         env[var] = os.path.join(home, sub)
     env.pop("TESSIVO_TRACE", None)
+    env.pop("TESSIVO_SUBJECT_ENGINE", None)
+    if classical:
+        env["TESSIVO_SUBJECT_ENGINE"] = "classical"
+    else:
+        env["XDG_CACHE_HOME"] = user_cache()
     return env
+
+
+@contextmanager
+def x_display():
+    """A real X server (Xvfb) for the duration; yields its DISPLAY, or None when Xvfb is missing or
+    does not start."""
+    xvfb = shutil.which("Xvfb")
+    if not xvfb:
+        yield None
+        return
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    try:
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        yield f":{number}" if number else None
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
 
 
 def wait_for_exit(process):
@@ -136,19 +181,27 @@ SPANS = {
 
 
 def user_waits(app, env, work, photo, run):
-    """One capture and save through the app; returns {figure: ms} for the waits and their parts,
-    or None when the run failed."""
+    """One capture and save through the app; returns {figure: ms} for the waits and their parts and
+    "peak" (MB) for the run's peak memory, or None when the run failed."""
     trace = os.path.join(work, f"trace-{run}.json")
-    run_env = dict(env, TESSIVO_TRACE=trace, TESSIVO_SUBJECT_ENGINE="classical")
-    try:
-        process = subprocess.run([app, "--stage", "camera", "--camera-source", photo, "--capture-and-save"], env=run_env,
-                                 cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                 timeout=TIMEOUT_S * 3)
-    except subprocess.TimeoutExpired:
+    run_env = dict(env, TESSIVO_TRACE=trace)
+    process = subprocess.Popen([app, "--stage", "camera", "--camera-source", photo, "--capture-and-save"], env=run_env,
+                               cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    # stderr is read beside the wait, so that the app never blocks on a full pipe.
+    errors = []
+    drain = threading.Thread(target=lambda: errors.append(process.stderr.read()), daemon=True)
+    drain.start()
+    limit = threading.Timer(TIMEOUT_S * 3, process.kill)
+    limit.start()
+    peak = wait_for_exit(process)
+    timed_out = not limit.is_alive()
+    limit.cancel()
+    drain.join(timeout=5)
+    if timed_out:
         print(f"capture and save run {run}: no exit in {TIMEOUT_S * 3} s", file=sys.stderr)
         return None
     if process.returncode != 0 or not os.path.exists(trace):
-        print(f"capture and save run {run} failed ({process.returncode}): {process.stderr.strip()[-400:]}", file=sys.stderr)
+        print(f"capture and save run {run} failed ({process.returncode}): {''.join(errors).strip()[-400:]}", file=sys.stderr)
         return None
     with open(trace) as f:
         events = json.load(f)
@@ -158,7 +211,7 @@ def user_waits(app, env, work, photo, run):
     def first(name, after):
         return next((t for t, n in instants if n == name and t >= after), None)
 
-    figures = {}
+    figures = {"peak": peak}
     after = 0.0
     for figure, _, start_name, end_name in WAITS:
         start = first(start_name, after)
@@ -219,6 +272,45 @@ class Figures:
             json.dump({"figures": self.figures}, f)
 
 
+MEMORY_RUNS = 3
+
+
+def open_peak(app, env, work, photo):
+    """Peak memory in MB of the app opening the photo in the editor and staying there while its
+    subject is looked for."""
+    return peak_memory([app, "--open", photo, "--screenshot", os.path.join(work, "editor.png"), "--settle-ms", "6000"],
+                       env, work)
+
+
+def app_figures(add, app, env, work, photo, runs, suffix):
+    """The app's figures in one set-up, named with `suffix`."""
+    # One run first: the programs' libraries are then in the page cache, as on a second start.
+    # Each run's files are named with the set-up: a screenshot left by another set-up's run would end
+    # the wait at once.
+    start_to_first_frame(app, env, work, "warm-up" + suffix)
+    add("start_to_first_frame" + suffix,
+        median("start to first frame" + suffix, [start_to_first_frame(app, env, work, f"{i}{suffix}") for i in range(runs)],
+               "ms"))
+    # The waits a user feels: one warm-up run (first-run state, page cache), then the measured ones.
+    user_waits(app, env, work, photo, "warm-up" + suffix)
+    runs_of_waits = [user_waits(app, env, work, photo, f"{i}{suffix}") for i in range(runs)]
+    for figure, label, _, _ in WAITS:
+        parts = sorted({k[len(figure) + 1:] for r in runs_of_waits if r for k in r if k.startswith(figure + ".")})
+        part_medians = []
+        for part in parts:
+            m = median(f"{label}{suffix}: {part}", [r.get(f"{figure}.{part}") for r in runs_of_waits if r], "ms")
+            if m is not None:
+                part_medians.append(f"{part} {m:.0f}")
+        add(figure + suffix, median(label + suffix, [r.get(figure) if r else None for r in runs_of_waits], "ms"),
+            ", ".join(part_medians))
+    add("capture_and_save_peak" + suffix,
+        median("app capturing and saving the 12 MP photo, peak memory" + suffix,
+               [r.get("peak") if r else None for r in runs_of_waits], "MB"))
+    add("app_open_peak" + suffix,
+        median("app opening a 12 MP photo in the editor, peak memory" + suffix,
+               [open_peak(app, env, work, photo) for _ in range(MEMORY_RUNS)], "MB"))
+
+
 def main():
     build, photo, out_path, runs = script_arguments()
     app = os.path.join(build, "src", "tessivo")
@@ -231,43 +323,38 @@ def main():
         env = environment(home)
         work = os.path.join(home, "work")
         os.makedirs(work)
-        # One run first: the programs' libraries are then in the page cache, as on a second start.
-        start_to_first_frame(app, env, work, "warm-up")
         run_time([cli, "--help"], env, work)
+        if not os.path.exists(USER_MODEL):
+            print(f"the user's cache has no subject model ({USER_MODEL}): the default set-up is the classical engine "
+                  "until ./tessivo run has installed it", file=sys.stderr)
 
-        add("start_to_first_frame",
-            median("start to first frame", [start_to_first_frame(app, env, work, i) for i in range(runs)], "ms"))
+        # The set-up a user has: the user's cache and the default engine.
+        app_figures(add, app, env, work, photo, runs, "")
         # Closing in the first second (the warm-up still waiting) and while the warm-up works.
         add("quit_early", median("quit, window closed at 1 s", [quit_time(app, env, work, 1000) for _ in range(runs)], "ms"))
         add("quit_warming_up",
             median("quit, window closed at 2.4 s", [quit_time(app, env, work, 2400) for _ in range(runs)], "ms"))
-        add("cli_help", median("tessivo-cli --help", [run_time([cli, "--help"], env, work) for _ in range(runs)], "ms"))
+        with x_display() as display:
+            if display is None:
+                print("Xvfb is missing or did not start: no peak memory in a real X window", file=sys.stderr)
+            else:
+                x_env = dict(env, QT_QPA_PLATFORM="xcb", DISPLAY=display)
+                add("app_open_peak_x",
+                    median("app opening a 12 MP photo in the editor in an X window (Xvfb), peak memory",
+                           [open_peak(app, x_env, work, photo) for _ in range(MEMORY_RUNS)], "MB"))
 
-        memory_runs = 3
+        # Beside it, the classical engine with a throw-away cache.
+        app_figures(add, app, environment(home, classical=True), work, photo, runs, "_classical")
+
+        add("cli_help", median("tessivo-cli --help", [run_time([cli, "--help"], env, work) for _ in range(runs)], "ms"))
         add("cli_open_save_peak",
             median("tessivo-cli render 12 MP to JPEG, peak memory",
                    [peak_memory([cli, "render", photo, "-o", os.path.join(work, "saved.jpg")], env, work)
-                    for _ in range(memory_runs)], "MB"))
+                    for _ in range(MEMORY_RUNS)], "MB"))
         add("cli_open_save_framed_peak",
             median("tessivo-cli render 12 MP framed to PNG, peak memory",
                    [peak_memory([cli, "render", photo, "--frame", "frame2", "-o", os.path.join(work, "framed.png")], env,
-                                work) for _ in range(memory_runs)], "MB"))
-        # The waits a user feels: one warm-up run (first-run state, page cache), then the measured ones.
-        user_waits(app, env, work, photo, "warm-up")
-        runs_of_waits = [user_waits(app, env, work, photo, i) for i in range(runs)]
-        for figure, label, _, _ in WAITS:
-            parts = sorted({k[len(figure) + 1:] for r in runs_of_waits if r for k in r if k.startswith(figure + ".")})
-            part_medians = []
-            for part in parts:
-                m = median(f"{label}: {part}", [r.get(f"{figure}.{part}") for r in runs_of_waits if r], "ms")
-                if m is not None:
-                    part_medians.append(f"{part} {m:.0f}")
-            add(figure, median(label, [r.get(figure) if r else None for r in runs_of_waits], "ms"),
-                ", ".join(part_medians))
-        add("app_open_peak",
-            median("app opening a 12 MP photo in the editor, peak memory",
-                   [peak_memory([app, "--open", photo, "--screenshot", os.path.join(work, "editor.png"), "--settle-ms",
-                                 "4000"], env, work) for _ in range(memory_runs)], "MB"))
+                                work) for _ in range(MEMORY_RUNS)], "MB"))
     finally:
         shutil.rmtree(home, ignore_errors=True)
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Identification requests of the store: automatic recognition when the editor opens and prompted
-// identification under a brush stroke, with the application of their results.
+// Identification requests of the store: automatic recognition while the print develops (shown once
+// the editor has been open a moment) and prompted identification under a brush stroke, with the
+// application of their results (the selected subject is the one the print's window shows most).
 #include "tessivo_store.h"
 
 #include "core/log.h"
@@ -140,8 +141,9 @@ void TessivoStore::applyRecognizedSubjects(const QList<DetectedSubject>& subject
         return;
     }
 
-    // The largest subject (the earlier one on equal areas) becomes the selection.
-    const DetectedSubject* largest = &subjects[*largestSubjectIndex(subjects)];
+    // The subject covering most of the print's window (the earlier one on equal areas) becomes the
+    // selection: a panorama's subject beyond the window would leave the whole print grey.
+    const DetectedSubject* largest = &subjects[*largestSubjectIndex(subjects, visiblePhotoRect())];
     editDocument(
         [&](EditorDocument& d) {
             d.detectedSubjects = subjects;

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -70,6 +72,10 @@ std::vector<SalientModelRuntime> runtimesToTry(SalientModelRuntime requested) {
     if (requested == SalientModelRuntime::automatic) return {SalientModelRuntime::opencv, SalientModelRuntime::torch};
     return {requested};
 }
+
+// glibc keeps what a thread's arena freed for that thread's later use: the copy of the weights the
+// file's parse made and a run's temporaries would stay resident beside everything after them.
+void returnFreedMemory() { malloc_trim(0); }
 
 }  // namespace
 
@@ -134,6 +140,8 @@ void SalientObjectModel::load() {
             throw SalientModelError(*loadError_);
         }
     }
+    // The parse holds the weights twice for a moment: what other work let go of is given back first.
+    returnFreedMemory();
     // Each runtime in turn; the reasons of all that failed are said together.
     std::string errors;
     for (const SalientModelRuntime runtime : runtimesToTry(requested_)) {
@@ -145,6 +153,7 @@ void SalientObjectModel::load() {
         }
         if (network_) {
             loadedBy_ = runtime;
+            returnFreedMemory();
             return;
         }
         const char* name = runtime == SalientModelRuntime::torch ? "libtorch: " : "OpenCV DNN: ";
@@ -167,6 +176,7 @@ cv::Mat SalientObjectModel::probability(const cv::Mat& bgr, cv::Size input) {
         loadError_ = "the subject model " + path_.toStdString() + " cannot be used: " + error;
         throw SalientModelError(*loadError_);
     }
+    returnFreedMemory();
     return out;
 }
 

@@ -175,8 +175,17 @@ QList<DetectedSubject> recognizeSubjects(ForegroundInstanceEngine& engine, const
     return subjects;
 }
 
-std::optional<qsizetype> largestSubjectIndex(const QList<DetectedSubject>& subjects) {
+std::optional<qsizetype> largestSubjectIndex(const QList<DetectedSubject>& subjects, const QRectF& visible) {
     std::optional<qsizetype> best;
+    double bestVisible = 0;
+    for (qsizetype i = 0; i < subjects.size(); ++i) {
+        const double shown = area(subjects[i].bounds.intersected(visible));
+        if (shown > bestVisible) {
+            best = i;
+            bestVisible = shown;
+        }
+    }
+    if (best) return best;
     for (qsizetype i = 0; i < subjects.size(); ++i)
         if (!best || area(subjects[i].bounds) > area(subjects[*best].bounds)) best = i;
     return best;

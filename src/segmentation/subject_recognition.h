@@ -44,8 +44,11 @@ QList<DetectedSubject> recognizeSubjects(ForegroundInstanceEngine& engine, const
 QImage identifySubject(ForegroundInstanceEngine& engine, const QImage& image, double x, double y,
                        const CancellationToken& cancel = CancellationToken::none());
 
-// Index of the subject with the largest bounds area (the earlier one on equal areas); none when empty.
-std::optional<qsizetype> largestSubjectIndex(const QList<DetectedSubject>& subjects);
+// Index of the subject whose bounds cover the largest area of `visible` (the normalised part of the
+// photo that is shown; the earlier one on equal areas). When none reaches into it, the subject with
+// the largest bounds. None when empty.
+std::optional<qsizetype> largestSubjectIndex(const QList<DetectedSubject>& subjects,
+                                             const QRectF& visible = QRectF(0, 0, 1, 1));
 
 // The square region of side `side` around the point, kept inside the image (normalised).
 QRectF identificationRegion(double side, double x, double y);

@@ -185,6 +185,52 @@ TEST_F(IdentificationTest, AContinuedDraftWithoutSubjectsIsSearchedAsAFreshPhoto
     }
 }
 
+// The selected subject is the one covering most of the print's window: a panorama shows only its
+// middle, so a subject at either end would leave the whole visible print grey. A photo the print
+// shows whole selects the largest subject, and with nothing in the window the largest one is kept.
+TEST_F(IdentificationTest, TheSelectedSubjectIsTheOneTheWindowShowsMost) {
+    const DetectedSubject left = makeSubject(discMask(400, 100, 40, 50, 40));
+    const DetectedSubject middle = makeSubject(discMask(400, 100, 200, 50, 20));
+    const DetectedSubject right = makeSubject(discMask(400, 100, 360, 50, 40));
+    const DetectedSubject smallRight = makeSubject(discMask(400, 100, 370, 50, 25));
+    const struct {
+        const char* name;
+        int width, height;
+        QList<DetectedSubject> found;
+        QUuid selected;
+    } cases[] = {{"4:1 panorama", 4000, 1000, {left, middle, right}, middle.id},
+                 {"4:1 panorama, nothing in the window", 4000, 1000, {smallRight, left}, left.id},
+                 {"16:9 photo, shown whole", 1600, 900, {left, middle, right}, left.id},
+                 {"3:2 photo, shown whole", 1500, 1000, {middle, right}, right.id}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recognizer->automaticResult = c.found;
+        store->acceptPhoto(gradientPhoto(c.width, c.height), false);
+        ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+        store->openEditor();
+        ASSERT_TRUE(idle());
+        ASSERT_EQ(store->detectedSubjects().size(), c.found.size());
+        EXPECT_EQ(store->selectedSubjectIDs(), QSet<QUuid>{c.selected});
+        EXPECT_EQ(store->subjectMask().cacheKey(), (c.selected == middle.id  ? middle
+                                                    : c.selected == left.id  ? left
+                                                                             : right)
+                                                       .mask.cacheKey());
+        store->resetToCamera();
+    }
+
+    // The panorama moved to its left end before a new search: the subject there is selected.
+    recognizer->automaticResult = {left, middle, right};
+    store->acceptPhoto(gradientPhoto(4000, 1000), false);
+    ASSERT_TRUE(waitUntil([&] { return store->isEditorReady(); }));
+    store->openEditor();
+    ASSERT_TRUE(idle());
+    store->movePhotoInWindow(0, 0.5);
+    store->endPhotoMove();
+    store->identifyEntities(true);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(store->selectedSubjectIDs(), QSet<QUuid>{left.id});
+}
+
 TEST_F(IdentificationTest, TheRecogniserLoadsItsModelOnceWhileTheFirstPhotoDevelops) {
     recognizer->automaticResult = {large};
     spin(50ms);
