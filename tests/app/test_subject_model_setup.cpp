@@ -121,7 +121,9 @@ TEST_F(SubjectModelSetupTest, aRefusedOrFailedFetchSaysWhyAndWritesNothing) {
         ASSERT_TRUE(waitUntil([&] { return ended(setup); }, kSetupLimit)) << c.name;
         EXPECT_EQ(setup.state(), c.state) << c.name << ": " << setup.detail().toStdString();
         EXPECT_TRUE(setup.detail().contains(QLatin1String(c.detail))) << c.name << ": " << setup.detail().toStdString();
-        if (c.state == SubjectModelSetup::State::missingPackage) EXPECT_EQ(setup.missingPackage(), "npm");
+        if (c.state == SubjectModelSetup::State::missingPackage) {
+            EXPECT_EQ(setup.missingPackage(), "npm");
+        }
         expectNothingLeft(c.name);
     }
 }
