@@ -178,6 +178,8 @@ TEST_F(EditorLayoutTest, TheNubraHelpAndTheCaptionsDimmingCoverTheWholeWindow) {
         for (const char* name : {"helpHeadline", "helpDescription", "helpClosing"})
             EXPECT_TRUE(inside(sceneRect(item(name)), bounds)) << name;
         expectInsideAndApart({{"helpClose", item("helpClose")}, {"helpHeadline", item("helpHeadline")}}, bounds);
+        // Nothing lies over the help (the subject model's card waits under it).
+        if (QQuickItem* card = item("subjectModelCard")) EXPECT_FALSE(card->isVisible());
         keepShot(window, QString::fromStdString("nubra_help_" + describe(c)));
         click("helpClose");
         spin(300ms);
@@ -189,6 +191,7 @@ TEST_F(EditorLayoutTest, TheNubraHelpAndTheCaptionsDimmingCoverTheWholeWindow) {
         ASSERT_TRUE(dim);
         EXPECT_TRUE(inside(covered, sceneRect(dim))) << "the dimming covers the window";
         EXPECT_TRUE(inside(sceneRect(item("captionConfirm")), bounds));
+        if (QQuickItem* card = item("subjectModelCard")) EXPECT_FALSE(card->isVisible());
         keepShot(window, QString::fromStdString("caption_" + describe(c)));
         click("captionConfirm");
         spin(50ms);

@@ -431,7 +431,14 @@ DesignCanvas {
     }
 
     // The subject model's sheet (from the settings) and its one-time card (in the editor).
-    SubjectModelOffer { id: subjectModelOffer; store: root.store; width: root.spaceWidth; height: root.spaceHeight; z: 90 }
+    SubjectModelOffer {
+        id: subjectModelOffer
+        store: root.store
+        width: root.spaceWidth; height: root.spaceHeight
+        z: 90
+        covered: root.store.stage === T.AppStage.editor && screenLoader.item !== null
+                 && (screenLoader.item.showNubraHelp === true || screenLoader.item.isTextEditorPresented === true)
+    }
 
     // ---- Escape: the topmost prompt, sheet or panel closes ----
     function dismissTopmost() {

@@ -13,6 +13,9 @@ Item {
     required property TessivoStore store
     property bool sheetShown: false
     property bool cardShown: false
+    // Something of the editor's lies over the whole window (the Nubra help, the caption being
+    // typed): the card waits under it.
+    property bool covered: false
     readonly property int setupState: SubjectModelSetup.state
     readonly property bool installing: setupState === SubjectModelSetup.State.installing
     function showSheet() {
@@ -50,7 +53,7 @@ Item {
     // ---- The card: one line and a button, under the editor's top bar ----
     Rectangle {
         objectName: "subjectModelCard"
-        visible: offer.cardShown && !offer.sheetShown
+        visible: offer.cardShown && !offer.sheetShown && !offer.covered
         x: 20
         y: 112
         width: 353
