@@ -138,6 +138,7 @@ void CameraCaptureService::configureAndStartNow() {
 
 void CameraCaptureService::configurePhotoOutput() {
     reportReadiness(device_->isReadyForCapture());
+    if (callbacks_.onFlashAvailabilityChange) callbacks_.onFlashAvailabilityChange(device_->hasFlash());
     maxPhotoDimensions_ = chooseStillSize(device_->photoResolutions());
     if (maxPhotoDimensions_) device_->setPhotoResolution(*maxPhotoDimensions_);
     const double base = displayBase();

@@ -39,6 +39,8 @@ public:
         std::function<void(CameraPosition)> onCameraPositionChange;
         // How many cameras the device offers, reported when the camera starts.
         std::function<void(int)> onCameraCountChange;
+        // Whether the open camera has a flash of its own, reported whenever a camera is opened.
+        std::function<void(bool)> onFlashAvailabilityChange;
         std::function<void(double displayZoom)> onZoomChange;
         std::function<void(bool)> onSwitchingChange;
         std::function<void(bool)> onCaptureReadinessChange;

@@ -43,7 +43,18 @@ void CameraController::wireCallbacks() {
         });
     };
     callbacks.onCameraPositionChange = [this](CameraPosition position) {
-        applyOn(this, [this, position] { assign(this, cameraPosition_, position, &CameraController::cameraPositionChanged); });
+        applyOn(this, [this, position] {
+            const bool couldFlash = canFlash();
+            assign(this, cameraPosition_, position, &CameraController::cameraPositionChanged);
+            if (canFlash() != couldFlash) emit canFlashChanged();
+        });
+    };
+    callbacks.onFlashAvailabilityChange = [this](bool hasFlash) {
+        applyOn(this, [this, hasFlash] {
+            const bool couldFlash = canFlash();
+            deviceHasFlash_ = hasFlash;
+            if (canFlash() != couldFlash) emit canFlashChanged();
+        });
     };
     callbacks.onCameraCountChange = [this](int count) {
         applyOn(this, [this, count] {

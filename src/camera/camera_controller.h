@@ -24,6 +24,9 @@ class CameraController : public QObject, public ImportCameraControl {
     Q_PROPERTY(bool isFrontCamera READ isFrontCamera NOTIFY cameraPositionChanged)
     // More than one camera to switch between (known once a camera has started).
     Q_PROPERTY(bool canSwitchCamera READ canSwitchCamera NOTIFY canSwitchCameraChanged)
+    // A capture with the flash on fires one: the back camera's own flash, or the screen's white
+    // layer for the front camera. Desktop cameras have none (known once a camera has started).
+    Q_PROPERTY(bool canFlash READ canFlash NOTIFY canFlashChanged)
     Q_PROPERTY(double zoomFactor READ zoomFactor NOTIFY zoomFactorChanged)
     Q_PROPERTY(QImage capturedImage READ capturedImage NOTIFY capturedImageChanged)
     Q_PROPERTY(QString photoDidCaptureToken READ photoDidCaptureTokenText NOTIFY photoDidCaptureTokenChanged)
@@ -42,6 +45,7 @@ public:
     CameraPosition cameraPosition() const { return cameraPosition_; }
     bool isFrontCamera() const { return cameraPosition_ == CameraPosition::front; }
     bool canSwitchCamera() const { return cameraCount_ > 1; }
+    bool canFlash() const { return isFrontCamera() || deviceHasFlash_; }
     double zoomFactor() const { return zoomFactor_; }
     const QImage& capturedImage() const { return capturedImage_; }
     std::optional<QUuid> photoDidCaptureToken() const { return photoDidCaptureToken_; }
@@ -90,6 +94,7 @@ signals:
     void isCaptureReadyChanged();
     void cameraPositionChanged();
     void canSwitchCameraChanged();
+    void canFlashChanged();
     void zoomFactorChanged();
     void capturedImageChanged();
     void photoDidCaptureTokenChanged();
@@ -112,6 +117,7 @@ private:
     bool isCaptureReady_ = false;
     CameraPosition cameraPosition_ = CameraPosition::back;
     int cameraCount_ = 0;
+    bool deviceHasFlash_ = false;
     double zoomFactor_ = 1.0;
     QImage capturedImage_;
     std::optional<QUuid> photoDidCaptureToken_;

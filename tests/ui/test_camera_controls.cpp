@@ -149,6 +149,7 @@ TEST_F(CameraScreensTest, WheelAndPinchesZoomThePictureTheBadgeReadsItAndThePhot
 }
 
 TEST_F(CameraScreensTest, FlashButtonCyclesAutoOnOffAndShowsTheModesIcon) {
+    rig.options.hasFlash = true;
     load();
     advance(300);
     store->setFlashMode(FlashMode::automatic);
@@ -164,6 +165,45 @@ TEST_F(CameraScreensTest, FlashButtonCyclesAutoOnOffAndShowsTheModesIcon) {
         tapAt({119, 604});
         EXPECT_EQ(store->flashMode(), s.mode);
         EXPECT_TRUE(button->property("source").toString().endsWith(s.icon)) << button->property("source").toString().toStdString();
+    }
+}
+
+// The flash button is offered only where a capture can flash: a back camera with a flash of its
+// own, or the front camera (whose flash is the screen). A desktop camera has none, and a tap where
+// the button would be leaves the mode alone.
+TEST_F(CameraScreensTest, FlashButtonShowsOnlyWhereACaptureCanFlash) {
+    const struct {
+        const char* what;
+        bool deviceFlash;
+        bool front;
+        bool offered;
+    } cases[] = {
+        {"back camera without a flash (a webcam)", false, false, false},
+        {"back camera with a flash", true, false, true},
+        {"front camera: the screen flashes", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        camera.reset();
+        rig = CameraRig();
+        rig.options.hasFlash = c.deviceFlash;
+        rig.options.cameraCount = 2;
+        load();
+        advance(300);
+        if (c.front) {
+            camera->setIsSwitchingCamera(true);
+            camera->switchCamera();
+            advance(900);
+            ASSERT_TRUE(camera->isFrontCamera());
+        }
+        QQuickItem* button = item("flashButton");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(camera->canFlash(), c.offered);
+        EXPECT_EQ(button->isVisible(), c.offered);
+        store->setFlashMode(FlashMode::automatic);
+        tapAt({119, 604});
+        EXPECT_EQ(store->flashMode(), c.offered ? FlashMode::on : FlashMode::automatic);
     }
 }
 

@@ -197,6 +197,10 @@ TEST_F(DesktopFlowTest, SavedPhotosAreListedNewestFirstAndOpenInTheEditor) {
         notes.write("shopping list");
     }
     load();
+    // After a restart the library tile shows the newest saved photo, not the generic artwork.
+    QQuickItem* tileThumbnail = item("savedFileThumbnail");
+    ASSERT_TRUE(tileThumbnail);
+    EXPECT_EQ(tileThumbnail->property("source").toUrl(), QUrl::fromLocalFile(libraryFolder() + "/Tessivo newer b.png"));
     // The library tile opens the saved photos.
     tapAt({65.5, 731});
     ASSERT_EQ(store->stage(), AppStage::history);

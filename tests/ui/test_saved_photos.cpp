@@ -91,6 +91,39 @@ TEST(SavedPhotoRows, EachDayIsADateRowThenItsPhotosThreeToARow) {
     EXPECT_EQ(rows.rowCount(), 0);
 }
 
+// A wider window asks for more photos to a row: the same photos, in the same order, each day still
+// starting a row of its own; a count below one is one.
+TEST(SavedPhotoRows, TheSameDaysRegroupIntoRowsOfTheColumnCount) {
+    const QDate today(2026, 5, 3), yesterday(2026, 5, 2);
+    QList<SavedPhotoRows::Entry> entries;
+    for (int i = 0; i < 7; ++i) entries.append({QStringLiteral("/p/t%1.jpg").arg(i), today});
+    for (int i = 0; i < 2; ++i) entries.append({QStringLiteral("/p/y%1.jpg").arg(i), yesterday});
+    SavedPhotoRows rows;
+    rows.setEntries(entries);
+    const struct {
+        int columns;
+        QList<int> rowSizes;  // 0: a date row
+    } cases[] = {
+        {5, {0, 5, 2, 0, 2}},
+        {9, {0, 7, 0, 2}},
+        {3, {0, 3, 3, 1, 0, 2}},
+        {0, {0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        rows.setColumns(c.columns);
+        EXPECT_EQ(rows.columns(), std::max(1, c.columns));
+        QList<int> sizes;
+        int photo = 0;
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QVariantList photos = rows.data(rows.index(i), SavedPhotoRows::PhotosRole).toList();
+            sizes << int(photos.size());
+            for (const QVariant& url : photos) EXPECT_EQ(url.toUrl(), QUrl::fromLocalFile(entries[photo++].path)) << c.columns;
+        }
+        EXPECT_EQ(sizes, c.rowSizes) << c.columns << " columns";
+        EXPECT_EQ(photo, entries.size()) << c.columns << " columns";
+    }
+}
+
 // A thumbnail is the smallest picture that still covers its tile (never the whole photo, never
 // enlarged), upright; anything that is not a readable regular file gives none, without waiting.
 TEST(SavedPhotoThumbnails, DecodesAtTileSizeUprightAndRefusesWhatIsNotAPhoto) {

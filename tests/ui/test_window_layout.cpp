@@ -2,10 +2,17 @@
 // The layout that follows the window, driven with real mouse, wheel and key events at landscape
 // and portrait sizes: in a wide window the camera's live picture and the editor's print fill the
 // height beside a column of controls, in a tall one the phone layout stays; every control lies in
-// the window and off the photo, and the print's preview is as sharp as its size on screen.
+// the window and off the photo, and the print's preview is as sharp as its size on screen. The
+// saved photos and the settings take the whole window, the Nubra help and the caption's dimming
+// cover it, and the saved print flies from the print as it was shown.
 #include "camera_screen_fixture.h"
 #include "editor_screen_fixture.h"
+#include "app/photo_library.h"
 #include "ui/localization.h"
+
+#include <QDir>
+#include <QFile>
+#include <limits>
 
 #include <QWheelEvent>
 
@@ -35,6 +42,24 @@ bool inside(const QRectF& inner, const QRectF& outer) { return outer.adjusted(-0
 
 // Overlap of two rectangles beyond half a pixel.
 bool overlaps(const QRectF& a, const QRectF& b) { return a.adjusted(0.5, 0.5, -0.5, -0.5).intersects(b.adjusted(0.5, 0.5, -0.5, -0.5)); }
+
+// Each named item lies in `bounds` and overlaps none of the others.
+void expectInsideAndApart(const QList<std::pair<const char*, QQuickItem*>>& named, const QRectF& bounds) {
+    QList<std::pair<const char*, QRectF>> placed;
+    for (const auto& [name, it] : named) {
+        ASSERT_TRUE(it) << name;
+        const QRectF r = sceneRect(it);
+        EXPECT_TRUE(inside(r, bounds)) << name << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        for (const auto& [otherName, other] : placed) EXPECT_FALSE(overlaps(r, other)) << name << " over " << otherName;
+        placed.append({name, r});
+    }
+}
+
+// Writes the window for a look when TESSIVO_SCREENSHOTS names a folder.
+void keepShot(QQuickWindow* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("TESSIVO_SCREENSHOTS");
+    if (!folder.isEmpty()) window->grabWindow().save(folder + "/" + name + ".png");
+}
 
 void wheelAt(QQuickWindow* window, QQuickItem* it, QPoint angleDelta) {
     const QPointF at = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
@@ -132,6 +157,75 @@ TEST_F(EditorLayoutTest, ThePreviewIsAtLeastAsLargeAsThePhotoOnScreen) {
     }
 }
 
+// The Nubra help and the dimming under the caption being typed cover the whole window, the margins
+// above and below the column and the print beside it included; the help's page and the caption bar
+// lie in the window, and both close as a user closes them.
+TEST_F(EditorLayoutTest, TheNubraHelpAndTheCaptionsDimmingCoverTheWholeWindow) {
+    openEditor();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (const WindowCase& c : windowCases) {
+        SCOPED_TRACE(describe(c));
+        resizeTo(c.size);
+        const QRectF bounds(QPointF(0, 0), QSizeF(window->size()));
+        // A tall window is the phone's column with black beside it: the column is the whole screen.
+        const QRectF covered = c.wide ? bounds : sceneRect(screen());
+
+        QMetaObject::invokeMethod(screen(), "openNubraHelp");
+        spin(300ms);
+        QQuickItem* help = item("nubraHelp");
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(inside(covered, sceneRect(help))) << "the help covers the window";
+        for (const char* name : {"helpHeadline", "helpDescription", "helpClosing"})
+            EXPECT_TRUE(inside(sceneRect(item(name)), bounds)) << name;
+        expectInsideAndApart({{"helpClose", item("helpClose")}, {"helpHeadline", item("helpHeadline")}}, bounds);
+        // Nothing lies over the help (the subject model's card waits under it).
+        if (QQuickItem* card = item("subjectModelCard")) EXPECT_FALSE(card->isVisible());
+        keepShot(window, QString::fromStdString("nubra_help_" + describe(c)));
+        click("helpClose");
+        spin(300ms);
+        EXPECT_FALSE(screen()->property("showNubraHelp").toBool());
+
+        selectTool(EditorTool::text);
+        click("captionField");
+        QQuickItem* dim = item("captionDim");
+        ASSERT_TRUE(dim);
+        EXPECT_TRUE(inside(covered, sceneRect(dim))) << "the dimming covers the window";
+        EXPECT_TRUE(inside(sceneRect(item("captionConfirm")), bounds));
+        if (QQuickItem* card = item("subjectModelCard")) EXPECT_FALSE(card->isVisible());
+        keepShot(window, QString::fromStdString("caption_" + describe(c)));
+        click("captionConfirm");
+        spin(50ms);
+        EXPECT_EQ(item("captionDim"), nullptr);
+    }
+}
+
+// The saved print leaves from where the editor showed it and as large: no jump to the phone's size
+// at the first frame of the flight.
+TEST_F(EditorLayoutTest, TheSavedPrintFliesFromThePrintAsItWasShown) {
+    openEditor();
+    for (const WindowCase& c : windowCases) {
+        SCOPED_TRACE(describe(c));
+        resizeTo(c.size);
+        const QRectF print = sceneRect(item("editorPaper"));
+        QQuickItem* root = window->contentItem()->childItems().first();
+        root->setProperty("saveAbsorbProgress", 0.0);
+        StoreTestAccess::setSaveAbsorbImage(*store, store->sourceImage());
+        spin(100ms);
+        QQuickItem* shadow = item("absorbShadow");
+        ASSERT_TRUE(shadow);
+        // The shadow is the print's own rectangle, 8 points lower.
+        const double perPoint = screen()->mapRectToScene(QRectF(0, 0, 1, 1)).width();
+        const QRectF flying = sceneRect(shadow).translated(0, -8 * perPoint);
+        EXPECT_NEAR(flying.height(), print.height(), 0.02 * print.height());
+        EXPECT_NEAR(flying.width(), print.width(), 0.02 * print.width());
+        EXPECT_NEAR(flying.center().x(), print.center().x(), 2);
+        EXPECT_NEAR(flying.center().y(), print.center().y(), 2);
+        StoreTestAccess::setSaveAbsorbImage(*store, QImage());
+        spin(50ms);
+    }
+}
+
 class CameraLayoutTest : public CameraScreensTest {};
 
 TEST_F(CameraLayoutTest, TheLivePictureFillsAWideWindowsHeightAndTheControlsStayReachable) {
@@ -183,6 +277,108 @@ TEST_F(CameraLayoutTest, TheLivePictureFillsAWideWindowsHeightAndTheControlsStay
         EXPECT_FALSE(store->showFilterTray());
         QTest::qWait(300);
     }
+}
+
+// The saved photos take the whole window: three photos to a row in a phone-sized window, as many
+// as fit a wide one; the bar, the grid's photos and the two buttons lie in the window and apart.
+TEST_F(CameraLayoutTest, TheSavedPhotosFillTheWindowWithAsManyColumnsAsFit) {
+    const QString library = dir.filePath("library");
+    QDir().mkpath(library);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 40; ++i) {
+        const QString path = library + QStringLiteral("/Tessivo %1.png").arg(i, 2, 10, QChar('0'));
+        ASSERT_TRUE(solidImage(30, 40, QColor(90, 160, 220)).save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-i), QFileDevice::FileModificationTime));
+    }
+    load();
+    store->setPhotoLibrary(std::make_shared<PhotoLibrary>(library));
+    store->setStage(AppStage::history);
+    for (const WindowCase& c : windowCases) {
+        SCOPED_TRACE(describe(c));
+        window->resize(c.size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == c.size.expandedTo(window->minimumSize()); }));
+        QTest::qWait(100);
+        const QRectF bounds(QPointF(0, 0), QSizeF(window->size()));
+        QQuickItem* grid = item("historyGrid");
+        ASSERT_TRUE(grid);
+        EXPECT_TRUE(inside(sceneRect(grid), bounds));
+        // The first row of photos, left to right.
+        QList<QRectF> firstRow;
+        double top = std::numeric_limits<double>::max();
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            if (it->objectName() == "historyPhoto" && it->isVisible()) {
+                const QRectF r = sceneRect(it);
+                if (r.top() < top - 0.5) {
+                    top = r.top();
+                    firstRow.clear();
+                }
+                if (std::abs(r.top() - top) <= 0.5) firstRow << r;
+            }
+            for (QQuickItem* child : it->childItems()) walk(child);
+        };
+        walk(grid);
+        ASSERT_FALSE(firstRow.isEmpty());
+        std::sort(firstRow.begin(), firstRow.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        if (c.wide) {
+            EXPECT_GT(firstRow.size(), 3);
+            EXPECT_GT(firstRow.last().right() - firstRow.first().left(), 0.8 * bounds.width()) << "the photos span the window";
+        } else {
+            EXPECT_EQ(firstRow.size(), 3);
+        }
+        for (int i = 0; i < firstRow.size(); ++i) {
+            EXPECT_TRUE(inside(firstRow[i], bounds)) << "photo " << i;
+            if (i > 0) {
+                EXPECT_FALSE(overlaps(firstRow[i], firstRow[i - 1])) << "photo " << i;
+            }
+        }
+        expectInsideAndApart({{"historyBackButton", item("historyBackButton")},
+                              {"historyFolder", item("historyFolder")},
+                              {"historyOpenFolderButton", item("historyOpenFolderButton")},
+                              {"historyTakePhotoButton", item("historyTakePhotoButton")},
+                              {"historyPickButton", item("historyPickButton")}},
+                             bounds);
+        keepShot(window, QString::fromStdString("history_" + describe(c)));
+    }
+    // The button at the foot answers a click in the last size.
+    clickItem(item("historyTakePhotoButton"));
+    EXPECT_EQ(store->stage(), AppStage::camera);
+}
+
+// The settings take the whole window: the top of the backdrop is one colour from edge to edge (no
+// lighter band where the phone's column was), and the page's rows lie in the window and apart.
+TEST_F(CameraLayoutTest, TheSettingsBackdropReachesTheWindowsEdges) {
+    load();
+    store->openSettings();
+    for (const WindowCase& c : windowCases) {
+        SCOPED_TRACE(describe(c));
+        window->resize(c.size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == c.size.expandedTo(window->minimumSize()); }));
+        QTest::qWait(600);  // the page's fade-in
+        const QRectF bounds(QPointF(0, 0), QSizeF(window->size()));
+        expectInsideAndApart({{"settingsBackButton", item("settingsBackButton")},
+                              {"subjectModelRow", item("subjectModelRow")},
+                              {"contactRow", item("contactRow")},
+                              {"supportRow", item("supportRow")},
+                              {"privacyRow", item("privacyRow")},
+                              {"versionLine", item("versionLine")}},
+                             bounds);
+        const QImage shot = window->grabWindow();
+        const QRectF page = sceneRect(item("settingsBackButton")->parentItem());
+        const int y = int(page.top()) + 12;  // above the title, inside the page
+        const QColor centre = shot.pixelColor(shot.width() / 2, y);
+        // A tall window keeps the phone's column with black beside it; a wide one is the settings' own.
+        for (const int x : c.wide ? QList<int>{4, shot.width() / 4, shot.width() - 5} : QList<int>{}) {
+            const QColor side = shot.pixelColor(x, y);
+            EXPECT_LE(std::abs(side.red() - centre.red()) + std::abs(side.green() - centre.green()) + std::abs(side.blue() - centre.blue()), 6)
+                << "x " << x << ": " << side.name().toStdString() << " against " << centre.name().toStdString();
+        }
+        keepShot(window, QString::fromStdString("settings_" + describe(c)));
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(store->stage(), AppStage::camera);
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ void SavedPhotoFolder::refresh() {
     emit photosChanged();
 }
 
+void SavedPhotoFolder::setColumns(int columns) {
+    const int before = rows_.columns();
+    rows_.setColumns(columns);
+    if (rows_.columns() != before) emit columnsChanged();
+}
+
 bool SavedPhotoFolder::openFolder() const {
     const QUrl url = folderUrl();
     if (url.isEmpty()) return false;

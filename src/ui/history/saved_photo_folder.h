@@ -22,8 +22,12 @@ class SavedPhotoFolder : public QObject {
     Q_OBJECT
     Q_PROPERTY(tessivo::TessivoStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(int count READ count NOTIFY photosChanged)
-    // The grid's rows: each day's date, then its photos three to a row, newest first.
+    // The grid's rows: each day's date, then its photos `columns` to a row, newest first.
     Q_PROPERTY(QAbstractListModel* rows READ rows CONSTANT)
+    // Photos to a row of the grid (three; more in a wide window).
+    Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+    // The newest saved photo as a file URL (empty when there is none): the camera's library tile.
+    Q_PROPERTY(QUrl newestPhoto READ newestPhoto NOTIFY photosChanged)
     // The folder as the user knows it: the home folder written as "~" ("~/Pictures/Tessivo").
     Q_PROPERTY(QString displayPath READ displayPath NOTIFY storeChanged)
     Q_PROPERTY(QUrl folderUrl READ folderUrl NOTIFY storeChanged)
@@ -43,6 +47,9 @@ public:
     const QList<Photo>& photos() const { return photos_; }
 
     QAbstractListModel* rows() { return &rows_; }
+    int columns() const { return rows_.columns(); }
+    void setColumns(int columns);
+    QUrl newestPhoto() const { return photos_.isEmpty() ? QUrl() : QUrl::fromLocalFile(photos_.first().path); }
 
     // Reads the folder again.
     Q_INVOKABLE void refresh();
@@ -55,6 +62,7 @@ public:
 signals:
     void storeChanged();
     void photosChanged();
+    void columnsChanged();
 
 private:
     QString folder() const;

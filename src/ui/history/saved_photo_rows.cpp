@@ -1,21 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The saved-photos grid's rows: date rows and photo rows of three.
+// The saved-photos grid's rows: date rows and photo rows of `columns` photos.
 #include "saved_photo_rows.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace tessivo {
 
 void SavedPhotoRows::setEntries(const QList<Entry>& entries) {
+    entries_ = entries;
+    regroup();
+}
+
+void SavedPhotoRows::setColumns(int columns) {
+    columns = std::max(1, columns);
+    if (columns == columns_) return;
+    columns_ = columns;
+    regroup();
+}
+
+void SavedPhotoRows::regroup() {
     QList<Row> rows;
     QDate day;
-    for (const Entry& entry : entries) {
+    for (const Entry& entry : entries_) {
         if (rows.isEmpty() || entry.day != day) {
             if (!rows.isEmpty()) rows.last().lastOfDay = true;
             day = entry.day;
             rows.append(Row{QLocale().toString(day, QLocale::ShortFormat), {}, rows.isEmpty(), false});
             rows.append(Row{});
-        } else if (rows.last().photos.size() == columns) {
+        } else if (rows.last().photos.size() == columns_) {
             rows.append(Row{});
         }
         rows.last().photos.append(QUrl::fromLocalFile(entry.path));

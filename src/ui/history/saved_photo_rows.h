@@ -1,7 +1,8 @@
 #pragma once
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SavedPhotoRows, the saved-photos grid as rows for a list view that creates only the rows in view:
-// a row per day's date, then that day's photos three to a row, newest first.
+// a row per day's date, then that day's photos `columns` to a row (three in a phone-sized window,
+// more in a wide one), newest first.
 #include <QAbstractListModel>
 #include <QDate>
 #include <QList>
@@ -13,7 +14,7 @@ namespace tessivo {
 class SavedPhotoRows : public QAbstractListModel {
     Q_OBJECT
 public:
-    static constexpr int columns = 3;
+    static constexpr int defaultColumns = 3;
 
     // A date row has a dateText and no photos; a photo row has 1 to `columns` photos.
     enum Role {
@@ -41,12 +42,19 @@ public:
     // `entries` newest first.
     void setEntries(const QList<Entry>& entries);
     const QList<Row>& rows() const { return rows_; }
+    // Photos to a row (at least one); the same entries are grouped again when it changes.
+    int columns() const { return columns_; }
+    void setColumns(int columns);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    void regroup();
+
+    QList<Entry> entries_;
+    int columns_ = defaultColumns;
     QList<Row> rows_;
 };
 

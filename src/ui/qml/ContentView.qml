@@ -37,6 +37,9 @@ DesignCanvas {
     // the right. The other screens stay a column in the middle. A phone window is the column alone.
     readonly property bool splitsStage: wide && (store.stage === T.AppStage.camera || store.stage === T.AppStage.developing
                                                  || store.stage === T.AppStage.editor)
+    // The saved photos and the settings take the whole of a wide window (more photos to a row, the
+    // settings' backdrop to the edges); the launch screen stays a column.
+    readonly property bool fillsSpace: wide && (store.stage === T.AppStage.history || store.stage === T.AppStage.settings)
     readonly property real wideMargin: 24
     readonly property point columnOrigin: Qt.point(!wide ? 0 : splitsStage ? spaceWidth - designWidth - wideMargin : (spaceWidth - designWidth) / 2,
                                                    wide ? (spaceHeight - designHeight) / 2 : 0)
@@ -151,10 +154,11 @@ DesignCanvas {
         readonly property var developingLayout: developsWide ? EditorCatalog.printLayout(root.store.transitionImage, T.PhotoFrameStyle.none) : null
         readonly property real developingScale: developsWide ? Math.min(photoStage.fitScale(developingLayout.paperWidth, developingLayout.paperHeight),
                                                                         photoStage.height / (144 + developingLayout.paperHeight)) : 1
-        width: 393; height: 852
+        width: root.fillsSpace ? root.spaceWidth : 393
+        height: root.fillsSpace ? root.spaceHeight : 852
         transformOrigin: Item.TopLeft
-        x: developsWide ? photoStage.x + photoStage.width / 2 - 196.5 * developingScale : root.columnOrigin.x
-        y: developsWide ? photoStage.y - 12 * developingScale : root.columnOrigin.y
+        x: developsWide ? photoStage.x + photoStage.width / 2 - 196.5 * developingScale : root.fillsSpace ? 0 : root.columnOrigin.x
+        y: developsWide ? photoStage.y - 12 * developingScale : root.fillsSpace ? 0 : root.columnOrigin.y
         scale: developingScale
         enabled: !root.promptShown
         Loader {
@@ -230,6 +234,7 @@ DesignCanvas {
             wide: root.splitsStage
             stageArea: photoStage
             designScale: root.scaleFactor
+            windowRect: Qt.rect(-root.columnOrigin.x, -root.columnOrigin.y, root.spaceWidth, root.spaceHeight)
             onRequestRetakeConfirmation: root.showRetakeConfirmation = true
         }
     }
@@ -256,6 +261,9 @@ DesignCanvas {
             // From the editor's print to the camera screen's library tile.
             item.start = root.splitsStage ? Qt.point(photoStage.x + photoStage.width / 2, photoStage.y + photoStage.height / 2)
                                           : Qt.point(196.5, 372.5)
+            // As large as the editor showed it.
+            const editor = screenLoader.item
+            item.startScale = root.splitsStage && editor && editor.printScale !== undefined ? editor.printScale : 1
             item.end = Qt.point(root.columnOrigin.x + 65.5, root.columnOrigin.y + (root.wide ? root.wideCameraControlsLift : 0) + 731)
         }
     }

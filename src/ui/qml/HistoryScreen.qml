@@ -4,9 +4,10 @@ import Tessivo
 import Tessivo.Types
 
 // The saved photos: the image files of the photo library folder, newest first, under the day each
-// was saved, in a three-column grid. A photo opens in the editor (it is imported like a picked
-// photo); the bar names the folder and opens it; the buttons return to the camera or pick a photo
-// from anywhere.
+// was saved, in a grid of three columns in a phone-sized window and as many as fit a wide one (the
+// root view gives the screen the whole window then). A photo opens in the editor (it is imported
+// like a picked photo); the bar names the folder and opens it; the buttons return to the camera or
+// pick a photo from anywhere.
 Item {
     id: root
     objectName: "historyScreen"
@@ -20,6 +21,13 @@ Item {
     signal folderUnopened(string path)
     width: 393
     height: 852
+    // Tiles of 97 × 143 points, 20 apart, 28 from the sides; three at the phone's width.
+    readonly property int columns: Math.max(3, Math.floor((width - 2 * 28 + 20) / (97 + 20)))
+    readonly property real gridWidth: columns * 97 + (columns - 1) * 20
+    // Where the column's fixed places lie: the bottom buttons keep their distance from the foot.
+    readonly property real centreX: width / 2
+    readonly property real footY: height - 852
+    Binding { target: root.savedPhotos; property: "columns"; value: root.columns }
 
     Component.onCompleted: savedPhotos.refresh()
     // Escape goes back to the camera.
@@ -49,8 +57,8 @@ Item {
             required property var photos
             required property bool firstDay
             required property bool lastOfDay
-            x: 28 + (393 - 56 - (3 * 97 + 2 * 20)) / 2
-            width: 3 * 97 + 2 * 20
+            x: (root.width - root.gridWidth) / 2
+            width: root.gridWidth
             // Days 24 apart, a date 10 above its photos, rows of photos 21 apart.
             height: row.dateText !== "" ? (row.firstDay ? 0 : 24) + dateLoader.height + 10
                                         : 143 + (row.lastOfDay ? 0 : 21)
@@ -99,8 +107,8 @@ Item {
     Text {
         objectName: "historyEmpty"
         visible: root.savedPhotos.count === 0
-        width: 393 - 56
-        x: 28; y: 300
+        width: Math.min(root.width, 393) - 56
+        x: root.centreX - width / 2; y: 300
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: qsTrId("history.empty")
@@ -110,7 +118,7 @@ Item {
 
     // ---- The bar: back, title, the folder and a button that opens it ----
     Rectangle {
-        width: 393; height: 118
+        width: root.width; height: 118
         color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 0.94)
     }
     RoundIconButton {
@@ -121,7 +129,7 @@ Item {
         onClicked: root.store.resetToCamera()
     }
     Text {
-        x: 196.5 - width / 2; y: 70 - height / 2
+        x: root.centreX - width / 2; y: 70 - height / 2
         text: qsTrId("history.title")
         color: "white"
         font.pixelSize: 17
@@ -129,8 +137,8 @@ Item {
     }
     Text {
         objectName: "historyFolder"
-        width: 220
-        x: 196.5 - width / 2; y: 93 - height / 2
+        width: root.width > 393 ? 420 : 220
+        x: root.centreX - width / 2; y: 93 - height / 2
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideMiddle
         text: root.savedPhotos.displayPath
@@ -139,7 +147,7 @@ Item {
     }
     RoundIconButton {
         objectName: "historyOpenFolderButton"
-        x: 344 - width / 2; y: 81 - height / 2
+        x: root.width - 49 - width / 2; y: 81 - height / 2
         symbol: "folder"
         accessibleName: qsTrId("history.openFolder")
         onClicked: if (!root.savedPhotos.openFolder()) root.folderUnopened(root.savedPhotos.displayPath)
@@ -148,8 +156,8 @@ Item {
     // ---- Back to the camera, or a photo from anywhere ----
     Item {
         width: 186; height: 85
-        x: 197 - width / 2
-        y: 730.5 - height / 2
+        x: root.centreX + 0.5 - width / 2
+        y: root.footY + 730.5 - height / 2
         Image {
             anchors.fill: parent
             source: "image://assets/btn_start"
@@ -173,7 +181,7 @@ Item {
     Rectangle {
         objectName: "historyPickButton"
         width: pickLabel.implicitWidth + 32; height: 36; radius: 18
-        x: 197 - width / 2; y: 800 - height / 2
+        x: root.centreX + 0.5 - width / 2; y: root.footY + 800 - height / 2
         color: Qt.rgba(1, 1, 1, pickArea.pressed ? 0.18 : 0.1)
         Text {
             id: pickLabel

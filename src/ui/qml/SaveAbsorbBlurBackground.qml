@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
-// The blurred photo behind the flying print: the saved image filling the 393 × 852 layout space
+// The blurred photo behind the flying print: the saved image filling the layout space (393 × 852, or a wide window's)
 // (aspect fill, clipped), blurred with radius 28, saturation 1.08 and brightness +0.04, under a
 // light top-to-bottom tint. It fades out over the last 8 % of the absorb progress.
 Item {

@@ -4,7 +4,8 @@ import QtQuick
 // The absorb animation after a save: the saved print flies from `start` along a curve into the
 // camera screen's saved-photo thumbnail at `end`, shrinking, tilting and fading, over a blurred
 // copy of itself. Everything follows `progress` (0 … 1), which the root view animates; positions
-// are in the 393 × 852 layout space.
+// are in the root view's design space (393 × 852, or the whole of a wide window). The print starts
+// at the size the editor showed it (`startScale` times its phone size) and ends at the tile's.
 Item {
     id: root
     property string image: ""
@@ -13,6 +14,7 @@ Item {
     property real progress: 0
     property point start: Qt.point(196.5, 372.5)
     property point end: Qt.point(65.5, 731)
+    property real startScale: 1
 
     width: 393
     height: 852
@@ -21,19 +23,22 @@ Item {
     readonly property real p: progress
     readonly property real c: Math.max(0, Math.min(1, progress))
 
-    readonly property real printScale: 1 - 0.89 * Math.pow(c, 1.35)
+    // 1 − 0.89 c^1.35 for a print that starts at its phone size.
+    readonly property real printScale: 0.11 + (startScale - 0.11) * (1 - Math.pow(c, 1.35))
     readonly property real printRotation: -5.5 * Math.sin(Math.PI * p)
     readonly property real printOpacity: p <= 0.72 ? 1 : Math.max(0, 1 - (p - 0.72) / 0.28)
     readonly property real printBlur: 1.1 * Math.max(0, (p - 0.56) / 0.44)
     readonly property real shadowOpacity: Math.max(0, 0.24 * (1 - p))
-    // Cubic Bézier from start through the control points (184, 540) and (78, 716) to end,
-    // travelled with t = c^1.72.
+    // Cubic Bézier from start through two control points to end, travelled with t = c^1.72. The
+    // control points lie where the tile is: (184, 540) and (78, 716) for the phone's tile at
+    // (65.5, 731).
     readonly property point printCenter: {
         const t = Math.pow(c, 1.72);
         const u = 1 - t;
         const a = u * u * u, b = 3 * t * u * u, d = 3 * t * t * u, e = t * t * t;
-        return Qt.point(a * start.x + b * 184 + d * 78 + e * end.x,
-                        a * start.y + b * 540 + d * 716 + e * end.y);
+        const c1 = Qt.point(end.x + 118.5, end.y - 191), c2 = Qt.point(end.x + 12.5, end.y - 15);
+        return Qt.point(a * start.x + b * c1.x + d * c2.x + e * end.x,
+                        a * start.y + b * c1.y + d * c2.y + e * end.y);
     }
 
     // The store serves the blurred backdrop next to the image itself.
@@ -43,6 +48,7 @@ Item {
     }
 
     SaveAbsorbBlurBackground {
+        anchors.fill: parent
         image: root.image
         blurredImage: root.backdropImage
         progress: root.p

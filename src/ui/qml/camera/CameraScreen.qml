@@ -133,8 +133,11 @@ Item {
             sourceSize: Qt.size(76, 76)
             PressArea { anchors.fill: parent; ringRadius: 19; onActivated: screen.store.openSettings() }
         }
+        // Only where a capture can flash: desktop cameras have no flash (the front camera's is the screen).
         Image {
             id: flashButton
+            objectName: "flashButton"
+            visible: screen.camera.canFlash
             width: 38; height: 38
             x: 119 - 19; y: 604 - 19
             source: screen.store.flashMode === T.FlashMode.on ? "image://assets/ic_flash_on"
@@ -158,7 +161,7 @@ Item {
             id: libraryTile
             objectName: "libraryTile"
             image: screen.sequence.latestSavedPhoto
-            savedFile: screen.savedPhotos.count > 0 ? screen.savedPhotos.days[0].photos[0] : ""
+            savedFile: screen.savedPhotos.newestPhoto
             x: 65.5 - 26.5; y: 731 - 32
             scale: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewScale : 1
             opacity: screen.store.shouldAnimateSavedPreview ? screen.savedPreviewOpacity : 1

@@ -22,6 +22,9 @@ Item {
     property Item stageArea: null
     // Window pixels per design point (the root view's scale).
     property real designScale: 1
+    // The whole window in the screen's coordinates (the screen itself in a phone window): the Nubra
+    // help and the caption's dimming cover all of it.
+    property rect windowRect: Qt.rect(0, 0, 393, 852)
     width: 393; height: 852
 
     property real saveProgress: 0
@@ -309,16 +312,6 @@ Item {
     Component { id: adjustPanel; AdjustToolPanel { store: screen.store } }
 
     // ---- Overlays ----
-    // A wide window's print dims with the column while the caption is typed, and takes no taps.
-    Rectangle {
-        parent: printArea
-        z: 3
-        anchors.fill: parent
-        anchors.margins: -24  // up to the column
-        visible: screen.printsInStage && keyboardOverlay.active
-        color: Qt.rgba(0, 0, 0, 0.55)
-        MouseArea { anchors.fill: parent }
-    }
     Loader {
         id: keyboardOverlay
         objectName: "captionOverlay"
@@ -327,6 +320,7 @@ Item {
         active: screen.isTextEditorPresented && screen.store.editorTool === T.EditorTool.text
         sourceComponent: NubraKeyboardTextOverlay {
             store: screen.store
+            dimRect: screen.windowRect
             text: screen.textDraft
             onTextEdited: (text) => screen.textDraft = text
             onFocusedChanged: screen.isTextFocused = focused
@@ -337,7 +331,8 @@ Item {
         id: helpLoader
         objectName: "nubraHelp"
         z: 40
-        width: 393; height: 852
+        x: screen.windowRect.x; y: screen.windowRect.y
+        width: screen.windowRect.width; height: screen.windowRect.height
         active: screen.showNubraHelp || helpFade.running
         opacity: screen.showNubraHelp ? 1 : 0
         Behavior on opacity { NumberAnimation { id: helpFade; duration: 200; easing.type: Easing.InOutQuad } }

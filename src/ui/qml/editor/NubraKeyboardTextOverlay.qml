@@ -14,6 +14,9 @@ Item {
     signal textEdited(string text)
     signal commit()
     width: 393; height: 852
+    // What the overlay dims and keeps from taps, in its own coordinates: the whole window, which in
+    // a wide window reaches past the column (the print beside it, the margins above and below).
+    property rect dimRect: Qt.rect(0, 0, width, height)
 
     // The keyboard's height in design points.
     readonly property real designScale: Math.max(0.01, Math.min((Window.height > 0 ? Window.height : 852) / 852,
@@ -21,8 +24,13 @@ Item {
     property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height / designScale : 0
     Behavior on keyboardHeight { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
 
-    Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.55) }
-    MouseArea { anchors.fill: parent }  // the photo underneath does not react while typing
+    Rectangle {
+        objectName: "captionDim"
+        x: overlay.dimRect.x; y: overlay.dimRect.y
+        width: overlay.dimRect.width; height: overlay.dimRect.height
+        color: Qt.rgba(0, 0, 0, 0.55)
+        MouseArea { anchors.fill: parent }  // the photo underneath does not react while typing
+    }
 
     Rectangle {
         id: bar

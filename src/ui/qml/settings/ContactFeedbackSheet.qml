@@ -49,7 +49,9 @@ Item {
     Item {
         id: panel
         objectName: "feedbackSheetPanel"
-        width: parent.width
+        // The column's width, centred, in a window wider than a phone.
+        width: Math.min(parent.width, 393)
+        x: (parent.width - width) / 2
         height: sheet.panelHeight
         y: sheet.height - sheet.panelHeight * presence.value + sheet.dragOffsetY
 

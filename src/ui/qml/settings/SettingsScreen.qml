@@ -6,7 +6,8 @@ import Tessivo.Types
 // The settings stage: back to the camera, the logo, rows for the subject model (its sheet lies over
 // the whole window, see SubjectModelOffer), contact, support and privacy, the
 // app version, and the feedback sheet that writes a pre-filled mail. An address nothing on the
-// computer opens is handed to the root view to show.
+// computer opens is handed to the root view to show. In a wide window the root view gives the
+// screen the whole window: the backdrop reaches its edges and the page stays a column in the middle.
 Item {
     id: screen
     objectName: "settingsScreen"
@@ -24,8 +25,8 @@ Item {
 
     Rectangle { anchors.fill: parent; color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 1) }
     Rectangle {
-        width: 393
-        height: 460
+        width: parent.width
+        height: page.y + 460
         gradient: Gradient {
             GradientStop { position: 0.0; color: Qt.rgba(38 / 255, 53 / 255, 114 / 255, 0.85) }
             GradientStop { position: 1.0; color: Qt.rgba(8 / 255, 13 / 255, 40 / 255, 0) }
@@ -36,7 +37,9 @@ Item {
     // walks only the sheet.
     Item {
         id: page
-        anchors.fill: parent
+        width: 393; height: 852
+        x: (screen.width - width) / 2
+        y: (screen.height - height) / 2
         opacity: appearance.value
         enabled: !screen.showContactSheet
 
