@@ -93,8 +93,11 @@ TEST_F(EditorLayoutTest, ThePrintFillsAWideWindowsHeightAndEveryControlLiesInThe
         ASSERT_TRUE(paper);
         const QRectF print = sceneRect(paper);
         EXPECT_TRUE(inside(print, bounds));
-        if (c.wide) EXPECT_GE(print.height(), 0.6 * bounds.height());
-        else EXPECT_LT(print.height(), 0.6 * bounds.height()) << "a tall window keeps the phone layout";
+        if (c.wide) {
+            EXPECT_GE(print.height(), 0.6 * bounds.height());
+        } else {
+            EXPECT_LT(print.height(), 0.6 * bounds.height()) << "a tall window keeps the phone layout";
+        }
 
         for (const char* name : {"backButton", "saveButton", "toolTitle", "toolTabs", "toolPanel", "historyControls", "compareButton"}) {
             QQuickItem* control = item(name);
@@ -243,8 +246,11 @@ TEST_F(CameraLayoutTest, TheLivePictureFillsAWideWindowsHeightAndTheControlsStay
         ASSERT_TRUE(viewport);
         const QRectF live = sceneRect(viewport);
         EXPECT_TRUE(inside(live, bounds));
-        if (c.wide) EXPECT_GE(live.height(), 0.6 * bounds.height());
-        else EXPECT_LT(live.height(), 0.6 * bounds.height()) << "a tall window keeps the phone layout";
+        if (c.wide) {
+            EXPECT_GE(live.height(), 0.6 * bounds.height());
+        } else {
+            EXPECT_LT(live.height(), 0.6 * bounds.height()) << "a tall window keeps the phone layout";
+        }
         QList<QRectF> controls;
         for (const char* name : {"settingsButton", "cameraSwitch", "libraryTile", "shutter", "filterButton"}) {
             QQuickItem* control = item(name);
