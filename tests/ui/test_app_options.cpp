@@ -5,13 +5,23 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(AppOptions, MillisecondOptionsRefuseNegativeAndNonNumericValues) {
-    QTemporaryDir home;
+namespace {
+
+// The app offscreen, with its own home and XDG folders.
+QProcessEnvironment offscreenEnvironment(const QTemporaryDir& home) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HOME", home.path());
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    return environment;
+}
+
+}  // namespace
+
+TEST(AppOptions, MillisecondOptionsRefuseNegativeAndNonNumericValues) {
+    QTemporaryDir home;
+    const QProcessEnvironment environment = offscreenEnvironment(home);
     const QStringList cases[] = {
         {"--close-after-ms", "-1"},
         {"--close-after-ms", "soon"},
@@ -35,11 +45,7 @@ TEST(AppOptions, MillisecondOptionsRefuseNegativeAndNonNumericValues) {
 // A window size that is not WIDTHxHEIGHT is refused at start with a message.
 TEST(AppOptions, WindowSizeRefusesAnythingButWidthByHeight) {
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    const QProcessEnvironment environment = offscreenEnvironment(home);
     for (const QString value : {"big", "1600", "1600x", "-1x900", "1600×1000"}) {
         QProcess app;
         app.setProcessEnvironment(environment);

@@ -81,6 +81,17 @@ protected:
     }
 };
 
+
+// The print or the live picture: at least 60 % of a wide window's height; a tall window keeps the
+// phone layout, where it is less.
+void expectStageHeight(const QRectF& stage, const QRectF& bounds, bool wide) {
+    if (wide) {
+        EXPECT_GE(stage.height(), 0.6 * bounds.height());
+    } else {
+        EXPECT_LT(stage.height(), 0.6 * bounds.height()) << "a tall window keeps the phone layout";
+    }
+}
+
 TEST_F(EditorLayoutTest, ThePrintFillsAWideWindowsHeightAndEveryControlLiesInTheWindowOffThePrint) {
     openEditor();
     window->requestActivate();
@@ -93,11 +104,7 @@ TEST_F(EditorLayoutTest, ThePrintFillsAWideWindowsHeightAndEveryControlLiesInThe
         ASSERT_TRUE(paper);
         const QRectF print = sceneRect(paper);
         EXPECT_TRUE(inside(print, bounds));
-        if (c.wide) {
-            EXPECT_GE(print.height(), 0.6 * bounds.height());
-        } else {
-            EXPECT_LT(print.height(), 0.6 * bounds.height()) << "a tall window keeps the phone layout";
-        }
+        expectStageHeight(print, bounds, c.wide);
 
         for (const char* name : {"backButton", "saveButton", "toolTitle", "toolTabs", "toolPanel", "historyControls", "compareButton"}) {
             QQuickItem* control = item(name);
@@ -246,11 +253,7 @@ TEST_F(CameraLayoutTest, TheLivePictureFillsAWideWindowsHeightAndTheControlsStay
         ASSERT_TRUE(viewport);
         const QRectF live = sceneRect(viewport);
         EXPECT_TRUE(inside(live, bounds));
-        if (c.wide) {
-            EXPECT_GE(live.height(), 0.6 * bounds.height());
-        } else {
-            EXPECT_LT(live.height(), 0.6 * bounds.height()) << "a tall window keeps the phone layout";
-        }
+        expectStageHeight(live, bounds, c.wide);
         QList<QRectF> controls;
         for (const char* name : {"settingsButton", "cameraSwitch", "libraryTile", "shutter", "filterButton"}) {
             QQuickItem* control = item(name);
