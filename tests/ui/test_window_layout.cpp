@@ -73,6 +73,12 @@ protected:
         EditorScreenTest::SetUp();
         installTranslations(*qApp, QStringLiteral("en"));
     }
+    // The editor in an active window (keys reach it).
+    void openActiveEditor() {
+        openEditor();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
     void resizeTo(QSize size) {
         window->resize(size);
         ASSERT_TRUE(waitUntil([&] { return window->size() == size.expandedTo(window->minimumSize()); }));
@@ -93,9 +99,7 @@ void expectStageHeight(const QRectF& stage, const QRectF& bounds, bool wide) {
 }
 
 TEST_F(EditorLayoutTest, ThePrintFillsAWideWindowsHeightAndEveryControlLiesInTheWindowOffThePrint) {
-    openEditor();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(openActiveEditor());
     for (const WindowCase& c : windowCases) {
         SCOPED_TRACE(describe(c));
         resizeTo(c.size);
@@ -171,9 +175,7 @@ TEST_F(EditorLayoutTest, ThePreviewIsAtLeastAsLargeAsThePhotoOnScreen) {
 // above and below the column and the print beside it included; the help's page and the caption bar
 // lie in the window, and both close as a user closes them.
 TEST_F(EditorLayoutTest, TheNubraHelpAndTheCaptionsDimmingCoverTheWholeWindow) {
-    openEditor();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(openActiveEditor());
     for (const WindowCase& c : windowCases) {
         SCOPED_TRACE(describe(c));
         resizeTo(c.size);
